@@ -1,0 +1,268 @@
+// Checks the committed artwork against the skin layout the launcher draws it in, and checks that
+// the generator rewrites the same bytes on every run.
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An image decoded to 32-bit premultiplied ARGB, alpha in the top byte.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  int Alpha(int x, int y) const {
+    return static_cast<int>(pixels[static_cast<std::size_t>(y) * width + x] >> 24);
+  }
+};
+
+Picture LoadPicture(const std::string& path) {
+  Picture picture;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    picture.width = cairo_image_surface_get_width(surface);
+    picture.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < picture.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+Picture LoadArtwork(const std::string& name) {
+  return LoadPicture(std::string(ARTWORK_SOURCE_DIR) + "/" + name);
+}
+
+// Runs the generator on an output folder without a shell and gives its exit code, or -1 when it
+// could not be run or did not exit normally. Its standard error is discarded when `quiet`.
+int RunGenerator(const std::string& folder, bool quiet) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  std::string program = ARTWORK_GENERATOR;
+  std::string argument = folder;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return -1;
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// Where the launcher draws each image, in skin coordinates.
+constexpr int SKIN_WIDTH = 1000;
+constexpr int SKIN_HEIGHT = 600;
+constexpr int CLOSE_LEFT = 959;
+constexpr int MINIMISE_LEFT = 919;
+constexpr int GLYPH_TOP = 120;
+constexpr int PLATE_TOP = 160;
+constexpr int PLATE_STEP = 145;
+constexpr int BROWSER_LEFT = 403;
+constexpr int BROWSER_TOP = 210;
+constexpr int BROWSER_WIDTH = 580;
+constexpr int BROWSER_HEIGHT = 350;
+
+struct LabelPlacement {
+  const char* name;
+  int left;
+  int top;
+  int plateLeft;
+};
+
+const LabelPlacement LABELS[] = {
+    {"btweb.png", 435, 172, 405},
+    {"btcharge.png", 585, 172, 550},
+    {"btservice.png", 725, 172, 695},
+    {"btbbs.png", 875, 172, 840},
+};
+
+const char* const ALL_FILES[] = {"bg.png",      "close.png",      "mini.png",      "btcharge.png",
+                                 "btweb.png",   "btbbs.png",      "btservice.png", "btnormal.png",
+                                 "btpress.png", "icon-large.png", "icon-small.png"};
+
+TEST(Artwork, EveryFileDecodesWithTheSizeTheLayoutNeeds) {
+  for (const char* name : ALL_FILES) {
+    SCOPED_TRACE(name);
+    const Picture picture = LoadArtwork(name);
+    ASSERT_GT(picture.width, 0);
+    ASSERT_GT(picture.height, 0);
+  }
+  const Picture background = LoadArtwork("bg.png");
+  EXPECT_EQ(background.width, SKIN_WIDTH);
+  EXPECT_EQ(background.height, SKIN_HEIGHT);
+
+  // The minimise glyph is drawn left of the close glyph and must not reach under it.
+  const Picture minimise = LoadArtwork("mini.png");
+  const Picture close = LoadArtwork("close.png");
+  EXPECT_LE(MINIMISE_LEFT + minimise.width, CLOSE_LEFT);
+  EXPECT_LE(CLOSE_LEFT + close.width, SKIN_WIDTH);
+  EXPECT_LE(GLYPH_TOP + close.height, PLATE_TOP);
+
+  // Neighbouring plates must not overlap, and the plates must end above the browser's frame.
+  const Picture plate = LoadArtwork("btnormal.png");
+  const Picture pressed = LoadArtwork("btpress.png");
+  EXPECT_LT(plate.width, PLATE_STEP);
+  EXPECT_LE(PLATE_TOP + plate.height, BROWSER_TOP - 3);
+  EXPECT_EQ(pressed.width, plate.width);
+  EXPECT_EQ(pressed.height, plate.height);
+
+  for (const char* icon : {"icon-large.png", "icon-small.png"}) {
+    SCOPED_TRACE(icon);
+    const Picture picture = LoadArtwork(icon);
+    EXPECT_EQ(picture.width, 48);
+    EXPECT_EQ(picture.height, 48);
+  }
+}
+
+TEST(Artwork, BackgroundIsShapedWithAnAntiAliasedEdge) {
+  const Picture background = LoadArtwork("bg.png");
+  ASSERT_EQ(background.width, SKIN_WIDTH);
+  ASSERT_EQ(background.height, SKIN_HEIGHT);
+
+  // The corners lie outside the rounded outline.
+  for (const auto& [x, y] : {std::pair{0, 599}, std::pair{999, 599}, std::pair{999, 0}}) {
+    EXPECT_EQ(background.Alpha(x, y), 0) << x << "," << y;
+  }
+  // The crest rises above the panel at the left, so the top rows are opaque there and
+  // transparent to the right: the shape is no rectangle.
+  int opaqueOnTopRows = 0;
+  int transparentOnTopRows = 0;
+  bool partialAlphaSeen = false;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < SKIN_WIDTH; ++x) {
+      const int alpha = background.Alpha(x, y);
+      opaqueOnTopRows += alpha == 255;
+      transparentOnTopRows += alpha == 0;
+      partialAlphaSeen = partialAlphaSeen || (alpha > 0 && alpha < 255);
+    }
+  }
+  EXPECT_GT(opaqueOnTopRows, 1000);
+  EXPECT_GT(transparentOnTopRows, 20000);
+  EXPECT_TRUE(partialAlphaSeen) << "the outline's edge is not anti-aliased";
+}
+
+TEST(Artwork, BackgroundIsOpaqueWhereTheLauncherDrawsAndTheBrowserSits) {
+  const Picture background = LoadArtwork("bg.png");
+  ASSERT_EQ(background.width, SKIN_WIDTH);
+  ASSERT_EQ(background.height, SKIN_HEIGHT);
+
+  struct Area {
+    const char* what;
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+  const Area areas[] = {
+      {"the strip above the window controls", 900, 70, 990, 120},
+      {"the window controls", MINIMISE_LEFT, GLYPH_TOP, 990, 150},
+      {"the button row", 405, PLATE_TOP, 980, 202},
+      {"the browser with its frame", BROWSER_LEFT - 3, BROWSER_TOP - 3,
+       BROWSER_LEFT + BROWSER_WIDTH + 3, BROWSER_TOP + BROWSER_HEIGHT + 3},
+  };
+  for (const Area& area : areas) {
+    int translucent = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        translucent += background.Alpha(x, y) != 255;
+      }
+    }
+    EXPECT_EQ(translucent, 0) << area.what;
+  }
+}
+
+// The alpha-weighted centre of an image's ink, in the image's own pixels.
+std::pair<double, double> InkCentre(const Picture& picture) {
+  double sum = 0;
+  double sumX = 0;
+  double sumY = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const double alpha = picture.Alpha(x, y);
+      sum += alpha;
+      sumX += alpha * (x + 0.5);
+      sumY += alpha * (y + 0.5);
+    }
+  }
+  return {sumX / sum, sumY / sum};
+}
+
+TEST(Artwork, LabelsAreTextOnTransparencyCentredOnTheirPlates) {
+  const Picture plate = LoadArtwork("btnormal.png");
+  ASSERT_GT(plate.width, 0);
+  for (const LabelPlacement& placement : LABELS) {
+    SCOPED_TRACE(placement.name);
+    const Picture label = LoadArtwork(placement.name);
+    ASSERT_GT(label.width, 0);
+
+    // The label lies wholly on its plate, so its hit rectangle is part of the button's picture.
+    EXPECT_GE(placement.left, placement.plateLeft);
+    EXPECT_LE(placement.left + label.width, placement.plateLeft + plate.width);
+    EXPECT_GE(placement.top, PLATE_TOP);
+    EXPECT_LE(placement.top + label.height, PLATE_TOP + plate.height);
+
+    // Only the text is drawn: the label's corners are clear.
+    EXPECT_EQ(label.Alpha(0, 0), 0);
+    EXPECT_EQ(label.Alpha(label.width - 1, label.height - 1), 0);
+
+    const auto [inkX, inkY] = InkCentre(label);
+    EXPECT_NEAR(placement.left + inkX, placement.plateLeft + plate.width / 2.0, 2.0);
+    EXPECT_NEAR(placement.top + inkY, PLATE_TOP + plate.height / 2.0, 2.0);
+  }
+}
+
+TEST(ArtworkGenerator, WritesTheSameBytesOnEveryRun) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() /
+      ("artwork-test-" + std::to_string(static_cast<long>(::getpid())));
+  const std::filesystem::path first = root / "first";
+  const std::filesystem::path second = root / "second";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  for (const auto& folder : {first, second}) {
+    ASSERT_EQ(RunGenerator(folder.string(), false), 0) << folder;
+  }
+  for (const char* name : ALL_FILES) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(first / name);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == ReadBytes(second / name));
+  }
+  std::filesystem::remove_all(root);
+}
+
+TEST(ArtworkGenerator, FailsWhenItCannotWrite) {
+  EXPECT_EQ(RunGenerator("/nonexistent-folder-for-artwork", true), 1);
+}
+
+}  // namespace

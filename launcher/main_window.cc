@@ -1,0 +1,50 @@
+#include "launcher/main_window.h"
+
+#include "launcher/launcher_globals.h"
+#include "launcher/resources.h"
+#include "launcher/skin.h"
+
+using namespace platform;
+
+void RegisterMainWindowClass() {
+  WindowClass windowClass;
+  windowClass.name = g_windowClassName;
+  windowClass.procedure = MainWindowProc;
+  windowClass.largeIcon = LoadResourceIcon(IDI_VELK);
+  windowClass.smallIcon = LoadResourceIcon(IDI_SMALL);
+  windowClass.cursor = Cursor::Arrow;
+  windowClass.hasMenu = true;
+  RegisterWindowClass(windowClass);
+}
+
+bool CreateMainWindow(ShowCommand show) {
+  const Point origin = CentreOnPrimaryScreen(g_skinWidth, g_skinHeight);
+  const Window window =
+      CreateTopLevelWindow(g_windowClassName, g_windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                           origin.x, origin.y, g_skinWidth, g_skinHeight, NO_WINDOW);
+  if (window == NO_WINDOW) return false;
+
+  g_skinBlend = BlendFunction{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  // The value written holds only low-word bits, which mean nothing to this window, so the window
+  // loses its caption and frame and becomes a plain borderless top-level window. It keeps its
+  // taskbar entry, caption text and icons, because it is not a tool window.
+  SetWindowStyle(window, GetWindowExStyle(window) ^ 0x80);
+  g_mainWindow = window;
+
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  return true;
+}
+
+LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_PAINT:
+      PaintSkin();
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}

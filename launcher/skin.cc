@@ -1,0 +1,51 @@
+#include "launcher/skin.h"
+
+#include <cstdio>
+
+#include "launcher/launcher_globals.h"
+#include "platform/platform.h"
+
+const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
+    "bg.png",        "close.png",     "mini.png",     "btcharge.png", "btweb.png",
+    "btbbs.png",     "btservice.png", "btnormal.png", "btpress.png",
+};
+
+platform::Image g_skinImages[SKIN_IMAGE_COUNT];
+
+void LoadSkinImages() {
+  for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
+    g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image]);
+  }
+  g_skinWidth = g_skinImages[SKIN_BACKGROUND].width;
+  g_skinHeight = g_skinImages[SKIN_BACKGROUND].height;
+}
+
+void ComposeSkin(platform::Surface& surface) {
+  auto draw = [&surface](SkinImage image, SkinPoint at) {
+    platform::DrawImage(surface, g_skinImages[image], at.x, at.y);
+  };
+  draw(SKIN_BACKGROUND, {0, 0});
+  draw(SKIN_CLOSE, WINDOW_BUTTON_POINTS[CLOSE_POINT]);
+  draw(SKIN_MINIMIZE, WINDOW_BUTTON_POINTS[MINIMIZE_POINT]);
+  for (int left = PLATE_FIRST_LEFT; left < PLATE_END_LEFT; left += PLATE_STEP) {
+    draw(SKIN_PLATE, {left, PLATE_TOP});
+  }
+  draw(SKIN_WEB, WEB_LABEL_POINT);
+  draw(SKIN_CHARGE, CHARGE_LABEL_POINT);
+  draw(SKIN_SERVICE, SERVICE_LABEL_POINT);
+  draw(SKIN_BBS, BBS_LABEL_POINT);
+}
+
+void PaintSkin() {
+  platform::Surface surface(g_skinWidth, g_skinHeight);
+  const platform::Rect rect = platform::GetWindowRect(g_mainWindow);
+  ComposeSkin(surface);
+  const std::uint32_t exStyle = platform::GetWindowExStyle(g_mainWindow);
+  if ((exStyle & platform::WS_EX_LAYERED) == 0) {
+    platform::SetWindowExStyle(g_mainWindow, exStyle | platform::WS_EX_LAYERED);
+  }
+  if (!platform::UpdateLayeredWindow(g_mainWindow, {rect.left, rect.top}, surface, g_skinBlend)) {
+    std::fputs("failed", stdout);
+    std::fflush(stdout);
+  }
+}

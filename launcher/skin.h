@@ -1,0 +1,64 @@
+#pragma once
+
+// The skin: nine PNG images composed into the main window's whole look. The images are decoded
+// once at start-up and kept for the life of the process; every paint composes them afresh into a
+// new surface and pushes it to the window in one layered update.
+
+#include "platform/image.h"
+
+// The skin images in load order.
+enum SkinImage {
+  SKIN_BACKGROUND,   // "bg.png"; its size is the skin size
+  SKIN_CLOSE,        // "close.png"
+  SKIN_MINIMIZE,     // "mini.png"
+  SKIN_CHARGE,       // "btcharge.png", label of the charge button
+  SKIN_WEB,          // "btweb.png", label of the web button
+  SKIN_BBS,          // "btbbs.png", label of the bbs button
+  SKIN_SERVICE,      // "btservice.png", label of the service button
+  SKIN_PLATE,        // "btnormal.png", the button plate, drawn four times
+  SKIN_PLATE_PRESSED,  // "btpress.png", loaded but never drawn
+  SKIN_IMAGE_COUNT
+};
+
+// File names, looked up in the working folder, in load order.
+extern const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT];
+
+// The decoded images. A missing or undecodable file leaves an empty 0 x 0 image.
+extern platform::Image g_skinImages[SKIN_IMAGE_COUNT];
+
+struct SkinPoint {
+  int x;
+  int y;
+};
+
+// Where the close and the minimise glyphs sit, close first. Painting and hit-testing both read
+// this one table.
+constexpr SkinPoint WINDOW_BUTTON_POINTS[2] = {{959, 120}, {919, 120}};
+constexpr int CLOSE_POINT = 0;
+constexpr int MINIMIZE_POINT = 1;
+
+// The plates: one every PLATE_STEP pixels from PLATE_FIRST_LEFT while below PLATE_END_LEFT.
+constexpr int PLATE_TOP = 160;
+constexpr int PLATE_FIRST_LEFT = 405;
+constexpr int PLATE_STEP = 145;
+constexpr int PLATE_END_LEFT = 985;
+
+// The labels' top-left corners, which are also the corners of the link buttons.
+constexpr SkinPoint WEB_LABEL_POINT = {435, 172};
+constexpr SkinPoint CHARGE_LABEL_POINT = {585, 172};
+constexpr SkinPoint SERVICE_LABEL_POINT = {725, 172};
+constexpr SkinPoint BBS_LABEL_POINT = {875, 172};
+
+// Decodes the nine images from the working folder in load order and takes the skin size from
+// "bg.png". Called once, before any window exists.
+void LoadSkinImages();
+
+// Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the
+// web, charge, service and bbs labels. Each draw is an unscaled source-over copy, clipped at the
+// surface's edges, so later draws cover earlier ones.
+void ComposeSkin(platform::Surface& surface);
+
+// Paints the main window: composes the skin on a fresh, fully transparent surface of the skin's
+// size, makes the window layered if it is not yet, and pushes the surface at the window's screen
+// position. A failed push writes "failed" to standard output and changes nothing else.
+void PaintSkin();

@@ -1,0 +1,303 @@
+#include "platform/fake/fake_platform.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+struct FakeWindow {
+  fake::WindowRecord record;
+  WindowProc procedure = nullptr;
+  std::vector<Window> owned;
+  bool destroying = false;
+};
+
+struct State {
+  std::map<std::string, WindowClass> classes;
+  std::unordered_map<Window, std::unique_ptr<FakeWindow>> windows;
+  Window nextHandle = 1;
+  Window capture = NO_WINDOW;
+  Point screen{1280, 800};
+  Point cursor{0, 0};
+  std::vector<std::string> arguments;
+  std::string executableDirectory = "/opt/velk";
+  std::string documentsFolder = "/home/player/Documents";
+  bool startResult = true;
+  bool openResult = true;
+  std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> started;
+  int quitExitCode = 0;
+};
+
+// The window table is touched by the test's main thread only; the queue may be posted to from
+// any thread, so it has a lock of its own.
+State g_state;
+std::mutex g_queueMutex;
+std::deque<fake::PostedMessage> g_queue;
+
+FakeWindow* Find(Window window) {
+  auto it = g_state.windows.find(window);
+  return it == g_state.windows.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+bool InitializePlatform() { return true; }
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (windowClass.name.empty() || windowClass.procedure == nullptr ||
+      g_state.classes.count(windowClass.name) != 0) {
+    return false;
+  }
+  g_state.classes.emplace(windowClass.name, windowClass);
+  return true;
+}
+
+Window CreateTopLevelWindow(const std::string& className, const std::string& title,
+                            std::uint32_t style, int x, int y, int width, int height,
+                            Window owner) {
+  auto classIt = g_state.classes.find(className);
+  if (classIt == g_state.classes.end() || width < 0 || height < 0) return NO_WINDOW;
+  auto window = std::make_unique<FakeWindow>();
+  window->procedure = classIt->second.procedure;
+  window->record.className = className;
+  window->record.title = title;
+  window->record.style = style;
+  window->record.rect = Rect{x, y, x + width, y + height};
+  window->record.cursor = classIt->second.cursor;
+  const Window handle = g_state.nextHandle++;
+  if (FakeWindow* ownerWindow = Find(owner)) {
+    window->record.owner = owner;
+    ownerWindow->owned.push_back(handle);
+  }
+  g_state.windows.emplace(handle, std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
+}
+
+void DestroyWindow(Window handle) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr || window->destroying) return;
+  window->destroying = true;
+  const std::vector<Window> owned = window->owned;
+  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
+  SendMessage(handle, WM_DESTROY, 0, 0);
+  window = Find(handle);
+  if (FakeWindow* ownerWindow = Find(window->record.owner)) std::erase(ownerWindow->owned, handle);
+  if (g_state.capture == handle) g_state.capture = NO_WINDOW;
+  g_state.windows.erase(handle);
+}
+
+bool IsWindow(Window window) { return Find(window) != nullptr; }
+
+std::uint32_t GetWindowStyle(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr ? window->record.style : 0;
+}
+
+void SetWindowStyle(Window handle, std::uint32_t style) {
+  if (FakeWindow* window = Find(handle)) window->record.style = style;
+}
+
+std::uint32_t GetWindowExStyle(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr ? window->record.exStyle : 0;
+}
+
+void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
+  if (FakeWindow* window = Find(handle)) window->record.exStyle = exStyle;
+}
+
+void SetLayeredColorKey(Window handle, Color key) {
+  if (FakeWindow* window = Find(handle)) {
+    window->record.colorKeyed = true;
+    window->record.colorKey = key;
+  }
+}
+
+bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
+                         const BlendFunction& blend) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr || surface.width <= 0 || surface.height <= 0 ||
+      (window->record.exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
+      blend.alphaFormat != AC_SRC_ALPHA) {
+    return false;
+  }
+  window->record.layeredUpdates++;
+  window->record.lastSurface = surface;
+  window->record.rect = Rect{position.x, position.y, position.x + surface.width,
+                             position.y + surface.height};
+  return true;
+}
+
+void ShowWindow(Window handle, ShowCommand command) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr) return;
+  switch (command) {
+    case ShowCommand::Hide:
+      window->record.visible = false;
+      break;
+    case ShowCommand::Minimize:
+      window->record.iconic = true;
+      for (Window owned : window->owned) {
+        if (FakeWindow* ownedWindow = Find(owned)) ownedWindow->record.visible = false;
+      }
+      break;
+    case ShowCommand::Show:
+    case ShowCommand::ShowNormal:
+    case ShowCommand::ShowMaximized:
+      window->record.visible = true;
+      window->record.iconic = false;
+      break;
+  }
+}
+
+bool IsWindowVisible(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr && window->record.visible;
+}
+
+bool IsIconic(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr && window->record.iconic;
+}
+
+void UpdateWindow(Window handle) {
+  if (Find(handle) != nullptr) SendMessage(handle, WM_PAINT, 0, 0);
+}
+
+Rect GetWindowRect(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr ? window->record.rect : Rect{};
+}
+
+void MoveWindow(Window handle, int x, int y, int width, int height) {
+  if (FakeWindow* window = Find(handle)) window->record.rect = Rect{x, y, x + width, y + height};
+}
+
+void SetClassCursor(Window handle, Cursor cursor) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr) return;
+  g_state.classes[window->record.className].cursor = cursor;
+  for (auto& [other, record] : g_state.windows) {
+    if (record->record.className == window->record.className) record->record.cursor = cursor;
+  }
+}
+
+void SetCapture(Window window) {
+  if (Find(window) != nullptr) g_state.capture = window;
+}
+void ReleaseCapture() { g_state.capture = NO_WINDOW; }
+Window GetCapture() { return g_state.capture; }
+Point GetCursorPos() { return g_state.cursor; }
+Point GetPrimaryScreenSize() { return g_state.screen; }
+
+LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr) return 0;
+  return window->procedure(handle, message, wParam, lParam);
+}
+
+bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam});
+  return true;
+}
+
+void PostQuitMessage(int exitCode) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+}
+
+int RunMessageLoop() {
+  fake::DeliverPostedMessages();
+  return g_state.quitExitCode;
+}
+
+LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(handle);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(handle, ShowCommand::Minimize);
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(handle, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool ShellOpen(const std::string& address) {
+  g_state.opened.push_back(address);
+  return g_state.openResult;
+}
+
+bool StartProgram(const std::vector<std::string>& argv) {
+  g_state.started.push_back(argv);
+  return g_state.startResult;
+}
+
+std::string GetExecutableDirectory() { return g_state.executableDirectory; }
+std::string GetDocumentsFolder() { return g_state.documentsFolder; }
+std::vector<std::string> GetProcessArguments() { return g_state.arguments; }
+
+namespace fake {
+
+void Reset() {
+  g_state = State{};
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.clear();
+}
+
+void SetPrimaryScreenSize(Point size) { g_state.screen = size; }
+void SetCursorPos(Point position) { g_state.cursor = position; }
+void SetProcessArguments(std::vector<std::string> arguments) {
+  g_state.arguments = std::move(arguments);
+}
+void SetExecutableDirectory(std::string folder) { g_state.executableDirectory = std::move(folder); }
+void SetDocumentsFolder(std::string folder) { g_state.documentsFolder = std::move(folder); }
+void SetStartProgramResult(bool result) { g_state.startResult = result; }
+void SetShellOpenResult(bool result) { g_state.openResult = result; }
+
+const WindowRecord* FindWindow(Window window) {
+  FakeWindow* found = Find(window);
+  return found != nullptr ? &found->record : nullptr;
+}
+
+std::vector<std::string> OpenedAddresses() { return g_state.opened; }
+std::vector<std::vector<std::string>> StartedPrograms() { return g_state.started; }
+
+std::vector<PostedMessage> PendingMessages() {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  return std::vector<PostedMessage>(g_queue.begin(), g_queue.end());
+}
+
+bool DeliverPostedMessages() {
+  for (;;) {
+    PostedMessage posted;
+    {
+      std::lock_guard<std::mutex> lock(g_queueMutex);
+      if (g_queue.empty()) return false;
+      posted = g_queue.front();
+      g_queue.pop_front();
+    }
+    if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {
+      g_state.quitExitCode = static_cast<int>(posted.wParam);
+      return true;
+    }
+    SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+  }
+}
+
+int QuitExitCode() { return g_state.quitExitCode; }
+
+}  // namespace fake
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+// Controls and observations of the fake platform that unit tests link instead of the desktop
+// backend. The fake keeps windows as plain records, runs procedures synchronously like the real
+// backend, queues posted messages (from any thread) until a test delivers them, and records what
+// would have reached the desktop.
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::fake {
+
+struct WindowRecord {
+  std::string className;
+  std::string title;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  Rect rect;
+  Window owner = NO_WINDOW;
+  bool visible = false;
+  bool iconic = false;
+  bool colorKeyed = false;
+  Color colorKey = 0;
+  Cursor cursor = Cursor::Arrow;
+  int layeredUpdates = 0;
+  Surface lastSurface;  // the last surface pushed successfully
+};
+
+// Forgets every window, class, queued message and recording, and restores the defaults:
+// a 1280 x 800 screen, the cursor at (0, 0), no process arguments.
+void Reset();
+
+void SetPrimaryScreenSize(Point size);
+void SetCursorPos(Point position);
+void SetProcessArguments(std::vector<std::string> arguments);
+void SetExecutableDirectory(std::string folder);
+// An empty folder makes GetDocumentsFolder fail.
+void SetDocumentsFolder(std::string folder);
+// What the next StartProgram and ShellOpen calls answer.
+void SetStartProgramResult(bool result);
+void SetShellOpenResult(bool result);
+
+// The record of a live window, or nullptr.
+const WindowRecord* FindWindow(Window window);
+
+// Every address handed to ShellOpen and every argument vector handed to StartProgram, in order.
+std::vector<std::string> OpenedAddresses();
+std::vector<std::vector<std::string>> StartedPrograms();
+
+struct PostedMessage {
+  Window window;
+  std::uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+// The messages queued and not yet delivered, oldest first; the quit message has window NO_WINDOW.
+std::vector<PostedMessage> PendingMessages();
+
+// Delivers queued messages in order until the queue is empty or the quit message is taken.
+// Returns true when the quit message was taken; its exit code is then in QuitExitCode().
+bool DeliverPostedMessages();
+int QuitExitCode();
+
+}  // namespace platform::fake

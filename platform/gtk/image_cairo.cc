@@ -1,0 +1,97 @@
+// Image decoding with gdk-pixbuf and composing with cairo. Neither needs a display.
+
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
+
+#include "platform/image.h"
+
+namespace platform {
+namespace {
+
+// Converts a decoded pixbuf (straight RGBA or RGB bytes) into premultiplied native ARGB words.
+Image ImageFromPixbuf(GdkPixbuf* pixbuf) {
+  Image image;
+  if (pixbuf == nullptr || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
+    return image;
+  }
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* bytes = gdk_pixbuf_read_pixels(pixbuf);
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const guchar* row = bytes + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = row + x * channels;
+      const std::uint32_t a = hasAlpha ? p[3] : 255u;
+      // Rounded premultiplication, the same rule cairo uses.
+      auto premultiply = [a](std::uint32_t c) {
+        const std::uint32_t t = c * a + 0x80;
+        return ((t >> 8) + t) >> 8;
+      };
+      image.pixels[static_cast<std::size_t>(y) * width + x] =
+          (a << 24) | (premultiply(p[0]) << 16) | (premultiply(p[1]) << 8) | premultiply(p[2]);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+Image LoadImageFile(const std::string& path) {
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (pixbuf == nullptr) {
+    g_clear_error(&error);
+    return Image{};
+  }
+  Image image = ImageFromPixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  return image;
+}
+
+Image DecodeImage(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return Image{};
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* error = nullptr;
+  Image image;
+  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
+      gdk_pixbuf_loader_close(loader, &error)) {
+    image = ImageFromPixbuf(gdk_pixbuf_loader_get_pixbuf(loader));
+  } else {
+    g_clear_error(&error);
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return image;
+}
+
+void DrawImage(Surface& surface, const Image& image, int x, int y) {
+  if (image.width <= 0 || image.height <= 0 || surface.width <= 0 || surface.height <= 0) return;
+  // Both buffers are premultiplied native ARGB, which is cairo's ARGB32 layout, so cairo works on
+  // them in place. The source is only read; cairo needs a mutable pointer type for it.
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(surface.pixels.data()), CAIRO_FORMAT_ARGB32, surface.width,
+      surface.height, surface.width * 4);
+  cairo_surface_t* source = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+      CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_source_surface(cr, source, x, y);
+  cairo_rectangle(cr, x, y, image.width, image.height);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(source);
+  cairo_surface_destroy(target);
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+// Native access to the GTK windows behind platform handles, for the other platform-bound code
+// (the WebKitGTK binding). Portable code never includes this header.
+
+#include <gtk/gtk.h>
+
+#include "platform/platform.h"
+
+namespace platform::gtk {
+
+// Places a native widget as a child window of a top-level window, at a rectangle in the
+// parent's client coordinates, and returns its handle. The handle stays the same for the child's
+// whole life. Default processing of WM_SETFOCUS posted to it gives the widget the keyboard focus.
+// A colour-keyed parent reshapes itself so the child's rectangle shows. Returns NO_WINDOW when
+// the parent is not a live top-level window.
+Window CreateChildWindow(Window parent, GtkWidget* widget, int x, int y, int width, int height,
+                         bool visible);
+
+// Gives a handle to a GtkWindow that other platform-bound code made itself (an engine's popup
+// window, say), so it can be compared, posted to and destroyed like any other window. It has no
+// procedure: its messages get default processing. The handle is forgotten when the GtkWindow is
+// destroyed. Returns NO_WINDOW for a widget that is not a GtkWindow.
+Window AdoptTopLevelWindow(GtkWidget* gtkWindow);
+
+// The GTK widget behind a handle: the GtkWindow of a top-level window, the widget of a child
+// window, or nullptr for an unknown handle.
+GtkWidget* GetNativeWidget(Window window);
+
+// The handle of the child window whose widget this is, or NO_WINDOW.
+Window FindChildWindow(GtkWidget* widget);
+
+}  // namespace platform::gtk

@@ -1,0 +1,810 @@
+// Windows, messages and the main loop on GTK 3 under X11.
+//
+// Every window is a GtkWindow (top-level) or a widget placed in a top-level's GtkFixed (child).
+// Handles are numbers looked up in a table that only the main thread touches; posting from other
+// threads goes through one locked queue that an idle source drains on the main thread, so posted
+// messages keep their order across all windows.
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/gtk/alpha_region.h"
+#include "platform/gtk/native_window.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// Alpha from which a pixel belongs to the visible shape when no compositing manager blends
+// alpha. Fainter edge pixels would show as dark fringes on an opaque window.
+constexpr std::uint32_t BOUNDING_ALPHA = 128;
+
+struct ClassInfo {
+  WindowClass definition;
+  GList* icons = nullptr;  // GdkPixbuf*, owned
+};
+
+struct WindowObject {
+  Window handle = NO_WINDOW;
+  ClassInfo* windowClass = nullptr;  // null for child windows
+  GtkWidget* widget = nullptr;       // the GtkWindow, or the child's own widget
+  GtkWidget* fixed = nullptr;        // container of a top-level window's children
+  Window owner = NO_WINDOW;
+  Window parent = NO_WINDOW;
+  std::vector<Window> owned;
+  std::vector<Window> children;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  Rect rect;  // screen rectangle of a top-level; client rectangle of a child
+  bool colorKeyed = false;
+  cairo_surface_t* layeredImage = nullptr;
+  double layeredAlpha = 1.0;
+  bool iconic = false;
+  bool hiddenWithOwner = false;
+  bool destroying = false;
+  bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
+};
+
+std::thread::id g_mainThread;
+std::map<std::string, std::unique_ptr<ClassInfo>> g_classes;
+std::unordered_map<Window, std::unique_ptr<WindowObject>> g_windows;
+Window g_nextHandle = 1;
+Window g_capture = NO_WINDOW;
+cairo_t* g_paintContext = nullptr;  // set while a draw signal dispatches WM_PAINT
+
+// Handles that may receive posts; read from any thread.
+std::mutex g_liveMutex;
+std::unordered_set<Window> g_live;
+
+struct PostedMessage {
+  Window window;
+  std::uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::mutex g_queueMutex;
+std::deque<PostedMessage> g_queue;
+bool g_drainScheduled = false;
+
+bool g_quitReceived = false;
+int g_exitCode = 0;
+bool g_loopRunning = false;
+
+void AssertMainThread(const char* operation) {
+  if (std::this_thread::get_id() != g_mainThread) {
+    std::fprintf(stderr, "velk-launcher: %s called off the main thread\n", operation);
+    std::abort();
+  }
+}
+
+WindowObject* Find(Window window) {
+  auto it = g_windows.find(window);
+  return it == g_windows.end() ? nullptr : it->second.get();
+}
+
+gpointer HandleData(Window window) { return reinterpret_cast<gpointer>(window); }
+Window HandleFrom(gpointer data) { return reinterpret_cast<Window>(data); }
+
+bool HasWindowManager(GtkWidget* widget) {
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  return GDK_IS_X11_SCREEN(screen) &&
+         gdk_x11_screen_supports_net_wm_hint(
+             screen, gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
+}
+
+GdkSeat* DefaultSeat() { return gdk_display_get_default_seat(gdk_display_get_default()); }
+
+// The key-coloured background of a colour-keyed window is transparent; what remains visible and
+// clickable is exactly its visible children.
+void UpdateKeyShape(WindowObject* window) {
+  if (window == nullptr || !window->colorKeyed) return;
+  cairo_region_t* region = cairo_region_create();
+  for (Window childHandle : window->children) {
+    WindowObject* child = Find(childHandle);
+    if (child == nullptr || !gtk_widget_get_visible(child->widget)) continue;
+    const cairo_rectangle_int_t area{child->rect.left, child->rect.top, child->rect.Width(),
+                                     child->rect.Height()};
+    cairo_region_union_rectangle(region, &area);
+  }
+  gtk_widget_shape_combine_region(window->widget, region);
+  gtk_widget_input_shape_combine_region(window->widget, region);
+  cairo_region_destroy(region);
+}
+
+// Turns the event's position into the window's client coordinates. The client area of a window
+// whose class has a menu starts MENU_BAR_HEIGHT below the window's top edge.
+LPARAM ClientPointParam(WindowObject* window, GdkWindow* eventWindow, double x, double y) {
+  int eventX = 0, eventY = 0, topX = 0, topY = 0;
+  gdk_window_get_origin(eventWindow, &eventX, &eventY);
+  gdk_window_get_origin(gtk_widget_get_window(window->widget), &topX, &topY);
+  const int clientTop = window->windowClass->definition.hasMenu ? MENU_BAR_HEIGHT : 0;
+  const int clientX = static_cast<int>(x) + eventX - topX;
+  const int clientY = static_cast<int>(y) + eventY - topY - clientTop;
+  return MakePointParam(clientX, clientY);
+}
+
+GdkCursor* NewCursor(GtkWidget* widget, Cursor cursor) {
+  return gdk_cursor_new_from_name(gtk_widget_get_display(widget),
+                                  cursor == Cursor::Hand ? "pointer" : "default");
+}
+
+void ApplyCursor(WindowObject* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+  if (gdkWindow == nullptr || window->windowClass == nullptr) return;
+  GdkCursor* cursor = NewCursor(window->widget, window->windowClass->definition.cursor);
+  gdk_window_set_cursor(gdkWindow, cursor);
+  g_clear_object(&cursor);
+}
+
+// Signal handlers of top-level windows. Each looks its window up by handle, because a signal may
+// arrive while the window is being torn down.
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr) return FALSE;
+  if (window->layeredImage == nullptr) {
+    g_paintContext = cr;
+    SendMessage(window->handle, WM_PAINT, 0, 0);
+    g_paintContext = nullptr;
+    window = Find(HandleFrom(data));
+    if (window == nullptr) return FALSE;
+  }
+  if (window->layeredImage != nullptr) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, window->layeredImage, 0, 0);
+    cairo_paint_with_alpha(cr, window->layeredAlpha);
+    cairo_restore(cr);
+  }
+  return FALSE;
+}
+
+gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS)
+    return FALSE;
+  SendMessage(window->handle, WM_LBUTTONDOWN, 0,
+              ClientPointParam(window, event->window, event->x, event->y));
+  return TRUE;
+}
+
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  SendMessage(window->handle, WM_LBUTTONUP, 0,
+              ClientPointParam(window, event->window, event->x, event->y));
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr) return FALSE;
+  SendMessage(window->handle, WM_MOUSEMOVE, 0,
+              ClientPointParam(window, event->window, event->x, event->y));
+  return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  if (Find(HandleFrom(data)) != nullptr) SendMessage(HandleFrom(data), WM_SETFOCUS, 0, 0);
+  return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  // The window's procedure decides; default processing destroys the window.
+  if (Find(HandleFrom(data)) != nullptr) SendMessage(HandleFrom(data), WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+void RestoreOwnedWindows(WindowObject* window) {
+  window->iconic = false;
+  for (Window ownedHandle : window->owned) {
+    WindowObject* owned = Find(ownedHandle);
+    if (owned != nullptr && owned->hiddenWithOwner) {
+      owned->hiddenWithOwner = false;
+      gtk_widget_show(owned->widget);
+    }
+  }
+}
+
+void HideOwnedWindows(WindowObject* window) {
+  window->iconic = true;
+  for (Window ownedHandle : window->owned) {
+    WindowObject* owned = Find(ownedHandle);
+    if (owned != nullptr && gtk_widget_get_visible(owned->widget)) {
+      owned->hiddenWithOwner = true;
+      gtk_widget_hide(owned->widget);
+    }
+  }
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+  if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
+    HideOwnedWindows(window);
+  } else {
+    RestoreOwnedWindows(window);
+  }
+  return FALSE;
+}
+
+void OnRealize(GtkWidget*, gpointer data) {
+  if (WindowObject* window = Find(HandleFrom(data))) ApplyCursor(window);
+}
+
+void OnChildDestroyed(GtkWidget*, gpointer data) {
+  // The widget of a child or adopted window went away on its own (its maker destroyed it):
+  // forget the handle.
+  WindowObject* child = Find(HandleFrom(data));
+  if (child == nullptr || child->destroying) return;
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(child->handle);
+  }
+  WindowObject* parent = Find(child->parent);
+  if (parent != nullptr) std::erase(parent->children, child->handle);
+  g_windows.erase(child->handle);
+  UpdateKeyShape(parent);
+}
+
+Window Register(std::unique_ptr<WindowObject> window) {
+  const Window handle = window->handle;
+  g_windows.emplace(handle, std::move(window));
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  g_live.insert(handle);
+  return handle;
+}
+
+void Forget(Window handle) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(handle);
+  }
+  g_windows.erase(handle);
+}
+
+gboolean DrainPostedMessages(gpointer) {
+  // Deliver only what was queued when this round began, so a procedure that keeps posting cannot
+  // starve input and drawing.
+  std::size_t budget;
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    budget = g_queue.size();
+  }
+  while (budget-- > 0) {
+    PostedMessage posted;
+    {
+      std::lock_guard<std::mutex> lock(g_queueMutex);
+      if (g_queue.empty()) break;
+      posted = g_queue.front();
+      g_queue.pop_front();
+    }
+    if (posted.message == WM_QUIT && posted.window == NO_WINDOW) {
+      if (!g_quitReceived) {
+        g_quitReceived = true;
+        g_exitCode = static_cast<int>(posted.wParam);
+        if (g_loopRunning) gtk_main_quit();
+      }
+      std::lock_guard<std::mutex> lock(g_queueMutex);
+      g_drainScheduled = false;
+      return G_SOURCE_REMOVE;
+    }
+    if (Find(posted.window) != nullptr) {
+      SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  if (g_queue.empty()) {
+    g_drainScheduled = false;
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void Enqueue(const PostedMessage& posted) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(posted);
+  if (!g_drainScheduled) {
+    g_drainScheduled = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, DrainPostedMessages, nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
+bool InitializePlatform() {
+  g_mainThread = std::this_thread::get_id();
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "velk-launcher: cannot open an X11 display (DISPLAY=%s)\n",
+                 display != nullptr ? display : "");
+    return false;
+  }
+  return true;
+}
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  AssertMainThread("RegisterWindowClass");
+  if (windowClass.name.empty() || windowClass.procedure == nullptr ||
+      g_classes.count(windowClass.name) != 0) {
+    return false;
+  }
+  auto info = std::make_unique<ClassInfo>();
+  info->definition = windowClass;
+  for (const auto* bytes : {&windowClass.largeIcon, &windowClass.smallIcon}) {
+    if (bytes->empty()) continue;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      info->icons = g_list_append(info->icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+      std::fprintf(stderr, "velk-launcher: icon of window class %s is not a valid image\n",
+                   windowClass.name.c_str());
+    }
+    g_object_unref(loader);
+  }
+  g_classes.emplace(windowClass.name, std::move(info));
+  return true;
+}
+
+Window CreateTopLevelWindow(const std::string& className, const std::string& title,
+                            std::uint32_t style, int x, int y, int width, int height,
+                            Window owner) {
+  AssertMainThread("CreateTopLevelWindow");
+  auto classIt = g_classes.find(className);
+  if (classIt == g_classes.end() || width < 0 || height < 0) return NO_WINDOW;
+
+  auto window = std::make_unique<WindowObject>();
+  window->handle = g_nextHandle++;
+  window->windowClass = classIt->second.get();
+  window->style = style;
+  window->rect = Rect{x, y, x + width, y + height};
+
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window->widget = widget;
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+    gtk_widget_set_visual(widget, rgba);
+  }
+  gtk_widget_set_app_paintable(widget, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_window_set_wmclass(GTK_WINDOW(widget), className.c_str(), className.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_window_set_title(GTK_WINDOW(widget), title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(widget), (style & WS_CAPTION) != 0);
+  gtk_window_set_resizable(GTK_WINDOW(widget), FALSE);
+  if (window->windowClass->icons != nullptr) {
+    gtk_window_set_icon_list(GTK_WINDOW(widget), window->windowClass->icons);
+  }
+  if (WindowObject* ownerWindow = Find(owner)) {
+    window->owner = owner;
+    gtk_window_set_transient_for(GTK_WINDOW(widget), GTK_WINDOW(ownerWindow->widget));
+    ownerWindow->owned.push_back(window->handle);
+  }
+  gtk_window_move(GTK_WINDOW(widget), x, y);
+
+  window->fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(window->fixed, width, height);
+  gtk_container_add(GTK_CONTAINER(widget), window->fixed);
+  gtk_widget_show(window->fixed);
+
+  gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_POINTER_MOTION_MASK | GDK_FOCUS_CHANGE_MASK |
+                                    GDK_STRUCTURE_MASK);
+  const gpointer data = HandleData(window->handle);
+  g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);
+  g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), data);
+  g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
+  g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
+
+  const Window handle = Register(std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
+}
+
+void DestroyWindow(Window handle) {
+  AssertMainThread("DestroyWindow");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->destroying) return;
+  window->destroying = true;
+
+  const std::vector<Window> owned = window->owned;
+  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
+
+  window = Find(handle);
+  if (window->windowClass != nullptr) SendMessage(handle, WM_DESTROY, 0, 0);
+
+  window = Find(handle);
+  if (g_capture == handle) ReleaseCapture();
+  for (Window childHandle : window->children) {
+    if (WindowObject* child = Find(childHandle)) child->destroying = true;
+    Forget(childHandle);
+  }
+  if (WindowObject* ownerWindow = Find(window->owner)) std::erase(ownerWindow->owned, handle);
+  WindowObject* parent = Find(window->parent);
+  if (parent != nullptr) std::erase(parent->children, handle);
+  if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
+  GtkWidget* widget = window->widget;
+  Forget(handle);
+  gtk_widget_destroy(widget);
+  UpdateKeyShape(parent);
+}
+
+bool IsWindow(Window window) {
+  AssertMainThread("IsWindow");
+  return Find(window) != nullptr;
+}
+
+std::uint32_t GetWindowStyle(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr ? window->style : 0;
+}
+
+void SetWindowStyle(Window handle, std::uint32_t style) {
+  AssertMainThread("SetWindowStyle");
+  WindowObject* window = Find(handle);
+  if (window == nullptr) return;
+  window->style = style;
+  if (window->windowClass != nullptr) {
+    gtk_window_set_decorated(GTK_WINDOW(window->widget), (style & WS_CAPTION) != 0);
+  }
+}
+
+std::uint32_t GetWindowExStyle(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr ? window->exStyle : 0;
+}
+
+void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
+  AssertMainThread("SetWindowExStyle");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr) return;
+  window->exStyle = exStyle;
+  const gboolean tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window->widget), tool);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window->widget), tool);
+}
+
+void SetLayeredColorKey(Window handle, Color) {
+  AssertMainThread("SetLayeredColorKey");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr) return;
+  // The key colour is the class background, which surrounds the children; keeping only the
+  // children in the window's shape makes every background pixel transparent and click-through.
+  window->colorKeyed = true;
+  UpdateKeyShape(window);
+}
+
+bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
+                         const BlendFunction& blend) {
+  AssertMainThread("UpdateLayeredWindow");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr || surface.width <= 0 ||
+      surface.height <= 0 || (window->exStyle & WS_EX_LAYERED) == 0 ||
+      blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
+    return false;
+  }
+  window->layeredAlpha = blend.constantAlpha / 255.0;
+  cairo_surface_t* image =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surface.width, surface.height);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return false;
+  }
+  cairo_surface_flush(image);
+  unsigned char* target = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < surface.height; ++y) {
+    std::memcpy(target + static_cast<std::ptrdiff_t>(y) * stride,
+                surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.width,
+                static_cast<std::size_t>(surface.width) * 4);
+  }
+  cairo_surface_mark_dirty(image);
+  if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
+  window->layeredImage = image;
+
+  GtkWidget* widget = window->widget;
+  // Clicks reach every pixel that is not fully transparent. Without a compositing manager alpha
+  // is not blended, so the visible shape is cut from the image as well.
+  cairo_region_t* input = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
+                                                     surface.height, 1);
+  gtk_widget_input_shape_combine_region(widget, input);
+  cairo_region_destroy(input);
+  if (gdk_screen_is_composited(gtk_widget_get_screen(widget))) {
+    gtk_widget_shape_combine_region(widget, nullptr);
+  } else {
+    cairo_region_t* bounding = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
+                                                          surface.height, BOUNDING_ALPHA);
+    gtk_widget_shape_combine_region(widget, bounding);
+    cairo_region_destroy(bounding);
+  }
+  MoveWindow(handle, position.x, position.y, surface.width, surface.height);
+  gtk_widget_queue_draw(widget);
+  return true;
+}
+
+void ShowWindow(Window handle, ShowCommand command) {
+  AssertMainThread("ShowWindow");
+  WindowObject* window = Find(handle);
+  if (window == nullptr) return;
+  GtkWidget* widget = window->widget;
+  if (window->windowClass == nullptr) {
+    gtk_widget_set_visible(widget, command != ShowCommand::Hide && command != ShowCommand::Minimize);
+    UpdateKeyShape(Find(window->parent));
+    return;
+  }
+  switch (command) {
+    case ShowCommand::Hide:
+      gtk_widget_hide(widget);
+      break;
+    case ShowCommand::Show:
+    case ShowCommand::ShowNormal:
+      if (window->iconic) {
+        gtk_window_deiconify(GTK_WINDOW(widget));
+        RestoreOwnedWindows(window);
+      }
+      gtk_widget_show(widget);
+      break;
+    case ShowCommand::ShowMaximized:
+      gtk_window_maximize(GTK_WINDOW(widget));
+      gtk_widget_show(widget);
+      break;
+    case ShowCommand::Minimize:
+      // With no window manager nobody iconifies, so the window hides itself instead; its owned
+      // windows hide with it either way.
+      HideOwnedWindows(window);
+      if (HasWindowManager(widget)) {
+        gtk_window_iconify(GTK_WINDOW(widget));
+      } else {
+        gtk_widget_hide(widget);
+      }
+      break;
+  }
+}
+
+bool IsWindowVisible(Window handle) {
+  WindowObject* window = Find(handle);
+  if (window == nullptr || !gtk_widget_get_visible(window->widget)) return false;
+  return window->parent == NO_WINDOW || IsWindowVisible(window->parent);
+}
+
+bool IsIconic(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr && window->iconic;
+}
+
+void UpdateWindow(Window handle) {
+  AssertMainThread("UpdateWindow");
+  if (Find(handle) != nullptr) SendMessage(handle, WM_PAINT, 0, 0);
+}
+
+Rect GetWindowRect(Window handle) {
+  WindowObject* window = Find(handle);
+  if (window == nullptr) return Rect{};
+  if (window->adopted) {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(window->widget), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(window->widget), &width, &height);
+    return Rect{x, y, x + width, y + height};
+  }
+  if (window->windowClass != nullptr) return window->rect;
+  // A child's rectangle is kept in its parent's client coordinates.
+  const Rect parent = GetWindowRect(window->parent);
+  return Rect{parent.left + window->rect.left, parent.top + window->rect.top,
+              parent.left + window->rect.right, parent.top + window->rect.bottom};
+}
+
+void MoveWindow(Window handle, int x, int y, int width, int height) {
+  AssertMainThread("MoveWindow");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || width < 0 || height < 0) return;
+  window->rect = Rect{x, y, x + width, y + height};
+  if (window->windowClass != nullptr) {
+    gtk_window_move(GTK_WINDOW(window->widget), x, y);
+    gtk_widget_set_size_request(window->fixed, width, height);
+    gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
+    return;
+  }
+  if (window->adopted) {
+    gtk_window_move(GTK_WINDOW(window->widget), x, y);
+    gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
+    return;
+  }
+  WindowObject* parent = Find(window->parent);
+  gtk_fixed_move(GTK_FIXED(parent->fixed), window->widget, x, y);
+  gtk_widget_set_size_request(window->widget, width, height);
+  UpdateKeyShape(parent);
+}
+
+void SetClassCursor(Window handle, Cursor cursor) {
+  AssertMainThread("SetClassCursor");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr) return;
+  if (window->windowClass->definition.cursor == cursor) return;
+  window->windowClass->definition.cursor = cursor;
+  for (auto& [otherHandle, other] : g_windows) {
+    if (other->windowClass == window->windowClass) ApplyCursor(other.get());
+  }
+}
+
+void SetCapture(Window handle) {
+  AssertMainThread("SetCapture");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr) return;
+  GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+  if (gdkWindow == nullptr) return;
+  if (g_capture != NO_WINDOW) ReleaseCapture();
+  if (gdk_seat_grab(DefaultSeat(), gdkWindow, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr,
+                    nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS) {
+    g_capture = handle;
+  }
+}
+
+void ReleaseCapture() {
+  AssertMainThread("ReleaseCapture");
+  if (g_capture == NO_WINDOW) return;
+  g_capture = NO_WINDOW;
+  gdk_seat_ungrab(DefaultSeat());
+}
+
+Window GetCapture() { return g_capture; }
+
+Point GetCursorPos() {
+  AssertMainThread("GetCursorPos");
+  Point point;
+  gdk_device_get_position(gdk_seat_get_pointer(DefaultSeat()), nullptr, &point.x, &point.y);
+  return point;
+}
+
+Point GetPrimaryScreenSize() {
+  AssertMainThread("GetPrimaryScreenSize");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return Point{};
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  return Point{geometry.width, geometry.height};
+}
+
+LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  AssertMainThread("SendMessage");
+  WindowObject* window = Find(handle);
+  if (window == nullptr) return 0;
+  if (window->windowClass != nullptr) {
+    return window->windowClass->definition.procedure(handle, message, wParam, lParam);
+  }
+  return DefWindowProc(handle, message, wParam, lParam);
+}
+
+bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (g_live.count(window) == 0) return false;
+  }
+  Enqueue(PostedMessage{window, message, wParam, lParam});
+  return true;
+}
+
+void PostQuitMessage(int exitCode) {
+  Enqueue(PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+}
+
+int RunMessageLoop() {
+  AssertMainThread("RunMessageLoop");
+  if (!g_quitReceived) {
+    g_loopRunning = true;
+    gtk_main();
+    g_loopRunning = false;
+  }
+  return g_exitCode;
+}
+
+LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
+  AssertMainThread("DefWindowProc");
+  WindowObject* window = Find(handle);
+  if (window == nullptr) return 0;
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(handle);
+      return 0;
+    case WM_SYSCOMMAND:
+      // The low four bits of a system command are reserved, as is customary.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        ShowWindow(handle, ShowCommand::Minimize);
+      } else if ((wParam & 0xFFF0) == SC_CLOSE) {
+        SendMessage(handle, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_PAINT:
+      if (g_paintContext != nullptr && window->windowClass != nullptr &&
+          window->windowClass->definition.hasBackground) {
+        const Color color = window->windowClass->definition.background;
+        cairo_save(g_paintContext);
+        cairo_set_operator(g_paintContext, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(g_paintContext, ((color >> 16) & 0xFF) / 255.0,
+                             ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
+        cairo_paint(g_paintContext);
+        cairo_restore(g_paintContext);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (window->adopted) {
+        gtk_window_present(GTK_WINDOW(window->widget));
+      } else if (window->windowClass == nullptr) {
+        gtk_widget_grab_focus(window->widget);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+namespace gtk {
+
+Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, int width,
+                         int height, bool visible) {
+  AssertMainThread("CreateChildWindow");
+  WindowObject* parent = Find(parentHandle);
+  if (parent == nullptr || parent->windowClass == nullptr || widget == nullptr) return NO_WINDOW;
+  auto child = std::make_unique<WindowObject>();
+  child->handle = g_nextHandle++;
+  child->widget = widget;
+  child->parent = parentHandle;
+  child->style = WS_CHILD | (visible ? WS_VISIBLE : 0);
+  child->rect = Rect{x, y, x + width, y + height};
+  gtk_widget_set_size_request(widget, width, height);
+  gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
+  gtk_widget_set_visible(widget, visible);
+  g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
+  parent->children.push_back(child->handle);
+  const Window handle = Register(std::move(child));
+  UpdateKeyShape(parent);
+  return handle;
+}
+
+Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {
+  AssertMainThread("AdoptTopLevelWindow");
+  if (!GTK_IS_WINDOW(gtkWindow)) return NO_WINDOW;
+  auto window = std::make_unique<WindowObject>();
+  window->handle = g_nextHandle++;
+  window->widget = gtkWindow;
+  window->adopted = true;
+  g_signal_connect(gtkWindow, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(window->handle));
+  return Register(std::move(window));
+}
+
+GtkWidget* GetNativeWidget(Window window) {
+  WindowObject* object = Find(window);
+  return object != nullptr ? object->widget : nullptr;
+}
+
+Window FindChildWindow(GtkWidget* widget) {
+  for (auto& [handle, window] : g_windows) {
+    if (window->windowClass == nullptr && window->widget == widget) return handle;
+  }
+  return NO_WINDOW;
+}
+
+}  // namespace gtk
+}  // namespace platform

@@ -1,0 +1,232 @@
+#pragma once
+
+// The thin layer between the launcher and the desktop. Windows have a procedure that switches on
+// message numbers; messages are dispatched on the main thread only; posting is safe from any
+// thread. One backend implements this header per platform (platform/gtk for GTK 3 on X11) and a
+// fake (platform/fake) stands in for it in unit tests. CMake chooses which one is linked.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace platform {
+
+// A window handle is a number that stays unique for the whole process, so a message posted to a
+// window that has gone away is dropped instead of reaching a stale object.
+using Window = std::uintptr_t;
+constexpr Window NO_WINDOW = 0;
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using WindowProc = LRESULT (*)(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Message numbers. The values are the customary ones of this message model, so traces and
+// tests read the same everywhere.
+constexpr std::uint32_t WM_CREATE = 0x0001;
+constexpr std::uint32_t WM_DESTROY = 0x0002;
+constexpr std::uint32_t WM_SETFOCUS = 0x0007;
+constexpr std::uint32_t WM_PAINT = 0x000F;
+constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_QUIT = 0x0012;
+constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+constexpr std::uint32_t WM_CHAR = 0x0102;
+constexpr std::uint32_t WM_SYSCHAR = 0x0106;
+constexpr std::uint32_t WM_COMMAND = 0x0111;
+constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+
+// System commands carried in wParam of WM_SYSCOMMAND.
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_CLOSE = 0xF060;
+
+// Window styles. A window is decorated by the desktop only while its style holds WS_CAPTION.
+constexpr std::uint32_t WS_POPUP = 0x80000000u;
+constexpr std::uint32_t WS_CHILD = 0x40000000u;
+constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
+constexpr std::uint32_t WS_CLIPSIBLINGS = 0x04000000u;
+constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000u;
+constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
+constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
+constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
+constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+
+// Extended styles. WS_EX_TOOLWINDOW keeps a window out of the taskbar and the pager.
+// WS_EX_LAYERED marks a window whose look comes from a pushed surface or a colour key.
+constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080u;
+constexpr std::uint32_t WS_EX_LAYERED = 0x00080000u;
+
+// Show commands.
+enum class ShowCommand { Hide, Show, ShowNormal, Minimize, ShowMaximized };
+
+enum class Cursor { Arrow, Hand };
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+// An RGB colour as 0x00RRGGBB.
+using Color = std::uint32_t;
+
+// A window whose class has a menu keeps the menu's place at the top of the window, although the
+// menu is never drawn: its client area starts this many pixels below the window's top edge, and
+// mouse positions are reported relative to that client origin.
+constexpr int MENU_BAR_HEIGHT = 30;
+
+struct WindowClass {
+  std::string name;
+  WindowProc procedure = nullptr;
+  // PNG files of the large and the small icon; empty means no icon.
+  std::vector<std::uint8_t> largeIcon;
+  std::vector<std::uint8_t> smallIcon;
+  Cursor cursor = Cursor::Arrow;
+  // Default processing of WM_PAINT fills the window with this colour when hasBackground is set.
+  bool hasBackground = false;
+  Color background = 0;
+  bool hasMenu = false;
+};
+
+// Connects to the desktop. On X11 desktops GDK's X11 backend is forced, because the launcher
+// places its own windows, which Wayland forbids; a Wayland session runs it through XWayland.
+// Returns false, with a line on standard error, when no display can be opened.
+bool InitializePlatform();
+
+// Registers a window class. Fails (false) for an empty name, a missing procedure or a name that
+// is already registered.
+bool RegisterWindowClass(const WindowClass& windowClass);
+
+// Creates a top-level window of a registered class, hidden, at a screen position. The class's
+// procedure receives WM_CREATE inside this call, before it returns; the handle is already valid
+// then. An owned window stays above its owner, has no taskbar entry of its own once it is a tool
+// window, is hidden while its owner is minimised and is destroyed with it. The desktop sees the
+// class name as the window's class (WM_CLASS) and the title as its caption.
+// Returns NO_WINDOW when the class is unknown or the size is negative.
+Window CreateTopLevelWindow(const std::string& className, const std::string& title,
+                            std::uint32_t style, int x, int y, int width, int height,
+                            Window owner);
+
+// Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
+// while its handle is still valid. Destroying an unknown handle does nothing.
+void DestroyWindow(Window window);
+
+// True while the handle names a live window.
+bool IsWindow(Window window);
+
+std::uint32_t GetWindowStyle(Window window);
+void SetWindowStyle(Window window, std::uint32_t style);
+std::uint32_t GetWindowExStyle(Window window);
+void SetWindowExStyle(Window window, std::uint32_t exStyle);
+
+// Makes every pixel of the key colour transparent and click-through. Realised as a shape that
+// keeps only the window's children, because the key colour is the background around them.
+void SetLayeredColorKey(Window window, Color key);
+
+// How a pushed surface is blended onto the screen: source-over with per-pixel alpha, scaled by
+// a constant alpha.
+constexpr std::uint8_t AC_SRC_OVER = 0;
+constexpr std::uint8_t AC_SRC_ALPHA = 1;
+struct BlendFunction {
+  std::uint8_t operation = AC_SRC_OVER;
+  std::uint8_t flags = 0;
+  std::uint8_t constantAlpha = 255;
+  std::uint8_t alphaFormat = AC_SRC_ALPHA;
+};
+
+// Pushes a premultiplied ARGB surface as the window's whole look, with the window's top-left
+// corner at a screen position. Pixels of alpha 0 are invisible and pass clicks to whatever lies
+// beneath. The window keeps the image and moves with it. Fails for an empty surface or an unknown
+// window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel alpha over;
+// the window then keeps what it showed before.
+bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
+                         const BlendFunction& blend);
+
+void ShowWindow(Window window, ShowCommand command);
+bool IsWindowVisible(Window window);
+bool IsIconic(Window window);
+
+// Dispatches WM_PAINT to the window's procedure at once, before returning.
+void UpdateWindow(Window window);
+
+// The window's rectangle in screen coordinates.
+Rect GetWindowRect(Window window);
+void MoveWindow(Window window, int x, int y, int width, int height);
+
+// Replaces the cursor of the window's class. It shows from the next cursor update.
+void SetClassCursor(Window window, Cursor cursor);
+
+// Pointer capture: while a window holds it, every pointer event reaches that window.
+void SetCapture(Window window);
+void ReleaseCapture();
+Window GetCapture();
+
+Point GetCursorPos();
+// Width and height of the primary screen in pixels.
+Point GetPrimaryScreenSize();
+
+// Sends a message to the window's procedure now, on the calling (main) thread.
+LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Queues a message for a window. Safe from any thread. Messages are delivered later, on the main
+// thread, in posting order. Returns false when the window is unknown at posting time.
+bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Queues the quit message. The message loop returns its exit code once the messages posted
+// before it have been delivered.
+void PostQuitMessage(int exitCode);
+
+// Runs the main thread's loop until the quit message arrives and returns its exit code.
+int RunMessageLoop();
+
+// The ordinary meaning of a message: WM_CLOSE destroys the window; WM_SYSCOMMAND minimises
+// (SC_MINIMIZE) or sends WM_CLOSE (SC_CLOSE); WM_PAINT fills the class background; WM_SETFOCUS
+// gives the keyboard focus to the window's native content. Everything else returns 0.
+LRESULT DefWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Packs a client position into lParam the customary way: x in the low 16 bits, y in the high 16
+// bits, each a signed 16-bit number.
+constexpr LPARAM MakePointParam(int x, int y) {
+  return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                             (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
+constexpr int PointXFromParam(LPARAM lParam) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lParam & 0xFFFF));
+}
+constexpr int PointYFromParam(LPARAM lParam) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
+}
+constexpr std::uint16_t LowWord(WPARAM value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+
+// Opens an address with the desktop's default handler for it. Returns false when no handler
+// accepted it.
+bool ShellOpen(const std::string& address);
+
+// Starts a program from an argument vector (the program's path first), without a shell, in the
+// launcher's current working folder. Returns false when it could not be started.
+bool StartProgram(const std::vector<std::string>& argv);
+
+// The folder of the running executable, without a trailing separator.
+std::string GetExecutableDirectory();
+
+// The user's Documents folder, created if missing. Empty when it cannot be obtained.
+std::string GetDocumentsFolder();
+
+// The whole process command line as its argument vector, program included.
+std::vector<std::string> GetProcessArguments();
+
+}  // namespace platform

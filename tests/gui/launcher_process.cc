@@ -1,0 +1,95 @@
+#include "tests/gui/launcher_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace gui {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ARTWORK[] = {"bg.png",        "close.png",     "mini.png",
+                               "btcharge.png",  "btweb.png",     "btbbs.png",
+                               "btservice.png", "btnormal.png",  "btpress.png"};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+LauncherProcess::LauncherProcess(const Deployment& deployment) {
+  char pattern[] = "/tmp/velk-deploy.XXXXXX";
+  folder_ = mkdtemp(pattern);
+  fs::copy_file(VELK_LAUNCHER_PATH, folder_ + "/velk-launcher");
+  for (const char* name : ARTWORK) {
+    const auto& missing = deployment.missingArtwork;
+    if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
+    fs::copy_file(fs::path(VELK_ARTWORK_DIR) / name, fs::path(folder_) / name);
+  }
+
+  std::vector<std::string> argv{folder_ + "/velk-launcher"};
+  argv.insert(argv.end(), deployment.arguments.begin(), deployment.arguments.end());
+  const std::string out = folder_ + "/stdout.txt";
+  const std::string err = folder_ + "/stderr.txt";
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(folder_.c_str()) != 0) _exit(126);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  if (pid_ < 0) ADD_FAILURE() << "fork failed";
+}
+
+LauncherProcess::~LauncherProcess() {
+  if (IsRunning()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+std::optional<int> LauncherProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
+    if (!IsRunning()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return exitCode_;
+}
+
+bool LauncherProcess::IsRunning() {
+  if (pid_ <= 0 || exitCode_) return false;
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == 0) return true;
+  if (done == pid_ && WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+  if (done == pid_ && WIFSIGNALED(status)) exitCode_ = 128 + WTERMSIG(status);
+  pid_ = -1;
+  return false;
+}
+
+std::string LauncherProcess::ReadStdout() const { return ReadFile(folder_ + "/stdout.txt"); }
+std::string LauncherProcess::ReadStderr() const { return ReadFile(folder_ + "/stderr.txt"); }
+
+}  // namespace gui

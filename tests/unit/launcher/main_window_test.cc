@@ -1,0 +1,74 @@
+// Creating, restyling, centring and ending the main window on the fake desktop.
+
+#include <gtest/gtest.h>
+
+#include "launcher/launcher_globals.h"
+#include "launcher/main_window.h"
+#include "launcher/skin.h"
+#include "platform/fake/fake_platform.h"
+
+namespace {
+using namespace platform;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    for (auto& image : g_skinImages) image = Image{};
+    g_skinImages[SKIN_BACKGROUND].width = g_skinWidth = 1000;
+    g_skinImages[SKIN_BACKGROUND].height = g_skinHeight = 600;
+    g_skinImages[SKIN_BACKGROUND].pixels.assign(1000 * 600, 0xFF203040);
+    g_windowTitle = "Velkaran";
+    g_windowClassName = "VELK";
+    g_mainWindow = NO_WINDOW;
+    RegisterMainWindowClass();
+  }
+};
+
+TEST_F(MainWindowTest, CentresWithAnArithmeticShift) {
+  struct Case {
+    Point screen;
+    int width, height;
+    Point expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{1280, 800}, 1000, 600, {140, 100}},
+           {{1005, 605}, 1000, 600, {2, 2}},
+           {{995, 595}, 1000, 600, {-3, -3}},  // 5 px too small: -2.5 rounds down
+           {{1000, 600}, 1000, 600, {0, 0}},
+           {{1280, 800}, 0, 0, {640, 400}},
+       }) {
+    fake::SetPrimaryScreenSize(c.screen);
+    EXPECT_EQ(CentreOnPrimaryScreen(c.width, c.height), c.expected)
+        << c.screen.x << "x" << c.screen.y << " for " << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(MainWindowTest, BecomesABorderlessLayeredWindowShownWithTheSkin) {
+  fake::SetPrimaryScreenSize({995, 800});
+  ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
+  const fake::WindowRecord* record = fake::FindWindow(g_mainWindow);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->className, "VELK");
+  EXPECT_EQ(record->title, "Velkaran");
+  EXPECT_EQ(record->style & WS_CAPTION, 0u) << "no caption or frame after the restyle";
+  EXPECT_EQ(record->exStyle & WS_EX_TOOLWINDOW, 0u) << "keeps its taskbar entry";
+  EXPECT_NE(record->exStyle & WS_EX_LAYERED, 0u);
+  EXPECT_TRUE(record->visible);
+  EXPECT_EQ(record->rect, (Rect{-3, 100, 997, 700}));
+  ASSERT_EQ(record->layeredUpdates, 1) << "shown, then painted at once";
+  EXPECT_EQ(record->lastSurface.width, 1000);
+  EXPECT_EQ(record->lastSurface.At(500, 300), 0xFF203040u);
+  EXPECT_EQ(g_skinBlend.constantAlpha, 255);
+  EXPECT_EQ(g_skinBlend.alphaFormat, AC_SRC_ALPHA);
+}
+
+TEST_F(MainWindowTest, ACloseRequestEndsTheLoopWithZero) {
+  ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
+  PostMessage(g_mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_TRUE(fake::PendingMessages().empty()) << "the quit message was taken";
+  EXPECT_FALSE(IsWindow(g_mainWindow));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Composing, loading and pushing the skin, with decoded images held in memory, real files in a
+// temporary folder, and the fake desktop.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "launcher/launcher_globals.h"
+#include "launcher/main_window.h"
+#include "launcher/skin.h"
+#include "platform/fake/fake_platform.h"
+
+namespace {
+namespace fs = std::filesystem;
+using platform::Image;
+using platform::Surface;
+
+constexpr std::uint32_t RED = 0xFFFF0000;
+constexpr std::uint32_t GREEN = 0xFF00FF00;
+constexpr std::uint32_t BLUE = 0xFF0000FF;
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t HALF_BLACK = 0x80000000;  // premultiplied black at half alpha
+
+Image Solid(int width, int height, std::uint32_t pixel) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * height, pixel);
+  return image;
+}
+
+class SkinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::fake::Reset();
+    for (auto& image : g_skinImages) image = Image{};
+    g_mainWindow = platform::NO_WINDOW;
+  }
+};
+
+TEST_F(SkinTest, LaterDrawsCoverEarlierOnesInTheFixedOrder) {
+  g_skinImages[SKIN_BACKGROUND] = Solid(1000, 600, WHITE);
+  g_skinImages[SKIN_CLOSE] = Solid(30, 30, RED);
+  // Wider than the 40 pixels between the two glyphs: it overlaps the close glyph.
+  g_skinImages[SKIN_MINIMIZE] = Solid(50, 30, GREEN);
+  // Wider than the 145-pixel step: neighbouring plates overlap.
+  g_skinImages[SKIN_PLATE] = Solid(150, 42, BLUE);
+  g_skinImages[SKIN_WEB] = Solid(80, 20, RED);
+  g_skinImages[SKIN_CHARGE] = Solid(80, 20, GREEN);
+  g_skinImages[SKIN_SERVICE] = Solid(80, 20, RED);
+  g_skinImages[SKIN_BBS] = Solid(80, 20, GREEN);
+  g_skinImages[SKIN_PLATE_PRESSED] = Solid(150, 42, RED);
+  Surface surface(1000, 600);
+  ComposeSkin(surface);
+
+  EXPECT_EQ(surface.At(10, 10), WHITE);
+  EXPECT_EQ(surface.At(965, 125), GREEN) << "minimise is drawn over close";
+  EXPECT_EQ(surface.At(985, 125), RED) << "close shows where minimise does not reach";
+  EXPECT_EQ(surface.At(420, 165), BLUE) << "a plate";
+  EXPECT_EQ(surface.At(440, 175), RED) << "the web label over its plate";
+  EXPECT_EQ(surface.At(590, 175), GREEN) << "the charge label over the second plate";
+  EXPECT_EQ(surface.At(730, 175), RED) << "the service label";
+  EXPECT_EQ(surface.At(880, 175), GREEN) << "the bbs label";
+  // Plates start at 405, 550, 695 and 840; the right plate covers the left one's last pixels.
+  EXPECT_EQ(surface.At(552, 165), BLUE);
+  EXPECT_EQ(surface.At(989, 165), BLUE) << "the fourth plate reaches 840 + 150";
+  EXPECT_EQ(surface.At(995, 165), WHITE) << "there is no fifth plate";
+  // The pressed plate is never drawn: nowhere in the plate row is it red outside the labels.
+  EXPECT_EQ(surface.At(420, 195), BLUE);
+}
+
+TEST_F(SkinTest, BlendsSourceOverAndClipsAtTheSkinEdges) {
+  g_skinImages[SKIN_BACKGROUND] = Solid(20, 10, WHITE);
+  // Larger than the skin: clipped, not scaled.
+  g_skinImages[SKIN_CLOSE] = Solid(2000, 2000, HALF_BLACK);
+  Surface small(20, 10);
+  ComposeSkin(small);
+  for (std::uint32_t pixel : small.pixels) EXPECT_EQ(pixel, WHITE) << "nothing reaches (959, 120)";
+
+  g_skinImages[SKIN_BACKGROUND] = Solid(1000, 600, WHITE);
+  Surface surface(1000, 600);
+  ComposeSkin(surface);
+  const std::uint32_t blended = surface.At(999, 599);
+  EXPECT_EQ(blended >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 0x7F, 1) << "half black over white";
+  EXPECT_EQ(surface.At(958, 119), WHITE);
+}
+
+TEST_F(SkinTest, MissingImagesDrawNothingAndTheSurfaceStartsTransparent) {
+  g_skinImages[SKIN_BACKGROUND] = Solid(1000, 600, 0);
+  Surface surface(1000, 600);
+  ComposeSkin(surface);
+  for (std::uint32_t pixel : surface.pixels) ASSERT_EQ(pixel, 0u);
+}
+
+class SkinFilesTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    char pattern[] = "/tmp/velk-skin.XXXXXX";
+    folder = mkdtemp(pattern);
+    previous = fs::current_path();
+    fs::current_path(folder);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+  void CopyArtwork(const char* name, const char* as) {
+    fs::copy_file(fs::path(VELK_ARTWORK_DIR) / name, folder / as);
+  }
+  fs::path folder;
+  fs::path previous;
+};
+
+TEST_F(SkinFilesTest, LoadsFromTheWorkingFolderAndEmptiesMissingOrCorruptFiles) {
+  CopyArtwork("bg.png", "bg.png");
+  CopyArtwork("close.png", "close.png");
+  // A file that is not a PNG, and one that is a truncated PNG.
+  std::ofstream(folder / "mini.png") << "not an image";
+  {
+    std::ifstream whole(fs::path(VELK_ARTWORK_DIR) / "btnormal.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(folder / "btnormal.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  LoadSkinImages();
+  EXPECT_EQ(g_skinWidth, g_skinImages[SKIN_BACKGROUND].width);
+  EXPECT_EQ(g_skinHeight, g_skinImages[SKIN_BACKGROUND].height);
+  EXPECT_EQ(g_skinWidth, 1000);
+  EXPECT_EQ(g_skinHeight, 600);
+  EXPECT_GT(g_skinImages[SKIN_CLOSE].width, 0);
+  for (SkinImage empty : {SKIN_MINIMIZE, SKIN_PLATE, SKIN_CHARGE, SKIN_PLATE_PRESSED}) {
+    EXPECT_EQ(g_skinImages[empty].width, 0) << SKIN_IMAGE_FILES[empty];
+    EXPECT_EQ(g_skinImages[empty].height, 0) << SKIN_IMAGE_FILES[empty];
+    EXPECT_TRUE(g_skinImages[empty].pixels.empty());
+  }
+}
+
+TEST_F(SkinFilesTest, WithoutABackgroundTheSkinIsEmptyAndEveryPaintFails) {
+  CopyArtwork("close.png", "close.png");
+  LoadSkinImages();
+  EXPECT_EQ(g_skinWidth, 0);
+  EXPECT_EQ(g_skinHeight, 0);
+
+  RegisterMainWindowClass();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(CreateMainWindow(platform::ShowCommand::ShowNormal));
+  PaintSkin();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "failedfailed");
+  EXPECT_EQ(platform::fake::FindWindow(g_mainWindow)->layeredUpdates, 0);
+}
+
+}  // namespace
