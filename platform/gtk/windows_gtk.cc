@@ -229,6 +229,16 @@ void HideOwnedWindows(WindowObject* window) {
   }
 }
 
+// Owned windows stay above their owner. A window manager keeps transient windows there; with
+// none, the stacking is the order of mapping, so they are raised after their owner shows.
+void RaiseOwnedWindows(WindowObject* window) {
+  for (Window ownedHandle : window->owned) {
+    WindowObject* owned = Find(ownedHandle);
+    if (owned == nullptr || !gtk_widget_get_visible(owned->widget)) continue;
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(owned->widget)) gdk_window_raise(gdkWindow);
+  }
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr || (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
@@ -564,6 +574,7 @@ void ShowWindow(Window handle, ShowCommand command) {
         RestoreOwnedWindows(window);
       }
       gtk_widget_show(widget);
+      RaiseOwnedWindows(window);
       break;
     case ShowCommand::ShowMaximized:
       gtk_window_maximize(GTK_WINDOW(widget));

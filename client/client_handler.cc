@@ -1,0 +1,110 @@
+#include "client/client_handler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/cef_scoped_lock.h"
+#include "host/commands.h"
+#include "host/endpoints.h"
+
+namespace {
+
+constexpr char URL_ARGUMENT[] = "--url=";
+constexpr std::size_t URL_ARGUMENT_LENGTH = sizeof(URL_ARGUMENT) - 1;
+
+}  // namespace
+
+void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
+  CefScopedLock lock(stateLock);
+  if (mainBrowser == nullptr) {
+    mainBrowser = browser;
+    browserWindow = browser->GetWindowHandle();
+  }
+}
+
+bool ClientHandler::DoClose(CefRefPtr<CefBrowser> browser) {
+  platform::Window window;
+  {
+    CefScopedLock lock(stateLock);
+    window = browserWindow;
+  }
+  if (browser->GetWindowHandle() != window) return false;
+  platform::PostMessage(hostWindow, platform::WM_CLOSE, 0, 0);
+  return true;
+}
+
+void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  CefRefPtr<CefBrowser> closing;
+  {
+    CefScopedLock lock(stateLock);
+    if (browser->GetWindowHandle() != browserWindow) return;
+    closing.swap(mainBrowser);
+  }
+  // The reference is released here, with the lock given up.
+}
+
+void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                    const CefString& url) {
+  const std::string address = url.ToString();
+  if (gameLaunched) return;
+  if (address.find(GAME_PAGE_URL) == std::string::npos) return;
+  // Only the bytes up to the first zero byte are carried.
+  const std::size_t length = strnlen(address.c_str(), address.size());
+  if (URL_ARGUMENT_LENGTH + length + 1 > HANDOFF_BUFFER_SIZE) {
+    std::fprintf(stderr, "velk-launcher: not starting the game: its address is %zu bytes long\n",
+                 length);
+    return;
+  }
+  char* buffer = new (std::nothrow) char[HANDOFF_BUFFER_SIZE];
+  if (buffer == nullptr) return;
+  gameLaunched = true;
+  std::memset(buffer, 0, HANDOFF_BUFFER_SIZE);
+  std::memcpy(buffer, URL_ARGUMENT, URL_ARGUMENT_LENGTH);
+  std::memcpy(buffer + URL_ARGUMENT_LENGTH, address.data(), length);
+  // The buffer's ownership goes with the message; if nothing can take it, it is freed here.
+  if (!platform::PostMessage(hostWindow, platform::WM_COMMAND, CMD_LAUNCH_GAME,
+                             reinterpret_cast<platform::LPARAM>(buffer))) {
+    std::fprintf(stderr, "velk-launcher: the host window is gone; the game was not started\n");
+    delete[] buffer;
+  }
+}
+
+bool ClientHandler::OnBeforeMenu(CefRefPtr<CefBrowser>, const CefMenuInfo&) { return true; }
+
+void ClientHandler::DownloadSucceeded(const CefString& path) {
+  PostDownloadNotice(path, CMD_DOWNLOAD_DONE);
+}
+
+void ClientHandler::DownloadFailed(const CefString& path) {
+  PostDownloadNotice(path, CMD_DOWNLOAD_FAILED);
+}
+
+void ClientHandler::PostDownloadNotice(const CefString& path, std::uint16_t command) {
+  const std::string narrow = path.ToString();
+  {
+    CefScopedLock lock(stateLock);
+    lastDownloadPath = narrow;
+  }
+  platform::PostMessage(hostWindow, platform::WM_COMMAND, command, 0);
+}
+
+void ClientHandler::SetHostWindow(platform::Window window) {
+  CefScopedLock lock(stateLock);
+  hostWindow = window;
+}
+
+platform::Window ClientHandler::GetBrowserWindow() {
+  CefScopedLock lock(stateLock);
+  return browserWindow;
+}
+
+CefRefPtr<CefBrowser> ClientHandler::GetMainBrowser() {
+  CefScopedLock lock(stateLock);
+  return mainBrowser;
+}
+
+std::string ClientHandler::GetLastDownloadPath() {
+  CefScopedLock lock(stateLock);
+  return lastDownloadPath;
+}

@@ -1,0 +1,5 @@
+#include "engine/cef_app.h"
+
+CefRefPtr<CefProxyHandler> CefApp::GetProxyHandler() {
+  return nullptr;
+}

@@ -1,0 +1,3 @@
+#include "engine/cef_proxy_handler.h"
+
+void CefProxyHandler::GetProxyForUrl(const CefString&, CefProxyInfo&) {}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The engine's entry points. They are declared here and implemented by the engine binding
+// (engine/webkit), or by a fake in unit tests, so portable code can call them without seeing
+// the engine itself.
+
+#include "engine/cef_app.h"
+#include "engine/cef_browser_settings.h"
+#include "engine/cef_client.h"
+#include "engine/cef_ref_ptr.h"
+#include "engine/cef_settings.h"
+#include "engine/cef_string.h"
+#include "engine/cef_task.h"
+#include "engine/cef_thread_id.h"
+#include "engine/cef_window_info.h"
+
+// Starts the engine. `settings` is copied during the call; `app`, which may be none, is kept and
+// asked for its proxy handler. Returns false when the engine could not start. Called once, on
+// the main thread.
+bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app);
+
+// Asks the engine for a new browser showing `url`, in a window placed as `windowInfo` says.
+// The request is asynchronous: the arguments are copied during the call, `client` is kept, and
+// the client's OnAfterCreated follows on an engine thread once the browser exists. Returns
+// false when the request was refused.
+bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                      const CefString& url, const CefBrowserSettings& settings);
+
+// Queues `task` on the engine thread `threadId`, where its Execute runs later; the thread
+// releases the task after running it. Tasks posted to TID_FILE run one at a time in posting
+// order. Safe from any thread. Returns false when the task could not be queued.
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
+
+// True when the calling thread is the engine thread `threadId`.
+bool CefCurrentlyOn(CefThreadId threadId);

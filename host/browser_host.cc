@@ -1,0 +1,115 @@
+#include "host/browser_host.h"
+
+#include "engine/browser_settings.h"
+#include "engine/engine.h"
+#include "engine/engine_command_line.h"
+#include "engine/engine_settings.h"
+#include "host/commands.h"
+#include "host/endpoints.h"
+#include "host/game_handoff.h"
+#include "launcher/launcher_globals.h"
+#include "launcher/resources.h"
+
+using namespace platform;
+
+Window g_hostWindow = NO_WINDOW;
+CefRefPtr<ClientHandler> g_appHandler;
+
+namespace {
+
+constexpr const char* HOST_WINDOW_CLASS = "ZiVoz";
+
+bool RegisterHostWindowClass() {
+  WindowClass windowClass;
+  windowClass.name = HOST_WINDOW_CLASS;
+  windowClass.procedure = HostWindowProc;
+  windowClass.largeIcon = LoadResourceIcon(IDI_VELK);
+  windowClass.smallIcon = LoadResourceIcon(IDI_SMALL);
+  windowClass.cursor = Cursor::Arrow;
+  windowClass.hasBackground = true;
+  windowClass.background = HOST_COLOR_KEY;
+  return RegisterWindowClass(windowClass);
+}
+
+void StartEngine() {
+  InitEngineCommandLine();
+  CefSettings settings;
+  CefRefPtr<CefApp> application;
+  FillEngineSettings(settings, application);
+  // Whatever the switches said: the cache lives beside the executable, and the engine runs its
+  // own message loop.
+  CefString(&settings.cache_path) = GetExecutableDirectory() + ENGINE_CACHE_FOLDER;
+  settings.multi_threaded_message_loop = true;
+  CefInitialize(settings, application);
+}
+
+void CreateBrowser(Window window) {
+  CefRefPtr<ClientHandler> handler = new ClientHandler();
+  g_appHandler = handler;
+  g_appHandler->SetHostWindow(window);
+
+  CefWindowInfo windowInfo;
+  windowInfo.style = BROWSER_WINDOW_STYLE;
+  windowInfo.x = BROWSER_AREA.left;
+  windowInfo.y = BROWSER_AREA.top;
+  windowInfo.width = BROWSER_AREA.width;
+  windowInfo.height = BROWSER_AREA.height;
+  windowInfo.parent_window = window;
+  CefBrowserSettings browserSettings;
+  FillBrowserSettings(browserSettings);
+  CefCreateBrowser(windowInfo, g_appHandler.get(), LOGIN_PAGE_URL, browserSettings);
+}
+
+}  // namespace
+
+void CreateBrowserHost(Window mainWindow) {
+  if (!RegisterHostWindowClass()) return;
+  StartEngine();
+
+  const Point origin = CentreOnPrimaryScreen(g_skinWidth, g_skinHeight);
+  g_hostWindow = CreateTopLevelWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, WS_POPUP | WS_SYSMENU,
+                                      origin.x, origin.y, g_skinWidth, g_skinHeight, mainWindow);
+  if (g_hostWindow == NO_WINDOW) return;
+  SetWindowExStyle(g_hostWindow,
+                   GetWindowExStyle(g_hostWindow) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+  SetLayeredColorKey(g_hostWindow, HOST_COLOR_KEY);
+  ShowWindow(g_hostWindow, ShowCommand::Show);
+  UpdateWindow(g_hostWindow);
+}
+
+LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateBrowser(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SETFOCUS:
+      if (g_appHandler != nullptr) {
+        const Window browserWindow = g_appHandler->GetBrowserWindow();
+        if (browserWindow != NO_WINDOW) PostMessage(browserWindow, WM_SETFOCUS, wParam, 0);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (g_appHandler != nullptr) {
+        if (CefRefPtr<CefBrowser> browser = g_appHandler->GetMainBrowser()) {
+          browser->ParentWindowWillClose();
+        }
+      }
+      return 0;
+    case WM_COMMAND:
+      switch (LowWord(wParam)) {
+        case CMD_EXIT:
+          DestroyWindow(window);
+          return 0;
+        case CMD_LAUNCH_GAME:
+          LaunchGameClient(reinterpret_cast<char*>(lParam));
+          return 0;
+        default:
+          return DefWindowProc(window, message, wParam, lParam);
+      }
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The browser host window "ZiVoz": a borderless top-level window owned by the main window, as
+// large as the skin and lying exactly over it, whose key-coloured background is transparent and
+// click-through, so that only the embedded browser at BROWSER_AREA shows. Creating it starts
+// the browser engine and asks for the browser on the login page.
+
+#include "client/client_handler.h"
+#include "platform/platform.h"
+
+// The host window's background and colour key: pure green.
+constexpr platform::Color HOST_COLOR_KEY = 0x00FF00;
+
+// Where the browser sits, in host-window client coordinates (which are skin coordinates).
+struct BrowserArea {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+constexpr BrowserArea BROWSER_AREA = {403, 210, 580, 350};
+
+// Style of the browser's child window: child, visible, clipping siblings and children, tab stop.
+constexpr std::uint32_t BROWSER_WINDOW_STYLE = 0x56010000u;
+
+// The engine cache, below the executable's folder.
+constexpr const char* ENGINE_CACHE_FOLDER = "/cef/cache";
+
+// The host window, or NO_WINDOW. Only the main thread touches it.
+extern platform::Window g_hostWindow;
+
+// The one browser client, released only as the process exits.
+extern CefRefPtr<ClientHandler> g_appHandler;
+
+// Runs on the main window's creation message, with that window as the owner (g_mainWindow is
+// not set yet). Registers the host window class, starts the engine from the command line's
+// settings with the cache forced below the executable and the engine's own message loop forced
+// on, then creates and shows the host window centred like the main window. If the class cannot
+// be registered, nothing else happens.
+void CreateBrowserHost(platform::Window mainWindow);
+
+// The host window's procedure: creation makes the browser client and asks for the browser;
+// focus is forwarded to the browser's window by a posted message; a close request only warns
+// the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts the game client;
+// destruction posts the quit message.
+platform::LRESULT HostWindowProc(platform::Window window, std::uint32_t message,
+                                 platform::WPARAM wParam, platform::LPARAM lParam);

@@ -1,0 +1,13 @@
+#pragma once
+
+// The launch half of the game hand-off, on the main thread.
+
+// Path of the game client below the executable's folder.
+constexpr const char* GAME_CLIENT_PATH = "/game/cefsimple";
+
+// Handles CMD_LAUNCH_GAME: starts the game client beside the executable with the buffer's text
+// ("--url=" and the address) as its one argument, without a shell, in the launcher's working
+// folder; then posts, in order, a close to the host window (which only warns the browser), a
+// minimise and a close to the main window, which ends the launcher. An empty buffer starts
+// nothing and closes nothing. Takes ownership of the buffer and frees it.
+void LaunchGameClient(char* buffer);

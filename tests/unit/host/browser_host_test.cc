@@ -1,0 +1,190 @@
+// The browser host window and the launch of the game client, on the fake desktop with the fake
+// engine.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/engine_command_line.h"
+#include "host/browser_host.h"
+#include "host/commands.h"
+#include "host/endpoints.h"
+#include "host/game_handoff.h"
+#include "launcher/launcher_globals.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/unit/fake_engine/fake_engine.h"
+
+namespace {
+using namespace platform;
+
+LRESULT OwnerProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+class BrowserHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    fake_engine::Reset();
+    fake::SetExecutableDirectory("/opt/velk");
+    fake::SetPrimaryScreenSize({1280, 800});
+    g_skinWidth = 1000;
+    g_skinHeight = 600;
+    g_hostWindow = NO_WINDOW;
+    g_appHandler = nullptr;
+    LOGIN_PAGE_URL = "http://login.example.com/zivoziz/velk/login/index.php";
+    WindowClass owner;
+    owner.name = "VELK";
+    owner.procedure = OwnerProc;
+    RegisterWindowClass(owner);
+    g_mainWindow = CreateTopLevelWindow("VELK", "Velkaran", 0, 140, 100, 1000, 600, NO_WINDOW);
+  }
+
+  void StartWith(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/opt/velk/velk-launcher");
+    fake::SetProcessArguments(arguments);
+    CreateBrowserHost(g_mainWindow);
+  }
+};
+
+TEST_F(BrowserHostTest, StartsTheEngineWithTheCacheBesideTheExecutableAndItsOwnLoop) {
+  StartWith({"--cache-path=/tmp/elsewhere", "--user-agent=VelkTest/1.0"});
+  ASSERT_EQ(fake_engine::InitializeCalls(), 1);
+  const CefSettings& settings = fake_engine::LastSettings();
+  EXPECT_EQ(CefString(&settings.cache_path).ToString(), "/opt/velk/cef/cache");
+  EXPECT_TRUE(settings.multi_threaded_message_loop);
+  EXPECT_EQ(CefString(&settings.user_agent).ToString(), "VelkTest/1.0");
+  EXPECT_EQ(fake_engine::LastApplication(), nullptr) << "no proxy was asked for";
+}
+
+TEST_F(BrowserHostTest, CreatesAnOwnedColourKeyedToolWindowOverTheSkin) {
+  StartWith({});
+  ASSERT_NE(g_hostWindow, NO_WINDOW);
+  const fake::WindowRecord* host = fake::FindWindow(g_hostWindow);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->className, "ZiVoz");
+  EXPECT_EQ(host->title, "ZiVoz");
+  EXPECT_EQ(host->owner, g_mainWindow);
+  EXPECT_EQ(host->style, WS_POPUP | WS_SYSMENU);
+  EXPECT_EQ(host->exStyle, WS_EX_LAYERED | WS_EX_TOOLWINDOW) << "no taskbar entry";
+  EXPECT_TRUE(host->colorKeyed);
+  EXPECT_EQ(host->colorKey, 0x00FF00u);
+  EXPECT_TRUE(host->visible);
+  EXPECT_EQ(host->rect, GetWindowRect(g_mainWindow));
+}
+
+TEST_F(BrowserHostTest, AsksForTheLoginPageAtTheBrowserAreaWithTheBrowserSwitches) {
+  StartWith({"--javascript-disabled", "--default-encoding=GB18030"});
+  ASSERT_NE(g_appHandler, nullptr);
+  const auto& requests = fake_engine::BrowserRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  const fake_engine::BrowserRequest& request = requests[0];
+  EXPECT_EQ(request.url, LOGIN_PAGE_URL);
+  EXPECT_EQ(request.client.get(), static_cast<CefClient*>(g_appHandler.get()));
+  EXPECT_EQ(request.windowInfo.style, 0x56010000u);
+  EXPECT_EQ(request.windowInfo.x, 403);
+  EXPECT_EQ(request.windowInfo.y, 210);
+  EXPECT_EQ(request.windowInfo.width, 580);
+  EXPECT_EQ(request.windowInfo.height, 350);
+  EXPECT_EQ(request.windowInfo.parent_window, g_hostWindow);
+  EXPECT_EQ(request.windowInfo.ex_style, 0u);
+  EXPECT_TRUE(request.settings.javascript_disabled);
+  EXPECT_EQ(CefString(&request.settings.default_encoding).ToString(), "GB18030");
+}
+
+TEST_F(BrowserHostTest, ForwardsFocusByAPostedMessageOnceTheBrowserExists) {
+  StartWith({});
+  SendMessage(g_hostWindow, WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(fake::PendingMessages().empty()) << "no browser yet";
+
+  CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(9100);
+  g_appHandler->OnAfterCreated(browser.get());
+  SendMessage(g_hostWindow, WM_SETFOCUS, 42, 0);
+  const auto posted = fake::PendingMessages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].window, 9100u);
+  EXPECT_EQ(posted[0].message, WM_SETFOCUS);
+  EXPECT_EQ(posted[0].wParam, 42u);
+}
+
+TEST_F(BrowserHostTest, ACloseRequestOnlyWarnsTheBrowser) {
+  StartWith({});
+  CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(9100);
+  g_appHandler->OnAfterCreated(browser.get());
+  SendMessage(g_hostWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(browser->parentWindowWillCloseCalls.load(), 1);
+  EXPECT_TRUE(IsWindow(g_hostWindow));
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+}
+
+TEST_F(BrowserHostTest, ExitCommandDestroysTheWindowAndEndsTheLoop) {
+  StartWith({});
+  SendMessage(g_hostWindow, WM_COMMAND, CMD_EXIT, 0);
+  EXPECT_FALSE(IsWindow(g_hostWindow));
+  EXPECT_TRUE(fake::DeliverPostedMessages()) << "the quit message was posted";
+  EXPECT_EQ(fake::QuitExitCode(), 0);
+}
+
+TEST_F(BrowserHostTest, DestroyingTheMainWindowDestroysTheHostWindowWithIt) {
+  StartWith({});
+  DestroyWindow(g_mainWindow);
+  EXPECT_FALSE(IsWindow(g_hostWindow));
+}
+
+TEST_F(BrowserHostTest, DownloadNoticesChangeNothing) {
+  StartWith({});
+  EXPECT_EQ(SendMessage(g_hostWindow, WM_COMMAND, CMD_DOWNLOAD_DONE, 0), 0);
+  EXPECT_EQ(SendMessage(g_hostWindow, WM_COMMAND, CMD_DOWNLOAD_FAILED, 0), 0);
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+  EXPECT_TRUE(fake::PendingMessages().empty());
+}
+
+char* HandOffBuffer(const std::string& text) {
+  char* buffer = new char[2048]();
+  std::memcpy(buffer, text.data(), text.size());
+  return buffer;
+}
+
+TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
+  StartWith({});
+  const std::string argument =
+      "--url=http://game.example.com/velk-comm-new/index.html?token=a b;c&$(rm -rf ~)";
+  SendMessage(g_hostWindow, WM_COMMAND, CMD_LAUNCH_GAME,
+              reinterpret_cast<LPARAM>(HandOffBuffer(argument)));
+  const auto started = fake::StartedPrograms();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/opt/velk/game/cefsimple", argument}))
+      << "one argument, whatever the address holds";
+
+  const auto posted = fake::PendingMessages();
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[0].window, g_hostWindow);
+  EXPECT_EQ(posted[0].wParam, SC_CLOSE);
+  EXPECT_EQ(posted[1].window, g_mainWindow);
+  EXPECT_EQ(posted[1].wParam, SC_MINIMIZE);
+  EXPECT_EQ(posted[2].window, g_mainWindow);
+  EXPECT_EQ(posted[2].wParam, SC_CLOSE);
+  for (const auto& message : posted) EXPECT_EQ(message.message, WM_SYSCOMMAND);
+
+  // Delivered: the host window stays through its own close, then goes with the main window.
+  EXPECT_TRUE(fake::DeliverPostedMessages());
+  EXPECT_EQ(fake::QuitExitCode(), 0);
+  EXPECT_FALSE(IsWindow(g_mainWindow));
+  EXPECT_FALSE(IsWindow(g_hostWindow));
+}
+
+TEST_F(BrowserHostTest, AMissingGameClientStillClosesTheLauncher) {
+  StartWith({});
+  fake::SetStartProgramResult(false);
+  LaunchGameClient(HandOffBuffer("--url=http://game.example.com/velk-comm-new/index.html"));
+  EXPECT_EQ(fake::PendingMessages().size(), 3u);
+}
+
+TEST_F(BrowserHostTest, AnEmptyHandOffStartsNothingAndClosesNothing) {
+  StartWith({});
+  LaunchGameClient(HandOffBuffer(""));
+  EXPECT_TRUE(fake::StartedPrograms().empty());
+  EXPECT_TRUE(fake::PendingMessages().empty());
+}
+
+}  // namespace
