@@ -12,7 +12,7 @@
 #include "engine/cef_string.h"
 #include "engine/client_app.h"
 #include "engine/engine_command_line.h"
-#include "tests/unit/engine/fake_process_arguments.h"
+#include "platform/fake/fake_platform.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST_F(EngineSettingsTest, ClientAppKeepsItsOwnCopyOfTheConfig) {
 }
 
 TEST_F(EngineSettingsTest, ProcessArgumentsComeFromThePlatform) {
-  SetFakeProcessArguments({"/opt/velk/launcher", "--locale=ka", "--proxy-type=direct"});
+  platform::fake::SetProcessArguments({"/opt/velk/launcher", "--locale=ka", "--proxy-type=direct"});
   InitEngineCommandLine();
   ASSERT_TRUE(g_commandLine);
   FillEngineSettings(settings, app);
@@ -252,12 +252,12 @@ TEST_F(EngineSettingsTest, ProcessArgumentsComeFromThePlatform) {
 
   // Parsing again replaces the earlier command line as a whole.
   CefRefPtr<CefCommandLine> earlier = g_commandLine;
-  SetFakeProcessArguments({"/opt/velk/launcher"});
+  platform::fake::SetProcessArguments({"/opt/velk/launcher"});
   InitEngineCommandLine();
   EXPECT_NE(g_commandLine, earlier);
   EXPECT_EQ(earlier->GetRefCt(), 1);
   EXPECT_FALSE(g_commandLine->HasSwitch("locale"));
-  SetFakeProcessArguments({});
+  platform::fake::SetProcessArguments({});
 }
 
 }  // namespace
