@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -11,7 +12,6 @@
 #include "demo/tests/server_process.h"
 #include "demo/tests/temp_dir.h"
 #include "demo/tests/x11_windows.h"
-#include "demo/tests/xvfb_display.h"
 
 namespace demo::testing {
 namespace {
@@ -51,14 +51,19 @@ class GameClientTest : public ::testing::Test {
                                             const std::vector<std::string>& env) {
     std::vector<std::string> argv = {DEMO_GAME_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = {"DISPLAY=" + display_.Name(),
+    std::vector<std::string> variables = {"DISPLAY=" + Display(),
                                           "VELK_GAME_ARGS_FILE=", "VELK_GAME_EXIT_AFTER_MS="};
     variables.insert(variables.end(), env.begin(), env.end());
     return std::make_unique<ChildProcess>(argv, variables);
   }
 
+  // The display of the session that the test harness started.
+  static std::string Display() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr ? display : "";
+  }
+
   TempDir temp_;
-  XvfbDisplay display_;
   ServerProcess server_;
 };
 
@@ -88,7 +93,7 @@ TEST_F(GameClientTest, ShowsThePageInItsWindowAndExitsWhenTheWindowIsClosed) {
       << ReadWholeFile(log) << client->Stderr();
   EXPECT_NE(ReadWholeFile(log).find("AppleWebKit"), std::string::npos);
 
-  X11Connection x11(display_.Name());
+  X11Connection x11(Display());
   const std::optional<::Window> window = x11.WaitForWindow("Velkaran", 30s);
   ASSERT_TRUE(window.has_value());
   EXPECT_EQ(x11.Size(*window), std::make_pair(800, 500));
