@@ -1,6 +1,7 @@
 // The launcher's entry point: connect to the desktop, load the skin and the strings, create the
 // main window and run the message loop until the quit message arrives.
 
+#include "host/endpoints.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "launcher/resources.h"
@@ -10,6 +11,7 @@ int main() {
   // Without a display nothing can be shown; the reason is on standard error.
   if (!platform::InitializePlatform()) return 1;
 
+  LoadDeploymentFile(platform::GetExecutableDirectory() + "/" + DEPLOYMENT_FILE);
   LoadSkinImages();
   LoadResourceString(IDS_APP_TITLE, g_windowTitle, MAX_LOADSTRING);
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);

@@ -1,5 +1,6 @@
 #include "launcher/main_window.h"
 
+#include "host/browser_host.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
 #include "launcher/skin.h"
@@ -38,6 +39,9 @@ bool CreateMainWindow(ShowCommand show) {
 
 LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CREATE:
+      CreateBrowserHost(window);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

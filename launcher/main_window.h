@@ -14,7 +14,7 @@ void RegisterMainWindowClass();
 // when the window could not be created.
 bool CreateMainWindow(platform::ShowCommand show);
 
-// The main window's procedure: creation starts the browser host, destruction ends the loop,
+// The main window's procedure: creation starts the browser host (before g_mainWindow is set), destruction ends the loop,
 // paint pushes the skin; everything else gets default processing.
 platform::LRESULT MainWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs the launcher from a deployment folder of its own: the executable and "game/" in the
-# folder, the artwork as its working folder. With a display it runs there for a person to use;
-# without one it runs under Xvfb and leaves a screenshot. Usage: run-demo.sh BUILD_DIR
+# Runs the launcher against the bundled demo deployment: the demo server on 127.0.0.1, and a
+# deployment folder with the executable, "game/" holding the demo game client, deployment.ini
+# naming the server, and the artwork as the working folder. With a display the person logs in
+# (account "demo", password "velk2026"); without one it runs under Xvfb, logs in by typing into
+# the form as a user would, prints the hand-off and leaves screenshots.
+# Usage: run-demo.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,22 +13,49 @@ deploy="$build/demo-deployment"
 rm -rf "$deploy"
 mkdir -p "$deploy/game"
 cp "$build/launcher/velk-launcher" "$deploy/"
+cp "$build/demo/game/cefsimple" "$deploy/game/"
 cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}.png "$deploy/"
 
-if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--headless" ]; then
-  echo "Running the launcher on $DISPLAY from $deploy (close it with its close button)." >&2
-  cd "$deploy"
-  exec ./velk-launcher
+server_out="$build/demo-server.out"
+"$build/demo/server/demo-server" --port 0 >"$server_out" &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^PORT=//p' "$server_out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "run-demo: the demo server did not start" >&2; exit 1; }
+host="127.0.0.1:$port"
+printf '[hosts]\nhome=%s\npayment=%s\nlogin=%s\ngame=%s\n' "$host" "$host" "$host" "$host" \
+  >"$deploy/deployment.ini"
+echo "Demo server on http://$host/ ; deployment folder $deploy" >&2
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Log in with account demo, password velk2026. The launcher starts the game and closes." >&2
+  (cd "$deploy" && ./velk-launcher)
+  echo "The launcher exited with $?" >&2
+  exit 0
 fi
 
-screenshot="$build/demo-launcher.png"
-echo "No display: running the launcher under Xvfb; the screenshot goes to $screenshot" >&2
-export VELK_DEPLOY="$deploy" VELK_SCREENSHOT="$screenshot"
+echo "No display: running the demo under Xvfb." >&2
+export VELK_DEPLOY="$deploy" VELK_BUILD="$build"
 "$source_dir/scripts/xvfb-session.sh" bash -c '
+  set -u
   cd "$VELK_DEPLOY"
-  ./velk-launcher & launcher=$!
-  for _ in $(seq 100); do xdotool search --class VELK >/dev/null 2>&1 && break; sleep 0.1; done
-  sleep 1
-  import -window root "$VELK_SCREENSHOT"
-  kill $launcher; wait $launcher 2>/dev/null || true'
-echo "Screenshot of the launcher: $screenshot"
+  export VELK_GAME_EXIT_AFTER_MS=6000
+  ./velk-launcher >launcher.out 2>launcher.err & launcher=$!
+  for _ in $(seq 200); do xdotool search --class VELK >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 4
+  import -window root "$VELK_BUILD/demo-launcher.png"
+  xdotool mousemove 833 485
+  xdotool type --delay 60 demo; xdotool key Tab; xdotool type --delay 60 velk2026; xdotool key Return
+  for _ in $(seq 200); do xdotool search --class Cefsimple >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 3
+  import -window root "$VELK_BUILD/demo-game.png"
+  wait $launcher; code=$?
+  echo "The launcher exited with $code."
+  sleep 4
+  echo "The game client received:"; grep "^ARG" launcher.out || echo "(nothing: no hand-off)"' | tee "$build/demo-run.txt"
+echo "Screenshots: $build/demo-launcher.png (login page), $build/demo-game.png (game client)"

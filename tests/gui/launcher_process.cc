@@ -40,6 +40,14 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     fs::copy_file(fs::path(VELK_ARTWORK_DIR) / name, fs::path(folder_) / name);
   }
 
+  if (!deployment.deploymentFile.empty()) {
+    std::ofstream(folder_ + "/deployment.ini") << deployment.deploymentFile;
+  }
+  if (deployment.withGameClient) {
+    fs::create_directory(folder_ + "/game");
+    fs::copy_file(VELK_GAME_CLIENT_PATH, folder_ + "/game/cefsimple");
+  }
+
   std::vector<std::string> argv{folder_ + "/velk-launcher"};
   argv.insert(argv.end(), deployment.arguments.begin(), deployment.arguments.end());
   const std::string out = folder_ + "/stdout.txt";
@@ -47,6 +55,9 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   pid_ = fork();
   if (pid_ == 0) {
     if (chdir(folder_.c_str()) != 0) _exit(126);
+    // The game client records its arguments for the test and goes away by itself.
+    setenv("VELK_GAME_ARGS_FILE", (folder_ + "/game-args.txt").c_str(), 1);
+    setenv("VELK_GAME_EXIT_AFTER_MS", "3000", 1);
     const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(outFd, 1);
@@ -91,5 +102,20 @@ bool LauncherProcess::IsRunning() {
 
 std::string LauncherProcess::ReadStdout() const { return ReadFile(folder_ + "/stdout.txt"); }
 std::string LauncherProcess::ReadStderr() const { return ReadFile(folder_ + "/stderr.txt"); }
+
+std::vector<std::string> LauncherProcess::GameStarts() const {
+  // The game client numbers its arguments from 1; each start writes "ARG 1 ..." first.
+  std::vector<std::string> starts;
+  std::istringstream lines(ReadFile(folder_ + "/game-args.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("ARG 1 ", 0) == 0) {
+      starts.push_back(line.substr(6));
+    } else if (!starts.empty()) {
+      starts.back() += "\n" + line;
+    }
+  }
+  return starts;
+}
 
 }  // namespace gui

@@ -18,6 +18,10 @@ struct Deployment {
   std::vector<std::string> missingArtwork;
   // Extra command-line arguments for the launcher.
   std::vector<std::string> arguments;
+  // Content of deployment.ini beside the executable; empty means no file.
+  std::string deploymentFile;
+  // Whether game/cefsimple (the demo game client) lies beside the executable.
+  bool withGameClient = true;
 };
 
 class LauncherProcess {
@@ -35,6 +39,9 @@ class LauncherProcess {
   bool IsRunning();
   std::string ReadStdout() const;
   std::string ReadStderr() const;
+  // What the game client wrote of its arguments ("ARG <n> <argument>" lines), one entry per
+  // start of the game client.
+  std::vector<std::string> GameStarts() const;
 
  private:
   std::string folder_;

@@ -72,10 +72,11 @@ TEST_F(SkinWindowTest, ShowsTheComposedSkinAndPassesClicksThroughTransparentPixe
   ASSERT_NE(window, 0u);
   const Geometry geometry = x11.GetGeometry(window);
 
-  // Opaque points of every layer: background art, both glyphs, a plate, every label.
+  // Opaque points of every layer outside the browser area: background art, both glyphs, a
+  // plate, every label.
   int compared = 0;
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-           {200, 300}, {700, 400}, {974, 135}, {934, 135}, {420, 170}, {470, 181}, {620, 181},
+           {200, 300}, {700, 585}, {974, 135}, {934, 135}, {420, 170}, {470, 181}, {620, 181},
            {760, 181}, {910, 181}, {60, 560}}) {
     const std::uint32_t pixel = skin.At(x, y);
     if ((pixel >> 24) != 255) continue;
@@ -114,7 +115,9 @@ TEST_F(SkinWindowTest, ExitsWithZeroAfterACloseRequest) {
 }
 
 TEST(SkinWindowWithoutBackground, KeepsRunningAndReportsTheFailedUpdate) {
-  LauncherProcess launcher(Deployment{{"bg.png"}, {}});
+  Deployment deployment;
+  deployment.missingArtwork = {"bg.png"};
+  LauncherProcess launcher(deployment);
   // Nothing of the launcher becomes visible, so wait for its report instead of a window.
   const auto deadline = std::chrono::steady_clock::now() + WINDOW_TIMEOUT;
   while (launcher.ReadStdout().find("failed") == std::string::npos &&

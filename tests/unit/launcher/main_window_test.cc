@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/browser_host.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "launcher/skin.h"
@@ -21,6 +22,7 @@ class MainWindowTest : public ::testing::Test {
     g_windowTitle = "Velkaran";
     g_windowClassName = "VELK";
     g_mainWindow = NO_WINDOW;
+    g_hostWindow = NO_WINDOW;
     RegisterMainWindowClass();
   }
 };
@@ -67,8 +69,8 @@ TEST_F(MainWindowTest, ACloseRequestEndsTheLoopWithZero) {
   ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
   PostMessage(g_mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(RunMessageLoop(), 0);
-  EXPECT_TRUE(fake::PendingMessages().empty()) << "the quit message was taken";
   EXPECT_FALSE(IsWindow(g_mainWindow));
+  EXPECT_FALSE(IsWindow(g_hostWindow)) << "the owned host window goes with it";
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "engine/webkit/download_bridge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "engine/cef_download_handler.h"
+#include "engine/cef_ref_ptr.h"
+#include "engine/cef_string.h"
+#include "engine/webkit/download_staging.h"
+#include "engine/webkit/engine_log.h"
+#include "engine/webkit/webkit_browser.h"
+
+namespace engine_webkit {
+namespace {
+
+// The largest piece handed to the handler at once; the handler's interface counts in int.
+constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+
+class DownloadBridge {
+ public:
+  DownloadBridge(WebKitDownload* download, std::string stagingFolder)
+      : download(download), stagingFolder(std::move(stagingFolder)) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), this);
+    g_signal_connect(download, "received-data", G_CALLBACK(OnReceivedData), this);
+    g_signal_connect(download, "failed", G_CALLBACK(OnFailed), this);
+    g_signal_connect(download, "finished", G_CALLBACK(OnFinished), this);
+  }
+
+  DownloadBridge(const DownloadBridge&) = delete;
+  DownloadBridge& operator=(const DownloadBridge&) = delete;
+
+  // Runs when the download object is finalized; its signals are gone with it.
+  ~DownloadBridge() { End(); }
+
+ private:
+  static gboolean OnDecideDestination(WebKitDownload*, gchar* suggestedName, gpointer data) {
+    static_cast<DownloadBridge*>(data)->Decide(suggestedName != nullptr ? suggestedName : "");
+    // Handled in every case: WebKit's own choice would be a folder of the user's.
+    return TRUE;
+  }
+
+  static void OnReceivedData(WebKitDownload*, guint64, gpointer data) {
+    auto* self = static_cast<DownloadBridge*>(data);
+    if (!self->handler) return;
+    self->Deliver(webkit_download_get_received_data_length(self->download));
+  }
+
+  static void OnFailed(WebKitDownload*, GError* error, gpointer data) {
+    auto* self = static_cast<DownloadBridge*>(data);
+    if (self->handler && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                          WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+      ReportEngineNotice(LOG_SEVERITY_WARNING,
+                         std::string("download failed: ") + (error ? error->message : "unknown"));
+    }
+    self->End();
+  }
+
+  // Also emitted after "failed"; then the bridge has already ended.
+  static void OnFinished(WebKitDownload*, gpointer data) {
+    static_cast<DownloadBridge*>(data)->Finish();
+  }
+
+  void Decide(const std::string& suggestedName) {
+    CefRefPtr<WebKitBrowser> browser =
+        WebKitBrowser::FromView(webkit_download_get_web_view(download));
+    if (!browser || stagingFolder.empty()) {
+      Cancel();
+      return;
+    }
+    std::string mimeType;
+    std::int64_t contentLength = 0;
+    if (WebKitURIResponse* response = webkit_download_get_response(download)) {
+      if (const char* type = webkit_uri_response_get_mime_type(response)) mimeType = type;
+      contentLength = static_cast<std::int64_t>(
+          std::min<guint64>(webkit_uri_response_get_content_length(response),
+                            std::numeric_limits<std::int64_t>::max()));
+    }
+    CefRefPtr<CefDownloadHandler> taken;
+    CefRefPtr<CefRequestHandler> requestHandler = browser->RequestHandler();
+    if (!requestHandler ||
+        !requestHandler->GetDownloadHandler(browser.get(), CefString(mimeType),
+                                            CefString(suggestedName), contentLength, taken) ||
+        !taken) {
+      Cancel();
+      return;
+    }
+    handler = taken;
+    stagingPath = NewStagingPath(stagingFolder);
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, stagingPath.c_str());
+  }
+
+  // Hands the handler the staged bytes up to `total`, or up to the end of the file when the file
+  // is shorter: WebKit's file runs ahead of its totals, and a short read only means the rest
+  // comes with a later report.
+  void Deliver(std::uint64_t total) {
+    if (file < 0) {
+      file = open((stagingPath + PARTIAL_DOWNLOAD_SUFFIX).c_str(), O_RDONLY | O_CLOEXEC);
+      if (file < 0) return;
+    }
+    std::vector<char> buffer(CHUNK_SIZE);
+    while (handler && delivered < total) {
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK_SIZE, total - delivered));
+      const ssize_t count = read(file, buffer.data(), wanted);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        ReportEngineNotice(LOG_SEVERITY_WARNING, std::string("cannot read a staged download: ") +
+                                                     std::strerror(errno));
+        Cancel();
+        return;
+      }
+      if (count == 0) return;
+      delivered += static_cast<std::uint64_t>(count);
+      if (!handler->ReceivedData(buffer.data(), static_cast<int>(count))) {
+        Cancel();
+        return;
+      }
+    }
+  }
+
+  void Finish() {
+    if (!handler) return;
+    // WebKit has renamed the partial file over the placeholder by now. A descriptor opened
+    // earlier still reads the same file; otherwise the finished file is read whole.
+    if (file < 0) {
+      file = open(stagingPath.c_str(), O_RDONLY | O_CLOEXEC);
+      if (file < 0) {
+        ReportEngineNotice(LOG_SEVERITY_WARNING, "a finished download cannot be read back");
+        End();
+        return;
+      }
+    }
+    Deliver(std::numeric_limits<std::uint64_t>::max());
+    if (!handler) return;
+    const guint64 expected = webkit_download_get_received_data_length(download);
+    if (delivered != expected) {
+      ReportEngineNotice(LOG_SEVERITY_WARNING, "a finished download was read back with " +
+                                                   std::to_string(delivered) + " of " +
+                                                   std::to_string(expected) + " bytes");
+      End();
+      return;
+    }
+    handler->Complete();
+    End();
+  }
+
+  // Cancels the download; WebKit then reports it failed, and the bridge ends there.
+  void Cancel() {
+    handler = nullptr;
+    webkit_download_cancel(download);
+  }
+
+  // Releases the handler (without Complete when the download did not finish), closes the staged
+  // file and removes it with its placeholder. Running it again does nothing more.
+  void End() {
+    handler = nullptr;
+    if (file >= 0) {
+      close(file);
+      file = -1;
+    }
+    if (!stagingPath.empty()) {
+      RemoveStagedFiles(stagingPath);
+      stagingPath.clear();
+    }
+  }
+
+  WebKitDownload* const download;
+  const std::string stagingFolder;
+  std::string stagingPath;
+  CefRefPtr<CefDownloadHandler> handler;
+  int file = -1;
+  std::uint64_t delivered = 0;
+};
+
+}  // namespace
+
+void BridgeDownload(WebKitDownload* download, const std::string& stagingFolder) {
+  auto* bridge = new DownloadBridge(download, stagingFolder);
+  g_object_set_data_full(G_OBJECT(download), "velk-download-bridge", bridge, [](gpointer data) {
+    delete static_cast<DownloadBridge*>(data);
+  });
+}
+
+}  // namespace engine_webkit

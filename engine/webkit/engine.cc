@@ -1,0 +1,151 @@
+// The engine's entry points on WebKitGTK. The engine starts once per process; its state lives
+// until the process ends, because the engine is never shut down, except that the worker threads
+// finish their queues at exit so no posted file work is lost.
+
+#include "engine/engine.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "engine/task_thread.h"
+#include "engine/webkit/download_bridge.h"
+#include "engine/webkit/engine_context.h"
+#include "engine/webkit/engine_log.h"
+#include "engine/webkit/main_thread.h"
+#include "engine/webkit/webkit_browser.h"
+
+namespace {
+
+using namespace engine_webkit;
+
+// The running engine. Set once by CefInitialize and never replaced.
+struct Engine {
+  std::unique_ptr<EngineContext> context;
+  CefRefPtr<CefApp> app;
+  // The file thread runs blocking file work; the network-side tasks get a thread of their own,
+  // so they never wait behind a long file operation.
+  TaskThread fileThread{TID_FILE};
+  TaskThread ioThread{TID_IO};
+};
+
+std::mutex g_engineMutex;
+Engine* g_engine = nullptr;
+
+Engine* RunningEngine() {
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  return g_engine;
+}
+
+void FinishWorkerQueues() {
+  if (Engine* engine = RunningEngine()) {
+    engine->fileThread.Stop();
+    engine->ioThread.Stop();
+  }
+}
+
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  BridgeDownload(download, static_cast<Engine*>(data)->context->stagingFolder);
+}
+
+// Runs a task posted to the user-interface thread and releases it there.
+void RunOnMainThread(CefRefPtr<CefTask> task) {
+  PostToMainThread([task = std::move(task)]() mutable {
+    task->Execute(TID_UI);
+    task = nullptr;
+  });
+}
+
+}  // namespace
+
+bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
+  if (RunningEngine() != nullptr) {
+    std::fprintf(stderr, "velk-launcher: engine: the engine is already running\n");
+    return false;
+  }
+  if (settings.size != CefSettingsTraits::SIZE_VALUE) {
+    std::fprintf(stderr, "velk-launcher: engine: settings record of size %u, expected %u\n",
+                 settings.size, CefSettingsTraits::SIZE_VALUE);
+    return false;
+  }
+  if (gdk_display_get_default() == nullptr) {
+    std::fprintf(stderr, "velk-launcher: engine: GTK has no display; start the platform first\n");
+    return false;
+  }
+  // The engine's user-interface thread is the one that runs GTK's main loop: the caller's.
+  GMainContext* mainContext = g_main_context_default();
+  if (!g_main_context_is_owner(mainContext)) {
+    if (!g_main_context_acquire(mainContext)) {
+      std::fprintf(stderr, "velk-launcher: engine: CefInitialize called off the GTK main thread\n");
+      std::abort();
+    }
+    g_main_context_release(mainContext);
+  }
+  SetMainThread();
+
+  StartEngineLog(CefString(&settings.log_file).ToString(), settings.log_severity);
+  auto* engine = new Engine();
+  engine->app = app;
+  engine->context = CreateEngineContext(settings, app);
+  g_signal_connect(engine->context->webContext.get(), "download-started",
+                   G_CALLBACK(OnDownloadStarted), engine);
+  {
+    std::lock_guard<std::mutex> lock(g_engineMutex);
+    g_engine = engine;
+  }
+  std::atexit(FinishWorkerQueues);
+  ReportEngineNotice(LOG_SEVERITY_INFO, "engine started");
+  return true;
+}
+
+bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                      const CefString& url, const CefBrowserSettings& settings) {
+  Engine* engine = RunningEngine();
+  if (engine == nullptr) {
+    std::fprintf(stderr, "velk-launcher: engine: a browser was asked for before the engine ran\n");
+    return false;
+  }
+  AssertMainThread("CefCreateBrowser");
+  if (windowInfo.parent_window == platform::NO_WINDOW) {
+    std::fprintf(stderr, "velk-launcher: engine: a browser was asked for without a parent\n");
+    return false;
+  }
+  if (!WebKitBrowser::CreateChild(*engine->context, windowInfo, client, settings,
+                                  url.ToString())) {
+    std::fprintf(stderr, "velk-launcher: engine: the browser's parent is not a live window\n");
+    return false;
+  }
+  return true;
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  Engine* engine = RunningEngine();
+  if (engine == nullptr || !task) return false;
+  switch (threadId) {
+    case TID_UI:
+      RunOnMainThread(std::move(task));
+      return true;
+    case TID_IO:
+      return engine->ioThread.PostTask(std::move(task));
+    case TID_FILE:
+      return engine->fileThread.PostTask(std::move(task));
+  }
+  return false;
+}
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  Engine* engine = RunningEngine();
+  if (engine == nullptr) return false;
+  switch (threadId) {
+    case TID_UI:
+      return IsMainThread();
+    case TID_IO:
+      return engine->ioThread.IsCurrentThread();
+    case TID_FILE:
+      return engine->fileThread.IsCurrentThread();
+  }
+  return false;
+}

@@ -1,0 +1,233 @@
+// The launcher's whole job on a real X server with the real engine: the login page in the
+// browser area, a login typed as a user would, the game client started once with the game
+// page's address, and the launcher gone. Pages come from the demo server or from the test's own
+// page server on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "demo/tests/server_process.h"
+#include "tests/gui/launcher_process.h"
+#include "tests/gui/page_server.h"
+#include "tests/gui/x11_probe.h"
+
+namespace gui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
+constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
+constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
+
+std::string DeploymentFor(const std::string& host) {
+  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
+         "\n";
+}
+
+// A page of one colour, so that a screenshot tells where it shows.
+std::string ColouredPage(const std::string& colour, const std::string& body = "") {
+  return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
+         "</body></html>";
+}
+
+bool SameColour(const Rgb& shown, int red, int green, int blue) {
+  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
+         std::abs(shown.blue - blue) <= 2;
+}
+
+void RunCommand(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class HandOffTest : public ::testing::Test {
+ protected:
+  // Starts the launcher on a deployment whose four hosts are `host`, and waits for its window.
+  void Start(const std::string& host, Deployment deployment = {}) {
+    deployment.deploymentFile = DeploymentFor(host);
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    auto window = x11.WaitForWindow("VELK", 20s);
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    origin = x11.GetGeometry(*window);
+  }
+
+  // Waits until the browser area shows the colour.
+  bool WaitForAreaColour(int red, int green, int blue, std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), red, green, blue)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  Rgb AreaPixel(int x, int y) {
+    return x11.PixelAt(origin.x + AREA_LEFT + x, origin.y + AREA_TOP + y);
+  }
+
+  std::vector<std::string> WaitForGameStarts(std::size_t count, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (launcher->GameStarts().size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    return launcher->GameStarts();
+  }
+
+  X11Probe x11;
+  std::unique_ptr<LauncherProcess> launcher;
+  Geometry origin;
+};
+
+TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
+  demo::testing::ServerProcess server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  Start(host);
+  // The login page is painted in the browser area: it is neither the key colour nor the skin.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         launcher->ReadStderr().find("error") == std::string::npos) {
+    const Rgb centre = AreaPixel(10, 10);
+    if (!SameColour(centre, 0, 255, 0) && (centre.red > 0x10 || centre.green > 0x10)) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(1s);
+  x11.SaveScreenshot(launcher->folder() + "/../velk-login.png");
+
+  // The account field has the focus; type as a user would.
+  x11.MovePointer(origin.x + AREA_LEFT + AREA_WIDTH / 2, origin.y + AREA_TOP + 20);
+  RunCommand("xdotool type --delay 40 demo");
+  RunCommand("xdotool key Tab");
+  RunCommand("xdotool type --delay 40 velk2026");
+  RunCommand("xdotool key Return");
+
+  const auto starts = WaitForGameStarts(1, 20s);
+  ASSERT_EQ(starts.size(), 1u) << "stderr: " << launcher->ReadStderr();
+  const std::regex expected("--url=http://" + std::regex_replace(host, std::regex("\\."), "\\.") +
+                            "/velk-comm-new/index\\.html\\?token=[0-9a-f]{32}&account=demo");
+  EXPECT_TRUE(std::regex_match(starts[0], expected)) << starts[0];
+
+  EXPECT_EQ(launcher->WaitForExit(15s), 0) << "stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(launcher->GameStarts().size(), 1u) << "started exactly once";
+}
+
+TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
+  PageServer pages;
+  pages.SetPage(LOGIN_PATH, ColouredPage("#123456"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x12, 0x34, 0x56)) << "stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(SameColour(AreaPixel(0, 0), 0x12, 0x34, 0x56));
+  EXPECT_TRUE(SameColour(AreaPixel(AREA_WIDTH - 1, AREA_HEIGHT - 1), 0x12, 0x34, 0x56));
+  EXPECT_FALSE(SameColour(AreaPixel(-1, -1), 0x12, 0x34, 0x56));
+  EXPECT_FALSE(SameColour(AreaPixel(AREA_WIDTH, AREA_HEIGHT), 0x12, 0x34, 0x56));
+  // The host window's key colour shows nowhere.
+  EXPECT_FALSE(SameColour(AreaPixel(-20, -20), 0, 255, 0));
+  const auto hosts = x11.FindWindowsByClass("ZiVoz");
+  ASSERT_EQ(hosts.size(), 1u);
+  const Geometry host = x11.GetGeometry(hosts[0]);
+  EXPECT_EQ(host.x, origin.x);
+  EXPECT_EQ(host.y, origin.y);
+  EXPECT_EQ(host.width, origin.width);
+  EXPECT_EQ(host.height, origin.height);
+  EXPECT_TRUE(x11.HasNetWmState(hosts[0], "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
+  PageServer pages;
+  const std::string base = "http://" + pages.host();
+  pages.SetPage(LOGIN_PATH,
+                ColouredPage("#204060",
+                             "<iframe src='" + base + "/velk-comm-new/index.htm'></iframe>"
+                             "<iframe src='" + base + "/VELK-comm-new/index.html'></iframe>"
+                             "<iframe src='https://" + pages.host() + GAME_PATH + "'></iframe>"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60));
+  // The frames really were loaded.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  auto requested = [&pages](const std::string& path) {
+    for (const auto& request : pages.Requests()) {
+      if (request == path) return true;
+    }
+    return false;
+  };
+  while (!(requested("/velk-comm-new/index.htm") && requested("/VELK-comm-new/index.html")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(requested("/velk-comm-new/index.htm"));
+  EXPECT_TRUE(requested("/VELK-comm-new/index.html"));
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(launcher->GameStarts().empty());
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
+  PageServer pages;
+  const std::string game = "http://" + pages.host() + GAME_PATH + "?from=frame";
+  pages.SetPage(LOGIN_PATH, ColouredPage("#204060", "<iframe src='" + game + "'></iframe>"));
+  pages.SetPage(GAME_PATH, ColouredPage("#602040"));
+  Start(pages.host());
+  const auto starts = WaitForGameStarts(1, 20s);
+  ASSERT_EQ(starts.size(), 1u) << "stderr: " << launcher->ReadStderr();
+  EXPECT_EQ(starts[0], "--url=" + game);
+  EXPECT_EQ(launcher->WaitForExit(15s), 0);
+}
+
+TEST_F(HandOffTest, AMissingGameClientStillClosesTheLauncher) {
+  PageServer pages;
+  pages.SetPage(LOGIN_PATH, "<script>location.replace('" + std::string(GAME_PATH) + "')</script>");
+  pages.SetPage(GAME_PATH, ColouredPage("#602040"));
+  Deployment deployment;
+  deployment.withGameClient = false;
+  Start(pages.host(), deployment);
+  EXPECT_EQ(launcher->WaitForExit(20s), 0) << "stderr: " << launcher->ReadStderr();
+  EXPECT_NE(launcher->ReadStderr().find("cefsimple"), std::string::npos);
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+}
+
+TEST_F(HandOffTest, APageClosingItselfLeavesTheLauncherAndTheBrowserOnScreen) {
+  PageServer pages;
+  pages.SetPage(LOGIN_PATH,
+                ColouredPage("#306090", "<script>setTimeout(function(){window.close()},200);"
+                                        "setTimeout(function(){window.close()},600)</script>"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x90));
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(launcher->IsRunning());
+  EXPECT_EQ(x11.FindWindowsByClass("VELK").size(), 1u);
+  EXPECT_EQ(x11.FindWindowsByClass("ZiVoz").size(), 1u);
+  EXPECT_TRUE(SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), 0x30, 0x60, 0x90));
+}
+
+TEST_F(HandOffTest, ARightClickShowsNoMenu) {
+  PageServer pages;
+  pages.SetPage(LOGIN_PATH, ColouredPage("#405060", "<p>text to click on</p>"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60));
+  auto countWindows = [this] {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0, viewable = 0;
+    XQueryTree(x11.display(), DefaultRootWindow(x11.display()), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(x11.display(), children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        ++viewable;
+    }
+    if (children != nullptr) XFree(children);
+    return viewable;
+  };
+  const unsigned before = countWindows();
+  x11.MovePointer(origin.x + AREA_LEFT + 100, origin.y + AREA_TOP + 100);
+  RunCommand("xdotool click 3");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(countWindows(), before) << "a menu window appeared";
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+}  // namespace
+}  // namespace gui
