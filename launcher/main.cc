@@ -17,5 +17,11 @@ int main() {
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);
   RegisterMainWindowClass();
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
-  return platform::RunMessageLoop();
+
+  // Every key message is offered to the accelerators, addressed to the window that got the key:
+  // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.
+  const platform::AcceleratorTable& accelerators = LoadResourceAccelerators(IDC_VELK);
+  return platform::RunMessageLoop([&accelerators](const platform::Message& message) {
+    return platform::TranslateAccelerator(message.window, accelerators, message);
+  });
 }

@@ -1,9 +1,12 @@
 #include "launcher/main_window.h"
 
 #include "host/browser_host.h"
+#include "host/commands.h"
+#include "launcher/about_dialog.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
 #include "launcher/skin.h"
+#include "launcher/skin_input.h"
 
 using namespace platform;
 
@@ -14,7 +17,7 @@ void RegisterMainWindowClass() {
   windowClass.largeIcon = LoadResourceIcon(IDI_VELK);
   windowClass.smallIcon = LoadResourceIcon(IDI_SMALL);
   windowClass.cursor = Cursor::Arrow;
-  windowClass.hasMenu = true;
+  windowClass.hasMenu = !LoadResourceMenu(IDC_VELK).empty();
   RegisterWindowClass(windowClass);
 }
 
@@ -48,6 +51,23 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
     case WM_PAINT:
       PaintSkin();
       return 0;
+    case WM_MOUSEMOVE:
+      return OnSkinMouseMove(lParam);
+    case WM_LBUTTONDOWN:
+      return OnSkinButtonDown(lParam);
+    case WM_LBUTTONUP:
+      return OnSkinButtonUp(lParam);
+    case WM_COMMAND:
+      switch (LowWord(wParam)) {
+        case CMD_ABOUT:
+          RunAboutDialog(window);
+          return 0;
+        case CMD_EXIT:
+          DestroyWindow(window);
+          return 0;
+        default:
+          return DefWindowProc(window, message, wParam, lParam);
+      }
     default:
       return DefWindowProc(window, message, wParam, lParam);
   }

@@ -14,7 +14,9 @@ void RegisterMainWindowClass();
 // when the window could not be created.
 bool CreateMainWindow(platform::ShowCommand show);
 
-// The main window's procedure: creation starts the browser host (before g_mainWindow is set), destruction ends the loop,
-// paint pushes the skin; everything else gets default processing.
+// The main window's procedure: creation starts the browser host (before g_mainWindow is set),
+// destruction ends the loop, paint pushes the skin; the left button and pointer moves work the
+// skin's buttons and drag the launcher; CMD_ABOUT runs the About dialog and CMD_EXIT destroys the
+// window; everything else gets default processing.
 platform::LRESULT MainWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

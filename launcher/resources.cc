@@ -1,5 +1,7 @@
 #include "launcher/resources.h"
 
+#include "host/commands.h"
+
 namespace resources {
 extern const std::vector<std::uint8_t> LARGE_ICON;
 extern const std::vector<std::uint8_t> SMALL_ICON;
@@ -45,4 +47,42 @@ const std::vector<std::uint8_t>& LoadResourceIcon(int id) {
     default:
       return none;
   }
+}
+
+const std::vector<MenuPopup>& LoadResourceMenu(int id) {
+  static const std::vector<MenuPopup> mainMenu = {
+      {"文件(&F)", {{"退出(&X)", CMD_EXIT}}},
+      {"帮助(&H)", {{"关于(&A) ...", CMD_ABOUT}}},
+  };
+  static const std::vector<MenuPopup> none;
+  return id == IDC_VELK ? mainMenu : none;
+}
+
+const platform::AcceleratorTable& LoadResourceAccelerators(int id) {
+  // Character keys: "?" and "/" typed with Alt held, whatever else makes the character.
+  static const platform::AcceleratorTable mainAccelerators = {
+      {U'?', true, CMD_ABOUT},
+      {U'/', true, CMD_ABOUT},
+  };
+  static const platform::AcceleratorTable none;
+  return id == IDC_VELK ? mainAccelerators : none;
+}
+
+const platform::DialogTemplate* LoadResourceDialog(int id) {
+  using Kind = platform::DialogControl::Kind;
+  // The desktop's sans-serif face at 9 points; fontconfig takes the Chinese glyphs from the CJK
+  // fonts that the set-up installs.
+  static const platform::DialogTemplate aboutDialog = {
+      "关于 velk",
+      "Sans",
+      9,
+      170,
+      62,
+      {
+          {Kind::StaticText, 0, "velk，1.0 版", 42, 14, 114, 8},
+          {Kind::StaticText, 0, "Velkaran 游戏启动器", 42, 26, 114, 8},
+          {Kind::DefaultButton, platform::IDOK, "确定", 113, 41, 50, 14},
+      },
+  };
+  return id == IDD_ABOUTBOX ? &aboutDialog : nullptr;
 }

@@ -6,6 +6,7 @@
 // fake (platform/fake) stands in for it in unit tests. CMake chooses which one is linked.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ constexpr std::uint32_t WM_QUIT = 0x0012;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_CHAR = 0x0102;
 constexpr std::uint32_t WM_SYSCHAR = 0x0106;
+constexpr std::uint32_t WM_INITDIALOG = 0x0110;
 constexpr std::uint32_t WM_COMMAND = 0x0111;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
@@ -43,6 +45,10 @@ constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
 // System commands carried in wParam of WM_SYSCOMMAND.
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_CLOSE = 0xF060;
+
+// Command identifiers of the customary dialog answers, carried in WM_COMMAND.
+constexpr std::uint16_t IDOK = 1;
+constexpr std::uint16_t IDCANCEL = 2;
 
 // Window styles. A window is decorated by the desktop only while its style holds WS_CAPTION.
 constexpr std::uint32_t WS_POPUP = 0x80000000u;
@@ -190,8 +196,60 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
 // before it have been delivered.
 void PostQuitMessage(int exitCode);
 
-// Runs the main thread's loop until the quit message arrives and returns its exit code.
-int RunMessageLoop();
+// A message as the loop fetched it.
+struct Message {
+  Window window = NO_WINDOW;
+  std::uint32_t message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+// Key messages. A key press that types a character reaches the loop as WM_CHAR, or as WM_SYSCHAR
+// while Alt is held, with the character's Unicode code point in wParam and lParam 0. It is
+// addressed to the window that has the keyboard focus: the child window holding it (the browser,
+// say) or else the top-level window itself. Keys that type no character are not key messages;
+// they only take their native course. Key messages posted with PostMessage pass the loop in the
+// same way.
+
+// The loop's key step: it sees every key message before it is dispatched and returns true when
+// it consumed the message. A message it does not consume is dispatched to its window and then
+// takes its native course (a key typed into the browser reaches the page).
+using KeyMessageFilter = std::function<bool(const Message& message)>;
+
+// Runs the main thread's loop until the quit message arrives and returns its exit code. Every
+// key message is first offered to `keyFilter`, when one is given.
+int RunMessageLoop(const KeyMessageFilter& keyFilter = {});
+
+// A character typed with Alt held (WM_SYSCHAR) or without (WM_CHAR) that gives a command.
+struct Accelerator {
+  char32_t character = 0;
+  bool alt = false;
+  std::uint16_t command = 0;
+};
+using AcceleratorTable = std::vector<Accelerator>;
+
+// The wParam of a WM_COMMAND message: the command in the low word and its source in the high
+// word (0 for a menu or a control, 1 for an accelerator).
+constexpr WPARAM MakeCommandParam(std::uint16_t command, std::uint16_t source) {
+  return static_cast<WPARAM>(command) | (static_cast<WPARAM>(source) << 16);
+}
+
+// Offers a key message to an accelerator table. When it is one of the table's accelerators,
+// sends WM_COMMAND with the accelerator's command (source 1) to `window`, which need not be the
+// window that would act on the command, and returns true: the key is consumed. Any other message
+// returns false and sends nothing.
+inline bool TranslateAccelerator(Window window, const AcceleratorTable& table,
+                                 const Message& message) {
+  if (message.message != WM_CHAR && message.message != WM_SYSCHAR) return false;
+  const bool alt = message.message == WM_SYSCHAR;
+  for (const Accelerator& accelerator : table) {
+    if (accelerator.alt == alt && static_cast<WPARAM>(accelerator.character) == message.wParam) {
+      SendMessage(window, WM_COMMAND, MakeCommandParam(accelerator.command, 1), 0);
+      return true;
+    }
+  }
+  return false;
+}
 
 // The ordinary meaning of a message: WM_CLOSE destroys the window; WM_SYSCOMMAND minimises
 // (SC_MINIMIZE) or sends WM_CLOSE (SC_CLOSE); WM_PAINT fills the class background; WM_SETFOCUS
@@ -211,6 +269,50 @@ constexpr int PointYFromParam(LPARAM lParam) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
 }
 constexpr std::uint16_t LowWord(WPARAM value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+
+// A modal dialog, described in dialog units: a horizontal unit is a quarter of the dialog font's
+// average character width, a vertical unit an eighth of its height, so the layout keeps its
+// proportions whatever the font's size on screen. A dialog is a captioned window of fixed size
+// whose client area is `width` x `height` units.
+struct DialogControl {
+  enum class Kind { StaticText, DefaultButton };
+  Kind kind = Kind::StaticText;
+  // The command a button sends; texts have no identifier.
+  std::uint16_t id = 0;
+  std::string text;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+struct DialogTemplate {
+  std::string caption;
+  // The font of every control, and the measure of the dialog units.
+  std::string fontFamily;
+  int fontPoints = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<DialogControl> controls;
+};
+
+// A dialog's procedure: returns nonzero when it handled the message.
+using DialogProc = LRESULT (*)(Window dialog, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Runs a dialog modally over its owner and returns the result handed to EndDialog. The dialog is
+// made from the description and centred over the owner; its procedure receives WM_INITDIALOG
+// with `parameter` in lParam, and when it returns nonzero the default button takes the keyboard
+// focus. While the dialog runs, posted messages keep being delivered, but no other window of the
+// launcher gets input. A click on a button sends WM_COMMAND with the button's id; Enter sends the
+// default button's id (IDOK when there is none); Escape and the desktop's close request send
+// IDCANCEL. The dialog is owned by `owner`, so it goes away when its owner is destroyed; it then
+// returns 0, as it does when the quit message arrives meanwhile. Returns -1 when the dialog
+// cannot be made.
+LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
+                  LPARAM parameter);
+
+// Ends a dialog that DialogBox runs, with the result DialogBox returns once the procedure has
+// returned. Does nothing for any other window.
+void EndDialog(Window dialog, LRESULT result);
 
 // Opens an address with the desktop's default handler for it. Returns false when no handler
 // accepted it.

@@ -31,6 +31,10 @@ struct State {
   std::vector<std::string> opened;
   std::vector<std::vector<std::string>> started;
   int quitExitCode = 0;
+  const KeyMessageFilter* keyFilter = nullptr;  // set while RunMessageLoop runs
+  std::deque<WPARAM> dialogCommands;
+  std::vector<fake::DialogRecord> dialogs;
+  std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
 };
 
 // The window table is touched by the test's main thread only; the queue may be posted to from
@@ -216,8 +220,10 @@ void PostQuitMessage(int exitCode) {
   g_queue.push_back(fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(const KeyMessageFilter& keyFilter) {
+  g_state.keyFilter = keyFilter ? &keyFilter : nullptr;
   fake::DeliverPostedMessages();
+  g_state.keyFilter = nullptr;
   return g_state.quitExitCode;
 }
 
@@ -232,6 +238,43 @@ LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARA
       return 0;
     default:
       return 0;
+  }
+}
+
+LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
+                  LPARAM parameter) {
+  if (procedure == nullptr) return -1;
+  fake::DialogRecord record;
+  record.dialog = g_state.nextHandle++;
+  record.dialogTemplate = dialogTemplate;
+  record.owner = owner;
+  record.parameter = parameter;
+  const std::size_t index = g_state.dialogs.size();
+  g_state.dialogs.push_back(record);
+  g_state.runningDialogs.push_back(index);
+  // The procedure may run a dialog of its own, which grows the list: look the record up anew.
+  const Window dialog = record.dialog;
+  const LRESULT initResult = procedure(dialog, WM_INITDIALOG, 0, parameter);
+  g_state.dialogs[index].initResult = initResult;
+  while (!g_state.dialogs[index].ended && !g_state.dialogCommands.empty()) {
+    const WPARAM command = g_state.dialogCommands.front();
+    g_state.dialogCommands.pop_front();
+    g_state.dialogs[index].commands.push_back(command);
+    const LRESULT answer = procedure(dialog, WM_COMMAND, command, 0);
+    g_state.dialogs[index].commandResults.push_back(answer);
+  }
+  g_state.runningDialogs.pop_back();
+  if (!g_state.dialogs[index].ended) g_state.dialogs[index].result = 0;
+  return g_state.dialogs[index].result;
+}
+
+void EndDialog(Window dialog, LRESULT result) {
+  for (std::size_t index : g_state.runningDialogs) {
+    fake::DialogRecord& record = g_state.dialogs[index];
+    if (record.dialog == dialog && !record.ended) {
+      record.ended = true;
+      record.result = result;
+    }
   }
 }
 
@@ -293,11 +336,25 @@ bool DeliverPostedMessages() {
       g_state.quitExitCode = static_cast<int>(posted.wParam);
       return true;
     }
+    const bool key = posted.message == WM_CHAR || posted.message == WM_SYSCHAR;
+    if (key && g_state.keyFilter != nullptr &&
+        (*g_state.keyFilter)(
+            Message{posted.window, posted.message, posted.wParam, posted.lParam})) {
+      continue;
+    }
     SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
   }
 }
 
 int QuitExitCode() { return g_state.quitExitCode; }
+
+void QueueDialogCommands(std::vector<WPARAM> commands) {
+  g_state.dialogCommands.insert(g_state.dialogCommands.end(), commands.begin(), commands.end());
+}
+
+std::vector<DialogRecord> Dialogs() {
+  return g_state.dialogs;
+}
 
 }  // namespace fake
 }  // namespace platform

@@ -59,8 +59,34 @@ struct PostedMessage {
 std::vector<PostedMessage> PendingMessages();
 
 // Delivers queued messages in order until the queue is empty or the quit message is taken.
-// Returns true when the quit message was taken; its exit code is then in QuitExitCode().
+// Returns true when the quit message was taken; its exit code is then in QuitExitCode(). Inside
+// RunMessageLoop, key messages are offered to the loop's key filter first; RunMessageLoop returns
+// once the queue is empty, as if the quit message had come.
 bool DeliverPostedMessages();
 int QuitExitCode();
+
+// A dialog that DialogBox ran. The fake shows nothing: after WM_INITDIALOG it hands the dialog
+// the queued commands (see QueueDialogCommands) as WM_COMMAND messages, one at a time, until the
+// procedure ends it or none is left; a dialog left running then returns 0, as if its owner had
+// gone away.
+struct DialogRecord {
+  Window dialog = NO_WINDOW;
+  DialogTemplate dialogTemplate;
+  Window owner = NO_WINDOW;
+  LPARAM parameter = 0;
+  // What the procedure answered to WM_INITDIALOG.
+  LRESULT initResult = 0;
+  // The commands handed to it, and what the procedure answered to each.
+  std::vector<WPARAM> commands;
+  std::vector<LRESULT> commandResults;
+  bool ended = false;
+  // What DialogBox returned.
+  LRESULT result = 0;
+};
+
+// Commands for the next dialogs, in order, as a user's clicks and keys would give them.
+void QueueDialogCommands(std::vector<WPARAM> commands);
+// Every dialog run so far, oldest first.
+std::vector<DialogRecord> Dialogs();
 
 }  // namespace platform::fake

@@ -23,6 +23,14 @@ Window CreateChildWindow(Window parent, GtkWidget* widget, int x, int y, int wid
 // destroyed. Returns NO_WINDOW for a widget that is not a GtkWindow.
 Window AdoptTopLevelWindow(GtkWidget* gtkWindow);
 
+// Gives a handle to the GtkWindow of a dialog: messages sent to it go to `procedure`, and it is
+// owned by `owner` (when that is a live window), so it is hidden and destroyed with it. Returns
+// NO_WINDOW for a widget that is not a GtkWindow.
+Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedure);
+
+// True once the loop has taken the quit message; a nested loop (a modal dialog's) ends then too.
+bool QuitMessageArrived();
+
 // The GTK widget behind a handle: the GtkWindow of a top-level window, the widget of a child
 // window, or nullptr for an unknown handle.
 GtkWidget* GetNativeWidget(Window window);

@@ -55,6 +55,8 @@ struct WindowObject {
   bool hiddenWithOwner = false;
   bool destroying = false;
   bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
+  // The procedure of an adopted dialog window; null for every other window.
+  DialogProc dialogProcedure = nullptr;
 };
 
 std::thread::id g_mainThread;
@@ -81,6 +83,7 @@ bool g_drainScheduled = false;
 bool g_quitReceived = false;
 int g_exitCode = 0;
 bool g_loopRunning = false;
+const KeyMessageFilter* g_keyFilter = nullptr;  // set while RunMessageLoop runs
 
 void AssertMainThread(const char* operation) {
   if (std::this_thread::get_id() != g_mainThread) {
@@ -196,6 +199,40 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   return FALSE;
 }
 
+bool IsKeyMessage(std::uint32_t message) {
+  return message == WM_CHAR || message == WM_SYSCHAR;
+}
+
+// The loop's key step: the filter may consume the message; otherwise it is dispatched. Returns
+// true when the filter consumed it.
+bool DeliverKeyMessage(const Message& message) {
+  if (g_keyFilter != nullptr && *g_keyFilter && (*g_keyFilter)(message)) return true;
+  SendMessage(message.window, message.message, message.wParam, message.lParam);
+  return false;
+}
+
+// A key is addressed to the child window that holds the keyboard focus (the browser, say), or to
+// the top-level window itself when no child does.
+Window KeyTarget(WindowObject* window) {
+  for (GtkWidget* widget = gtk_window_get_focus(GTK_WINDOW(window->widget));
+       widget != nullptr && widget != window->widget; widget = gtk_widget_get_parent(widget)) {
+    const Window child = gtk::FindChildWindow(widget);
+    if (child != NO_WINDOW) return child;
+  }
+  return window->handle;
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr) return FALSE;
+  // This handler runs before the window hands the key to its focus widget, so a consumed key
+  // never reaches the browser.
+  const gunichar character = gdk_keyval_to_unicode(event->keyval);
+  if (character == 0) return FALSE;
+  const std::uint32_t message = (event->state & GDK_MOD1_MASK) != 0 ? WM_SYSCHAR : WM_CHAR;
+  return DeliverKeyMessage(Message{KeyTarget(window), message, character, 0}) ? TRUE : FALSE;
+}
+
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   if (Find(HandleFrom(data)) != nullptr) SendMessage(HandleFrom(data), WM_SETFOCUS, 0, 0);
   return FALSE;
@@ -265,6 +302,7 @@ void OnChildDestroyed(GtkWidget*, gpointer data) {
   }
   WindowObject* parent = Find(child->parent);
   if (parent != nullptr) std::erase(parent->children, child->handle);
+  if (WindowObject* owner = Find(child->owner)) std::erase(owner->owned, child->handle);
   g_windows.erase(child->handle);
   UpdateKeyShape(parent);
 }
@@ -311,7 +349,10 @@ gboolean DrainPostedMessages(gpointer) {
       g_drainScheduled = false;
       return G_SOURCE_REMOVE;
     }
-    if (Find(posted.window) != nullptr) {
+    if (Find(posted.window) == nullptr) continue;
+    if (IsKeyMessage(posted.message)) {
+      DeliverKeyMessage(Message{posted.window, posted.message, posted.wParam, posted.lParam});
+    } else {
       SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
     }
   }
@@ -413,12 +454,13 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
 
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                     GDK_POINTER_MOTION_MASK | GDK_FOCUS_CHANGE_MASK |
-                                    GDK_STRUCTURE_MASK);
+                                    GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK);
   const gpointer data = HandleData(window->handle);
   g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
   g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);
   g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), data);
   g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), data);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), data);
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
@@ -702,6 +744,9 @@ LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM 
   AssertMainThread("SendMessage");
   WindowObject* window = Find(handle);
   if (window == nullptr) return 0;
+  if (window->dialogProcedure != nullptr) {
+    return window->dialogProcedure(handle, message, wParam, lParam);
+  }
   if (window->windowClass != nullptr) {
     return window->windowClass->definition.procedure(handle, message, wParam, lParam);
   }
@@ -721,12 +766,14 @@ void PostQuitMessage(int exitCode) {
   Enqueue(PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
-int RunMessageLoop() {
+int RunMessageLoop(const KeyMessageFilter& keyFilter) {
   AssertMainThread("RunMessageLoop");
   if (!g_quitReceived) {
+    g_keyFilter = &keyFilter;
     g_loopRunning = true;
     gtk_main();
     g_loopRunning = false;
+    g_keyFilter = nullptr;
   }
   return g_exitCode;
 }
@@ -803,6 +850,22 @@ Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {
   window->adopted = true;
   g_signal_connect(gtkWindow, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(window->handle));
   return Register(std::move(window));
+}
+
+Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedure) {
+  const Window handle = AdoptTopLevelWindow(gtkWindow);
+  WindowObject* dialog = Find(handle);
+  if (dialog == nullptr) return NO_WINDOW;
+  dialog->dialogProcedure = procedure;
+  if (WindowObject* ownerWindow = Find(owner)) {
+    dialog->owner = owner;
+    ownerWindow->owned.push_back(handle);
+  }
+  return handle;
+}
+
+bool QuitMessageArrived() {
+  return g_quitReceived;
 }
 
 GtkWidget* GetNativeWidget(Window window) {

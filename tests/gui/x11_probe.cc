@@ -6,7 +6,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 
@@ -15,9 +18,67 @@ namespace {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
+// The drag-and-drop protocol version this probe speaks, as a source and as a target.
+constexpr long XDND_VERSION = 5;
+
+Atom AtomOf(::Display* display, const char* name) {
+  return XInternAtom(display, name, False);
+}
+
+void SendClientMessage(::Display* display, ::Window to, Atom type, long l0, long l1, long l2,
+                       long l3, long l4) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.display = display;
+  event.xclient.window = to;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = l0;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display, to, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// The protocol version a window's XdndAware property announces, or 0 when it takes no drops.
+long DropVersionOf(::Display* display, ::Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long version = 0;
+  if (XGetWindowProperty(display, window, AtomOf(display, "XdndAware"), 0, 1, False, XA_ATOM, &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr) {
+    if (items == 1) version = static_cast<long>(*reinterpret_cast<const Atom*>(data));
+    XFree(data);
+  }
+  return version;
+}
+
+}  // namespace
+
+namespace {
+
+// The launcher's windows come and go while a test looks at them, so a request about a window
+// that has just vanished is expected; the probe's calls then simply find nothing.
+int IgnoreVanishedWindows(::Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      error->error_code == BadMatch) {
+    return 0;
+  }
+  char text[256] = {};
+  XGetErrorText(error->display, error->error_code, text, sizeof(text));
+  ADD_FAILURE() << "X error: " << text;
+  return 0;
+}
+
 }  // namespace
 
 X11Probe::X11Probe() {
+  XSetErrorHandler(IgnoreVanishedWindows);
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) ADD_FAILURE() << "cannot open display " << std::getenv("DISPLAY");
 }
@@ -233,5 +294,266 @@ std::optional<std::pair<int, int>> X11Probe::WaitForButtonPress(::Window probe,
 }
 
 void X11Probe::Sync() { XSync(display_, False); }
+
+std::vector<::Window> X11Probe::FindWindowsByTitle(const std::string& title) {
+  std::vector<::Window> found;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+    return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+        attributes.map_state != IsViewable)
+      continue;
+    if (GetTitle(children[i]) == title) found.push_back(children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::optional<::Window> X11Probe::WaitForWindowTitled(const std::string& title,
+                                                      std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto windows = FindWindowsByTitle(title);
+    if (!windows.empty()) return windows.front();
+    Pause();
+  }
+  return std::nullopt;
+}
+
+::Window X11Probe::GetTransientFor(::Window window) {
+  ::Window owner = 0;
+  if (!XGetTransientForHint(display_, window, &owner)) return 0;
+  return owner;
+}
+
+std::string X11Probe::CursorName() {
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  std::string name;
+  if (image == nullptr) return name;
+  if (image->name != nullptr) name = image->name;
+  XFree(image);
+  return name;
+}
+
+std::vector<Rgb> X11Probe::PixelsIn(const Geometry& area) {
+  std::vector<Rgb> pixels;
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      pixels.push_back(Rgb{static_cast<int>((pixel & image->red_mask) >> 16),
+                           static_cast<int>((pixel & image->green_mask) >> 8),
+                           static_cast<int>(pixel & image->blue_mask)});
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+void X11Probe::WatchTopLevelMaps() {
+  const ::Window root = DefaultRootWindow(display_);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, root, &attributes);
+  XSelectInput(display_, root, attributes.your_event_mask | SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+std::vector<::Window> X11Probe::TakeMappedTopLevels() {
+  XSync(display_, False);
+  std::vector<::Window> mapped;
+  XEvent event;
+  while (XCheckTypedWindowEvent(display_, DefaultRootWindow(display_), MapNotify, &event)) {
+    mapped.push_back(event.xmap.window);
+  }
+  return mapped;
+}
+
+std::optional<std::string> X11Probe::ReadClipboardText(std::chrono::milliseconds timeout) {
+  const ::Window requestor =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  const Atom utf8 = AtomOf(display_, "UTF8_STRING");
+  const Atom property = AtomOf(display_, "VELK_PROBE_CLIPBOARD");
+  XConvertSelection(display_, AtomOf(display_, "CLIPBOARD"), utf8, property, requestor,
+                    CurrentTime);
+  XFlush(display_);
+  std::optional<std::string> text;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  XEvent event;
+  bool notified = false;
+  while (!notified && std::chrono::steady_clock::now() < deadline) {
+    notified = XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &event);
+    if (!notified) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (notified && event.xselection.property != None) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, requestor, property, 0, LONG_MAX / 4, True, AnyPropertyType,
+                           &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+      if (type == utf8 && format == 8) text.emplace(reinterpret_cast<char*>(data), items);
+      XFree(data);
+    }
+  }
+  XDestroyWindow(display_, requestor);
+  XSync(display_, False);
+  return text;
+}
+
+::Window X11Probe::CreateDropTarget(const Geometry& geometry) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x33CC66;
+  const ::Window window = XCreateWindow(
+      display_, DefaultRootWindow(display_), geometry.x, geometry.y,
+      static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  const Atom version = XDND_VERSION;
+  XChangeProperty(display_, window, AtomOf(display_, "XdndAware"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&version), 1);
+  XMapRaised(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+int X11Probe::PumpDropTarget(::Window target, std::chrono::milliseconds duration) {
+  const Atom enter = AtomOf(display_, "XdndEnter");
+  const Atom position = AtomOf(display_, "XdndPosition");
+  const Atom status = AtomOf(display_, "XdndStatus");
+  const Atom drop = AtomOf(display_, "XdndDrop");
+  const Atom finished = AtomOf(display_, "XdndFinished");
+  int entered = 0;
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  while (true) {
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, target, ClientMessage, &event)) {
+      const Atom type = event.xclient.message_type;
+      const auto source = static_cast<::Window>(event.xclient.data.l[0]);
+      if (type == enter) {
+        ++entered;
+      } else if (type == position) {
+        // Refused, so the source ends the drag without dropping.
+        SendClientMessage(display_, source, status, static_cast<long>(target), 0, 0, 0, None);
+      } else if (type == drop) {
+        SendClientMessage(display_, source, finished, static_cast<long>(target), 0, None, 0, 0);
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return entered;
+}
+
+X11Probe::DropOutcome X11Probe::DropOnto(::Window target, int x, int y,
+                                         const std::vector<std::string>& types,
+                                         const std::string& data,
+                                         std::chrono::milliseconds timeout) {
+  DropOutcome outcome;
+  const long version = std::min(XDND_VERSION, DropVersionOf(display_, target));
+  if (version < 3) {
+    ADD_FAILURE() << "window " << target << " takes no drops";
+    return outcome;
+  }
+  const Atom selection = AtomOf(display_, "XdndSelection");
+  const Atom targetsAtom = AtomOf(display_, "TARGETS");
+  const Atom status = AtomOf(display_, "XdndStatus");
+  const Atom finished = AtomOf(display_, "XdndFinished");
+  std::vector<Atom> offered;
+  for (const std::string& type : types) offered.push_back(AtomOf(display_, type.c_str()));
+
+  const ::Window source =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display_, selection, source, CurrentTime);
+  XChangeProperty(display_, source, AtomOf(display_, "XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(offered.data()),
+                  static_cast<int>(offered.size()));
+  auto offeredType = [&](std::size_t i) {
+    return i < offered.size() ? static_cast<long>(offered[i]) : None;
+  };
+  SendClientMessage(display_, target, AtomOf(display_, "XdndEnter"), static_cast<long>(source),
+                    (version << 24) | (offered.size() > 3 ? 1 : 0), offeredType(0), offeredType(1),
+                    offeredType(2));
+
+  // Answers the target's requests for the data, and returns the target's message of `type`
+  // when one arrived before the deadline.
+  auto waitFor = [&](Atom type,
+                     std::chrono::steady_clock::time_point until) -> std::optional<XEvent> {
+    while (true) {
+      XEvent event;
+      while (XCheckTypedWindowEvent(display_, source, SelectionRequest, &event)) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        const Atom property = request.property != None ? request.property : request.target;
+        bool served = false;
+        if (request.target == targetsAtom) {
+          std::vector<Atom> all = offered;
+          all.push_back(targetsAtom);
+          XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(all.data()),
+                          static_cast<int>(all.size()));
+          served = true;
+        } else if (std::find(offered.begin(), offered.end(), request.target) != offered.end()) {
+          XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(data.data()),
+                          static_cast<int>(data.size()));
+          outcome.dataRequested = true;
+          served = true;
+        }
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = display_;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = served ? property : None;
+        reply.xselection.time = request.time;
+        XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+        XFlush(display_);
+      }
+      if (XCheckTypedWindowEvent(display_, source, ClientMessage, &event) &&
+          event.xclient.message_type == type) {
+        return event;
+      }
+      if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+
+  // Like a pointer moving over the window, positions follow one another until the target takes
+  // the drop, refuses it several times or the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int refusals = 0;
+  while (!outcome.accepted && refusals < 5 && std::chrono::steady_clock::now() < deadline) {
+    SendClientMessage(display_, target, AtomOf(display_, "XdndPosition"), static_cast<long>(source),
+                      0, (static_cast<long>(x) << 16) | y, CurrentTime,
+                      static_cast<long>(AtomOf(display_, "XdndActionCopy")));
+    const auto answer = waitFor(status, std::min(deadline, std::chrono::steady_clock::now() +
+                                                               std::chrono::milliseconds(1000)));
+    if (!answer) continue;
+    outcome.answered = true;
+    outcome.accepted = (answer->xclient.data.l[1] & 1) != 0;
+    if (!outcome.accepted) ++refusals;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  if (outcome.accepted) {
+    SendClientMessage(display_, target, AtomOf(display_, "XdndDrop"), static_cast<long>(source), 0,
+                      CurrentTime, 0, 0);
+    outcome.finished = waitFor(finished, deadline).has_value();
+  } else {
+    SendClientMessage(display_, target, AtomOf(display_, "XdndLeave"), static_cast<long>(source), 0,
+                      0, 0, 0);
+  }
+  XDestroyWindow(display_, source);
+  XSync(display_, False);
+  return outcome;
+}
 
 }  // namespace gui

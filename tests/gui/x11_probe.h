@@ -74,6 +74,54 @@ class X11Probe {
 
   void Sync();
 
+  // Viewable top-level windows whose _NET_WM_NAME is `title`, in stacking order.
+  std::vector<::Window> FindWindowsByTitle(const std::string& title);
+  // Waits until a viewable top-level window with that title exists.
+  std::optional<::Window> WaitForWindowTitled(const std::string& title,
+                                              std::chrono::milliseconds timeout);
+  // The window that WM_TRANSIENT_FOR names, or 0.
+  ::Window GetTransientFor(::Window window);
+  // The name of the cursor that the pointer shows now (XFixes), as the cursor theme named it
+  // ("pointer" for the hand, "default" for the arrow); empty for an unnamed cursor.
+  std::string CursorName();
+  // Colours of a screen rectangle, row by row.
+  std::vector<Rgb> PixelsIn(const Geometry& area);
+
+  // Top-level windows that get mapped. After WatchTopLevelMaps, every window mapped as a child
+  // of the root window is remembered until TakeMappedTopLevels returns it, so a window that is
+  // shown only for a moment is still seen.
+  void WatchTopLevelMaps();
+  std::vector<::Window> TakeMappedTopLevels();
+
+  // The text that the owner of the CLIPBOARD selection offers as UTF-8, or nothing when no owner
+  // answers in time.
+  std::optional<std::string> ReadClipboardText(std::chrono::milliseconds timeout);
+
+  // A plain window that takes part in drag and drop as a target (XdndAware), mapped above
+  // everything else. It refuses every drop, so a drag that reaches it ends without a transfer.
+  ::Window CreateDropTarget(const Geometry& geometry);
+  // Answers the drag messages that reach a drop target for `duration` and returns how many
+  // drags entered it in that time.
+  int PumpDropTarget(::Window target, std::chrono::milliseconds duration);
+
+  // What became of a drop that this probe offered as the source of a drag.
+  struct DropOutcome {
+    // The target answered a position at all.
+    bool answered = false;
+    // The target said it would take the drop; only then is the drop made.
+    bool accepted = false;
+    // The target asked for the data.
+    bool dataRequested = false;
+    // The target reported the drop as done.
+    bool finished = false;
+  };
+  // Drags `data`, offered as each of `types` (such as "text/uri-list"), onto the drag-aware
+  // top-level window `target` at the screen position, the way another application on the
+  // desktop would: it enters, moves over the position, and drops only when the target accepted;
+  // otherwise it leaves.
+  DropOutcome DropOnto(::Window target, int x, int y, const std::vector<std::string>& types,
+                       const std::string& data, std::chrono::milliseconds timeout);
+
  private:
   ::Display* display_ = nullptr;
 };

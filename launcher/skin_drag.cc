@@ -1,0 +1,26 @@
+#include "launcher/skin_drag.h"
+
+#include "host/browser_host.h"
+#include "launcher/launcher_globals.h"
+
+DragState g_drag;
+
+void StartDrag() {
+  g_drag.dragging = true;
+  g_drag.cursorAtPress = platform::GetCursorPos();
+  g_drag.mainRectAtPress = platform::GetWindowRect(g_mainWindow);
+  g_drag.hostRectAtPress = platform::GetWindowRect(g_hostWindow);
+}
+
+void TakeDragStep() {
+  const platform::Point cursor = platform::GetCursorPos();
+  if (cursor == g_drag.cursorAtPress) return;
+  const int dx = cursor.x - g_drag.cursorAtPress.x;
+  const int dy = cursor.y - g_drag.cursorAtPress.y;
+  // Both move from their own rectangles at the press by the same offset, so the host window
+  // stays exactly over the main window however the drag goes.
+  platform::MoveWindow(g_mainWindow, g_drag.mainRectAtPress.left + dx,
+                       g_drag.mainRectAtPress.top + dy, g_skinWidth, g_skinHeight);
+  platform::MoveWindow(g_hostWindow, g_drag.hostRectAtPress.left + dx,
+                       g_drag.hostRectAtPress.top + dy, g_skinWidth, g_skinHeight);
+}

@@ -1,0 +1,230 @@
+// Modal dialogs on GTK 3: a GtkWindow built from a dialog description, run in a nested loop of
+// the main context until its procedure ends it.
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/native_window.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// The 52 letters whose mean width is the dialog font's average character width, as dialog units
+// customarily measure it.
+constexpr const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// A dialog's base units: its font's average character width and height, in pixels.
+struct BaseUnits {
+  int x = 0;
+  int y = 0;
+};
+
+struct RunningDialog {
+  Window handle = NO_WINDOW;
+  bool ended = false;
+  LRESULT result = 0;
+};
+
+// Dialogs that DialogBox is running, innermost last.
+std::vector<RunningDialog*> g_runningDialogs;
+
+BaseUnits MeasureBaseUnits(GtkWidget* widget, const PangoFontDescription* font) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, ALPHABET);
+  pango_layout_set_font_description(layout, font);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  PangoFontMetrics* metrics =
+      pango_context_get_metrics(pango_layout_get_context(layout), font, nullptr);
+  BaseUnits base;
+  // Rounded to the nearest pixel, as the customary measure does.
+  base.x = (width / 26 + 1) / 2;
+  base.y = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
+                        pango_font_metrics_get_descent(metrics));
+  pango_font_metrics_unref(metrics);
+  g_object_unref(layout);
+  return base;
+}
+
+// Dialog units to pixels, rounded to the nearest pixel.
+int PixelsX(int units, BaseUnits base) {
+  return (units * base.x + 2) / 4;
+}
+int PixelsY(int units, BaseUnits base) {
+  return (units * base.y + 4) / 8;
+}
+
+// Every control carries the dialog font itself, because the theme may set fonts on inner nodes
+// (a button's label) that would not inherit it from the window.
+void ApplyFont(GtkWidget* widget, GtkCssProvider* provider) {
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (GTK_IS_BIN(widget)) {
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget))) ApplyFont(child, provider);
+  }
+}
+
+GtkCssProvider* NewFontProvider(const DialogTemplate& dialogTemplate) {
+  std::string family;
+  for (char c : dialogTemplate.fontFamily) {
+    if (c == '"' || c == '\\') family += '\\';
+    family += c;
+  }
+  const std::string css = "* { font-family: \"" + family +
+                          "\"; font-size: " + std::to_string(dialogTemplate.fontPoints) + "pt; }";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  GError* error = nullptr;
+  if (!gtk_css_provider_load_from_data(provider, css.c_str(), -1, &error)) {
+    std::fprintf(stderr, "velk-launcher: the dialog font %s is not usable: %s\n",
+                 dialogTemplate.fontFamily.c_str(), error != nullptr ? error->message : "");
+    g_clear_error(&error);
+  }
+  return provider;
+}
+
+gpointer HandleData(Window window) {
+  return reinterpret_cast<gpointer>(window);
+}
+Window HandleFrom(gpointer data) {
+  return reinterpret_cast<Window>(data);
+}
+
+void SendCommand(Window dialog, std::uint16_t command) {
+  SendMessage(dialog, WM_COMMAND, MakeCommandParam(command, 0), 0);
+}
+
+constexpr const char* COMMAND_KEY = "velk-command";
+constexpr const char* DEFAULT_ID_KEY = "velk-default-id";
+
+void OnButtonClicked(GtkButton* button, gpointer data) {
+  SendCommand(HandleFrom(data), static_cast<std::uint16_t>(GPOINTER_TO_UINT(
+                                    g_object_get_data(G_OBJECT(button), COMMAND_KEY))));
+}
+
+gboolean OnDialogKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      SendCommand(HandleFrom(data), static_cast<std::uint16_t>(GPOINTER_TO_UINT(
+                                        g_object_get_data(G_OBJECT(widget), DEFAULT_ID_KEY))));
+      return TRUE;
+    case GDK_KEY_Escape:
+      SendCommand(HandleFrom(data), IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  SendCommand(HandleFrom(data), IDCANCEL);
+  return TRUE;
+}
+
+}  // namespace
+
+LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
+                  LPARAM parameter) {
+  if (procedure == nullptr) return -1;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, dialogTemplate.caption.c_str());
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_modal(window, TRUE);
+  GtkWidget* ownerWidget = gtk::GetNativeWidget(owner);
+  if (ownerWidget != nullptr && GTK_IS_WINDOW(ownerWidget)) {
+    gtk_window_set_transient_for(window, GTK_WINDOW(ownerWidget));
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, dialogTemplate.fontFamily.c_str());
+  pango_font_description_set_size(font, dialogTemplate.fontPoints * PANGO_SCALE);
+  const BaseUnits base = MeasureBaseUnits(widget, font);
+  pango_font_description_free(font);
+  GtkCssProvider* provider = NewFontProvider(dialogTemplate);
+
+  const Window handle = gtk::AdoptDialogWindow(widget, owner, procedure);
+  if (handle == NO_WINDOW) {
+    g_object_unref(provider);
+    gtk_widget_destroy(widget);
+    return -1;
+  }
+  const gpointer data = HandleData(handle);
+
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(fixed, PixelsX(dialogTemplate.width, base),
+                              PixelsY(dialogTemplate.height, base));
+  gtk_container_add(GTK_CONTAINER(widget), fixed);
+  GtkWidget* defaultButton = nullptr;
+  std::uint16_t defaultId = IDOK;
+  for (const DialogControl& control : dialogTemplate.controls) {
+    GtkWidget* controlWidget = nullptr;
+    switch (control.kind) {
+      case DialogControl::Kind::StaticText:
+        controlWidget = gtk_label_new(control.text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(controlWidget), 0.0f);
+        gtk_label_set_yalign(GTK_LABEL(controlWidget), 0.0f);
+        break;
+      case DialogControl::Kind::DefaultButton:
+        controlWidget = gtk_button_new_with_label(control.text.c_str());
+        g_object_set_data(G_OBJECT(controlWidget), COMMAND_KEY, GUINT_TO_POINTER(control.id));
+        g_signal_connect(controlWidget, "clicked", G_CALLBACK(OnButtonClicked), data);
+        gtk_widget_set_can_default(controlWidget, TRUE);
+        gtk_window_set_default(window, controlWidget);
+        if (defaultButton == nullptr) {
+          defaultButton = controlWidget;
+          defaultId = control.id;
+        }
+        break;
+    }
+    ApplyFont(controlWidget, provider);
+    gtk_widget_set_size_request(controlWidget, PixelsX(control.width, base),
+                                PixelsY(control.height, base));
+    gtk_fixed_put(GTK_FIXED(fixed), controlWidget, PixelsX(control.x, base),
+                  PixelsY(control.y, base));
+  }
+  g_object_unref(provider);
+  g_object_set_data(G_OBJECT(widget), DEFAULT_ID_KEY, GUINT_TO_POINTER(defaultId));
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnDialogKeyPress), data);
+  g_signal_connect(widget, "delete-event", G_CALLBACK(OnDialogDelete), data);
+
+  RunningDialog running;
+  running.handle = handle;
+  g_runningDialogs.push_back(&running);
+  if (SendMessage(handle, WM_INITDIALOG, 0, parameter) != 0 && defaultButton != nullptr) {
+    gtk_widget_grab_focus(defaultButton);
+  }
+  if (IsWindow(handle) && !running.ended) {
+    gtk_widget_show_all(widget);
+    gtk_window_present(window);
+  }
+  // The nested loop keeps every source of the main context running: posted messages, drawing,
+  // the engine's callbacks. The dialog's modality holds back input to the other windows.
+  while (!running.ended && IsWindow(handle) && !gtk::QuitMessageArrived()) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_runningDialogs.erase(std::find(g_runningDialogs.begin(), g_runningDialogs.end(), &running));
+  if (IsWindow(handle)) DestroyWindow(handle);
+  return running.ended ? running.result : 0;
+}
+
+void EndDialog(Window dialog, LRESULT result) {
+  for (RunningDialog* running : g_runningDialogs) {
+    if (running->handle == dialog && !running->ended) {
+      running->ended = true;
+      running->result = result;
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,398 @@
+// The main window's input on a real X server, with the pointer and the keyboard worked the way a
+// user works them: the skin's buttons, the cursor over them, dragging the launcher, the
+// accelerators and the About dialog. Web addresses go to a recording default handler; the login
+// page comes from the test's own page server.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <thread>
+
+#include "tests/gui/launcher_process.h"
+#include "tests/gui/page_server.h"
+#include "tests/gui/url_recorder.h"
+#include "tests/gui/x11_probe.h"
+
+namespace gui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* PRESS_TRACE = "DDDDDDDDDDDDDDDDDN\r\n";
+constexpr const char* RELEASE_TRACE = "UUUUUUUUUUUUUUP\r\n";
+constexpr const char* ABOUT_CAPTION = "关于 velk";
+constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
+constexpr const char* HOME_URL = "https://home.test/velk";
+constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
+
+// Skin points: a plain stretch of background, the glyphs of the window buttons, the four labels
+// and the browser's corner.
+struct SkinPoint {
+  int x;
+  int y;
+};
+constexpr SkinPoint BACKGROUND = {200, 300};
+constexpr SkinPoint MINIMIZE = {934, 135};
+constexpr SkinPoint CLOSE = {974, 135};
+constexpr SkinPoint WEB = {470, 181};
+constexpr SkinPoint CHARGE = {620, 181};
+constexpr SkinPoint SERVICE = {765, 181};
+constexpr SkinPoint BBS = {910, 181};
+constexpr SkinPoint BROWSER = {403, 210};
+
+void RunCommand(const std::string& command) {
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class InputTest : public ::testing::Test {
+ protected:
+  // Starts the launcher with the test's hosts and waits for both of its windows.
+  void Start(
+      const std::string& loginPage = "<html><body style='background:#123456'></body></html>") {
+    pages.SetPage(LOGIN_PATH, loginPage);
+    Deployment deployment;
+    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
+                                "\ngame=" + pages.host() + "\n";
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    auto window = x11.WaitForWindow("VELK", 20s);
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    mainWindow = *window;
+    auto host = x11.WaitForWindow("ZiVoz", 20s);
+    ASSERT_TRUE(host.has_value()) << "stderr: " << launcher->ReadStderr();
+    hostWindow = *host;
+    origin = x11.GetGeometry(mainWindow);
+    // Give the first paint a moment to reach the screen.
+    std::this_thread::sleep_for(300ms);
+  }
+
+  int X(SkinPoint point) const { return origin.x + point.x; }
+  int Y(SkinPoint point) const { return origin.y + point.y; }
+
+  void ClickAt(SkinPoint point) { x11.Click(X(point), Y(point)); }
+
+  // Presses at one skin point, moves the pointer by (dx, dy) in small steps as a hand would, and
+  // leaves the button held.
+  void PressAndMove(SkinPoint from, int dx, int dy) {
+    x11.MovePointer(X(from), Y(from));
+    std::this_thread::sleep_for(100ms);
+    x11.PressButton();
+    std::this_thread::sleep_for(100ms);
+    constexpr int STEPS = 10;
+    for (int step = 1; step <= STEPS; ++step) {
+      x11.MovePointer(X(from) + dx * step / STEPS, Y(from) + dy * step / STEPS);
+      std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(300ms);
+  }
+
+  // Waits until the window's top-left corner is at (x, y) and returns where it is then.
+  Geometry WaitForPlace(::Window window, int x, int y) {
+    WaitUntil(
+        [&] {
+          const Geometry geometry = x11.GetGeometry(window);
+          return geometry.x == x && geometry.y == y;
+        },
+        5s);
+    return x11.GetGeometry(window);
+  }
+
+  bool WaitForStdout(const std::string& expected) {
+    return WaitUntil([&] { return launcher->ReadStdout() == expected; }, 5s);
+  }
+
+  X11Probe x11;
+  PageServer pages;
+  std::unique_ptr<LauncherProcess> launcher;
+  ::Window mainWindow = 0;
+  ::Window hostWindow = 0;
+  Geometry origin;
+};
+
+TEST_F(InputTest, EveryPressAndReleaseWritesItsTraceLine) {
+  Start();
+  x11.MovePointer(X(BACKGROUND), Y(BACKGROUND));
+  std::this_thread::sleep_for(100ms);
+  x11.PressButton();
+  EXPECT_TRUE(WaitForStdout(PRESS_TRACE)) << launcher->ReadStdout();
+  x11.ReleaseButton();
+  EXPECT_TRUE(WaitForStdout(std::string(PRESS_TRACE) + RELEASE_TRACE)) << launcher->ReadStdout();
+  // A click on a label writes the same two lines.
+  ClickAt(WEB);
+  const std::string twoClicks =
+      std::string(PRESS_TRACE) + RELEASE_TRACE + PRESS_TRACE + RELEASE_TRACE;
+  EXPECT_TRUE(WaitForStdout(twoClicks)) << launcher->ReadStdout();
+  // The mouse is captured from the press on, so a release far outside the window still reaches
+  // it.
+  PressAndMove(WEB, -X(WEB) + 5, -Y(WEB) + 5);
+  x11.ReleaseButton();
+  EXPECT_TRUE(WaitForStdout(twoClicks + PRESS_TRACE + RELEASE_TRACE)) << launcher->ReadStdout();
+}
+
+TEST_F(InputTest, MinimiseHidesTheMainWindowAndTheHostWindow) {
+  Start();
+  ClickAt(MINIMIZE);
+  // With a window manager the main window is iconic, without one it is unmapped: either way it
+  // is no longer viewable. The host window is unmapped with it.
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+TEST_F(InputTest, CloseEndsTheLauncherWithZero) {
+  Start();
+  ClickAt(CLOSE);
+  EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
+}
+
+TEST_F(InputTest, EachLinkButtonOpensItsPageWithTheDefaultHandler) {
+  UrlRecorder recorder;
+  Start();
+  const std::vector<std::pair<SkinPoint, std::string>> buttons = {
+      {WEB, HOME_URL}, {CHARGE, PAYMENT_URL}, {SERVICE, HOME_URL}, {BBS, HOME_URL}};
+  std::vector<std::string> expected;
+  for (const auto& [point, address] : buttons) {
+    ClickAt(point);
+    expected.push_back(address);
+    // One at a time, so the handler's runs cannot overtake each other.
+    EXPECT_EQ(recorder.WaitForOpened(expected.size(), 10000), expected)
+        << "stderr: " << launcher->ReadStderr();
+  }
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+TEST_F(InputTest, TheCursorIsAHandOverALinkAndAnArrowOverClose) {
+  Start();
+  x11.MovePointer(X(WEB), Y(WEB));
+  EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == "pointer"; }, 3s))
+      << "cursor: " << x11.CursorName();
+  x11.MovePointer(X(CLOSE), Y(CLOSE));
+  EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == "default"; }, 3s))
+      << "cursor: " << x11.CursorName();
+  x11.MovePointer(X(BBS), Y(BBS));
+  EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == "pointer"; }, 3s))
+      << "cursor: " << x11.CursorName();
+  x11.MovePointer(X(MINIMIZE), Y(MINIMIZE));
+  EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == "default"; }, 3s))
+      << "cursor: " << x11.CursorName();
+}
+
+TEST_F(InputTest, ADragMovesBothWindowsTogetherWithTheSkinInView) {
+  Start();
+  // The skin's top band, with both glyphs, the plates and the labels.
+  const Geometry band{0, 100, 1000, 100};
+  const std::vector<Rgb> before =
+      x11.PixelsIn({origin.x + band.x, origin.y + band.y, band.width, band.height});
+
+  constexpr int DX = 100, DY = 50;
+  PressAndMove(BACKGROUND, DX, DY);
+  const Geometry moved = WaitForPlace(mainWindow, origin.x + DX, origin.y + DY);
+  EXPECT_EQ(moved.x, origin.x + DX);
+  EXPECT_EQ(moved.y, origin.y + DY);
+  const Geometry host = WaitForPlace(hostWindow, moved.x, moved.y);
+  EXPECT_EQ(host.x, moved.x);
+  EXPECT_EQ(host.y, moved.y);
+  EXPECT_EQ(host.width, moved.width);
+  EXPECT_EQ(host.height, moved.height);
+
+  // The contents stay visible while they move: the window keeps its pushed image and carries it
+  // along, so the skin is at its new place while the button is still held and right after.
+  auto differing = [&](const std::vector<Rgb>& now) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i) {
+      if (!SameColour(before[i], now[i])) ++count;
+    }
+    return count;
+  };
+  const Geometry bandNow{moved.x + band.x, moved.y + band.y, band.width, band.height};
+  EXPECT_EQ(differing(x11.PixelsIn(bandNow)), 0u) << "while the button is held";
+  x11.ReleaseButton();
+  x11.Sync();
+  EXPECT_EQ(differing(x11.PixelsIn(bandNow)), 0u) << "right after the release";
+  x11.SaveScreenshot(launcher->folder() + "/../velk-after-drag.png");
+  EXPECT_EQ(launcher->ReadStdout(), std::string(PRESS_TRACE) + RELEASE_TRACE) << "no failed update";
+}
+
+TEST_F(InputTest, ThePressOnCloseDragsAndTheReleaseThereCloses) {
+  Start();
+  PressAndMove(CLOSE, -60, 40);
+  const Geometry moved = WaitForPlace(mainWindow, origin.x - 60, origin.y + 40);
+  EXPECT_EQ(moved.x, origin.x - 60);
+  EXPECT_EQ(moved.y, origin.y + 40);
+  x11.ReleaseButton();
+  EXPECT_EQ(launcher->WaitForExit(10s), 0);
+}
+
+TEST_F(InputTest, APressOnALinkDoesNotDragAndItsReleaseElsewhereOpensNothing) {
+  UrlRecorder recorder;
+  Start();
+  PressAndMove(CHARGE, 80, 60);
+  EXPECT_EQ(x11.GetGeometry(mainWindow).x, origin.x);
+  EXPECT_EQ(x11.GetGeometry(mainWindow).y, origin.y);
+  x11.ReleaseButton();
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(recorder.Opened().empty());
+
+  // That press is over: it neither stops the next drag nor fires later.
+  PressAndMove(BACKGROUND, 40, 30);
+  x11.ReleaseButton();
+  const Geometry moved = WaitForPlace(mainWindow, origin.x + 40, origin.y + 30);
+  EXPECT_EQ(moved.x, origin.x + 40);
+  EXPECT_EQ(moved.y, origin.y + 30);
+  origin = moved;
+  ClickAt(CHARGE);
+  EXPECT_EQ(recorder.WaitForOpened(1, 10000), std::vector<std::string>{PAYMENT_URL});
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(recorder.Opened().size(), 1u);
+}
+
+// The About dialog's client size in pixels: 170 x 62 dialog units of its font, each unit a
+// quarter of the font's average character width across, an eighth of its height down.
+Geometry AboutDialogSize(GtkWidget* widget, PangoFontDescription* font) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(
+      widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  pango_layout_set_font_description(layout, font);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  PangoFontMetrics* metrics =
+      pango_context_get_metrics(pango_layout_get_context(layout), font, nullptr);
+  const int baseX = (width / 26 + 1) / 2;
+  const int baseY = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
+                                 pango_font_metrics_get_descent(metrics));
+  pango_font_metrics_unref(metrics);
+  g_object_unref(layout);
+  return Geometry{0, 0, (170 * baseX + 2) / 4, (62 * baseY + 4) / 8};
+}
+
+// Glyphs of the dialog's texts that its font has no drawing for.
+int UnknownGlyphs(GtkWidget* widget, PangoFontDescription* font, const char* text) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, text);
+  pango_layout_set_font_description(layout, font);
+  const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+  return unknown;
+}
+
+TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkWidget* measure = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+  const Geometry expected = AboutDialogSize(measure, font);
+  for (const char* text : {ABOUT_CAPTION, "velk，1.0 版", "Velkaran 游戏启动器", "确定"}) {
+    EXPECT_EQ(UnknownGlyphs(measure, font, text), 0) << "no font draws all of " << text;
+  }
+  pango_font_description_free(font);
+  gtk_widget_destroy(measure);
+
+  Start();
+  // The keys go where the pointer is: over the skin, they reach the main window.
+  x11.MovePointer(X(BACKGROUND), Y(BACKGROUND));
+  std::this_thread::sleep_for(200ms);
+  struct Case {
+    const char* keys;
+    const char* closeWith;
+  };
+  for (const Case& c : {Case{"alt+question", "Return"}, Case{"alt+slash", "Escape"}}) {
+    RunCommand(std::string("xdotool key ") + c.keys);
+    const auto dialog = x11.WaitForWindowTitled(ABOUT_CAPTION, 5s);
+    ASSERT_TRUE(dialog.has_value()) << c.keys << "; stderr: " << launcher->ReadStderr();
+    EXPECT_EQ(x11.GetTransientFor(*dialog), mainWindow) << "it belongs to the main window";
+    const Geometry shown = x11.GetGeometry(*dialog);
+    EXPECT_EQ(shown.width, expected.width);
+    EXPECT_EQ(shown.height, expected.height);
+    std::this_thread::sleep_for(300ms);
+    x11.SaveScreenshot(launcher->folder() + "/../velk-about.png");
+    // Its texts and its button are drawn: the upper half and the lower right hold ink.
+    auto ink = [&](const Geometry& area) {
+      int dark = 0;
+      for (const Rgb& pixel : x11.PixelsIn(area))
+        dark += (pixel.red + pixel.green + pixel.blue) < 300;
+      return dark;
+    };
+    EXPECT_GT(ink({shown.x + shown.width / 4, shown.y, shown.width * 3 / 4, shown.height / 2}), 20);
+    EXPECT_GT(ink({shown.x + shown.width * 2 / 3, shown.y + shown.height / 2, shown.width / 3,
+                   shown.height / 2}),
+              20);
+
+    RunCommand(std::string("xdotool key ") + c.closeWith);
+    EXPECT_TRUE(WaitUntil([&] { return x11.FindWindowsByTitle(ABOUT_CAPTION).empty(); }, 5s))
+        << c.closeWith << " did not close it";
+    EXPECT_TRUE(launcher->IsRunning());
+  }
+}
+
+TEST_F(InputTest, TheAboutDialogGoesAwayWithTheLauncherAtTheHandOff) {
+  constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
+  pages.SetPage(GAME_PATH, "<html><body style='background:#602040'></body></html>");
+  // The page moves on to the game while the dialog is up.
+  Start("<script>setTimeout(function(){location.replace('" + std::string(GAME_PATH) +
+        "')}, 4000)</script>");
+  x11.MovePointer(X(BACKGROUND), Y(BACKGROUND));
+  std::this_thread::sleep_for(200ms);
+  RunCommand("xdotool key alt+question");
+  ASSERT_TRUE(x11.WaitForWindowTitled(ABOUT_CAPTION, 3s).has_value());
+  EXPECT_EQ(launcher->WaitForExit(20s), 0) << "stderr: " << launcher->ReadStderr();
+  // The game client starts on its own and reports its arguments a moment later.
+  EXPECT_TRUE(WaitUntil([&] { return launcher->GameStarts().size() == 1; }, 10s));
+  EXPECT_TRUE(x11.FindWindowsByTitle(ABOUT_CAPTION).empty());
+}
+
+TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing) {
+  Start(
+      "<html><body style='margin:0;background:#123456'>"
+      "<input id=field autofocus style='width:300px' "
+      "oninput=\"fetch('/typed?v='+encodeURIComponent(this.value))\"></body></html>");
+  const SkinPoint field = {BROWSER.x + 20, BROWSER.y + 10};
+  ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+  std::this_thread::sleep_for(1s);
+  ClickAt(field);
+  std::this_thread::sleep_for(300ms);
+  RunCommand("xdotool type --delay 50 x");
+  RunCommand("xdotool key alt+question");
+  RunCommand("xdotool key alt+slash");
+  RunCommand("xdotool type --delay 50 y");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto requests = pages.Requests();
+        return !requests.empty() && requests.back() == "/typed?v=xy";
+      },
+      10s))
+      << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(x11.FindWindowsByTitle(ABOUT_CAPTION).empty());
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+TEST_F(InputTest, TheBrowserStaysAtItsSkinPointThroughADrag) {
+  Start();
+  const Rgb page{0x12, 0x34, 0x56};
+  ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(X(BROWSER), Y(BROWSER)), page); }, 20s))
+      << "the login page did not show";
+  constexpr int DX = -90, DY = 70;
+  PressAndMove(BACKGROUND, DX, DY);
+  x11.ReleaseButton();
+  origin = WaitForPlace(mainWindow, origin.x + DX, origin.y + DY);
+  ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(X(BROWSER), Y(BROWSER)), page); }, 5s));
+  EXPECT_FALSE(SameColour(x11.PixelAt(X(BROWSER) - 1, Y(BROWSER) - 1), page));
+  EXPECT_TRUE(SameColour(x11.PixelAt(X(BROWSER) + 579, Y(BROWSER) + 349), page));
+  EXPECT_FALSE(SameColour(x11.PixelAt(X(BROWSER) + 580, Y(BROWSER) + 350), page));
+}
+
+}  // namespace
+}  // namespace gui

@@ -1,0 +1,153 @@
+// Dragging the launcher, the cursor over the buttons, the mouse capture and the trace lines, on
+// the fake desktop.
+
+#include "launcher/skin_input.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/launcher/skin_window_fixture.h"
+
+namespace launcher_test {
+namespace {
+using namespace platform;
+
+class SkinInputTest : public SkinWindowTest {
+ protected:
+  void SetUp() override {
+    SkinWindowTest::SetUp();
+    // The host window starts somewhere else than the main window, so a drag that moved it from
+    // the wrong rectangle would show.
+    MoveWindow(g_hostWindow, 100, 50, 1000, 600);
+  }
+};
+
+TEST_F(SkinInputTest, APressAnywhereButOnALinkDragsBothWindowsBySameOffset) {
+  struct Case {
+    const char* name;
+    SkinPoint press;
+    bool drags;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"background", {200, 400}, true},
+           {"minimise", {930, 130}, true},
+           {"close", {970, 130}, true},
+           {"web", {440, 180}, false},
+           {"charge", {600, 180}, false},
+           {"service", {730, 180}, false},
+           {"bbs", {880, 180}, false},
+       }) {
+    MoveWindow(g_mainWindow, 140, 100, 1000, 600);
+    MoveWindow(g_hostWindow, 100, 50, 1000, 600);
+    const int paints = fake::FindWindow(g_mainWindow)->layeredUpdates;
+    fake::SetCursorPos({140 + c.press.x, 100 + c.press.y});
+    Mouse(WM_LBUTTONDOWN, c.press.x, c.press.y);
+
+    fake::SetCursorPos({140 + c.press.x + 50, 100 + c.press.y - 20});
+    EXPECT_EQ(Mouse(WM_MOUSEMOVE, c.press.x + 50, c.press.y - 20), c.drags ? 1 : 0) << c.name;
+    fake::SetCursorPos({140 + c.press.x - 110, 100 + c.press.y + 150});
+    Mouse(WM_MOUSEMOVE, c.press.x - 110, c.press.y + 150);
+
+    const Rect main = GetWindowRect(g_mainWindow);
+    const Rect host = GetWindowRect(g_hostWindow);
+    if (c.drags) {
+      EXPECT_EQ(main, (Rect{30, 250, 1030, 850})) << c.name;
+      EXPECT_EQ(host, (Rect{-10, 200, 990, 800})) << c.name;
+    } else {
+      EXPECT_EQ(main, (Rect{140, 100, 1140, 700})) << c.name;
+      EXPECT_EQ(host, (Rect{100, 50, 1100, 650})) << c.name;
+    }
+    EXPECT_EQ(fake::FindWindow(g_mainWindow)->layeredUpdates, paints)
+        << c.name << ": the kept skin moves without a repaint";
+    // Under the moved skin the pointer is back over the pressed point.
+    Mouse(WM_LBUTTONUP, c.press.x, c.press.y);
+  }
+}
+
+TEST_F(SkinInputTest, APressOnCloseThenAMoveDragsAndTheReleaseThereCloses) {
+  fake::SetCursorPos({1110, 230});
+  Mouse(WM_LBUTTONDOWN, 970, 130);
+  fake::SetCursorPos({1160, 250});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 970, 130), 1);
+  EXPECT_EQ(GetWindowRect(g_mainWindow).left, 190);
+  Mouse(WM_LBUTTONUP, 970, 130);
+  EXPECT_EQ(PostedSystemCommands(), std::vector<WPARAM>{SC_CLOSE});
+}
+
+TEST_F(SkinInputTest, NothingMovesWhileTheCursorIsWhereItWasPressed) {
+  fake::SetCursorPos({400, 400});
+  Mouse(WM_LBUTTONDOWN, 200, 400);
+  // Something else placed the window meanwhile; a move without any cursor offset leaves it.
+  MoveWindow(g_mainWindow, 10, 20, 1000, 600);
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 200, 400), 1);
+  EXPECT_EQ(GetWindowRect(g_mainWindow), (Rect{10, 20, 1010, 620}));
+}
+
+TEST_F(SkinInputTest, OnlyAPressStartsADragAndTheReleaseEndsIt) {
+  fake::SetCursorPos({400, 400});
+  const Rect start = GetWindowRect(g_mainWindow);
+  fake::SetCursorPos({450, 450});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 200, 400), 0) << "no press yet";
+  Mouse(WM_LBUTTONDOWN, 200, 400);
+  Mouse(WM_LBUTTONUP, 200, 400);
+  fake::SetCursorPos({500, 500});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 250, 450), 0);
+  EXPECT_EQ(GetWindowRect(g_mainWindow), start);
+}
+
+TEST_F(SkinInputTest, TheHandShowsOverLinkButtonsOnly) {
+  struct Case {
+    SkinPoint point;
+    Cursor cursor;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{440, 180}, Cursor::Hand},
+           {{515, 192}, Cursor::Hand},  // the far corner of the web label
+           {{516, 192}, Cursor::Arrow},
+           {{600, 180}, Cursor::Hand},
+           {{730, 180}, Cursor::Hand},
+           {{880, 180}, Cursor::Hand},
+           {{930, 130}, Cursor::Arrow},  // minimise
+           {{970, 130}, Cursor::Arrow},  // close
+           {{200, 400}, Cursor::Arrow},
+           {{440, 180}, Cursor::Hand},
+           {{-5, -5}, Cursor::Arrow},
+       }) {
+    EXPECT_EQ(Mouse(WM_MOUSEMOVE, c.point.x, c.point.y), 0);
+    EXPECT_EQ(fake::FindWindow(g_mainWindow)->cursor, c.cursor)
+        << "at " << c.point.x << "," << c.point.y;
+  }
+}
+
+TEST_F(SkinInputTest, AnArmedLinkKeepsTheCursorUpdatingInsteadOfDragging) {
+  fake::SetCursorPos({600, 300});
+  Mouse(WM_LBUTTONDOWN, 440, 180);
+  fake::SetCursorPos({700, 300});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 540, 180), 0);
+  EXPECT_EQ(fake::FindWindow(g_mainWindow)->cursor, Cursor::Arrow);
+  Mouse(WM_MOUSEMOVE, 445, 185);
+  EXPECT_EQ(fake::FindWindow(g_mainWindow)->cursor, Cursor::Hand);
+}
+
+TEST_F(SkinInputTest, EveryPressAndReleaseCapturesReleasesAndTraces) {
+  ::testing::internal::CaptureStdout();
+  Mouse(WM_LBUTTONDOWN, 200, 400);  // on no button
+  EXPECT_EQ(GetCapture(), g_mainWindow);
+  Mouse(WM_LBUTTONUP, 200, 400);
+  EXPECT_EQ(GetCapture(), NO_WINDOW);
+  Mouse(WM_LBUTTONDOWN, 440, 180);
+  Mouse(WM_LBUTTONUP, -300, -300);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "DDDDDDDDDDDDDDDDDN\r\nUUUUUUUUUUUUUUP\r\nDDDDDDDDDDDDDDDDDN\r\nUUUUUUUUUUUUUUP\r\n");
+}
+
+TEST_F(SkinInputTest, AReleaseLeavesACaptureThatAnotherWindowHolds) {
+  ::testing::internal::CaptureStdout();
+  Mouse(WM_LBUTTONDOWN, 200, 400);
+  SetCapture(g_hostWindow);
+  Mouse(WM_LBUTTONUP, 200, 400);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(GetCapture(), g_hostWindow);
+}
+
+}  // namespace
+}  // namespace launcher_test

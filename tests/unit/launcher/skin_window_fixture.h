@@ -1,0 +1,85 @@
+#pragma once
+
+// A main window on the fake desktop, with the browser host window it owns, skin images of the
+// artwork's sizes and every button idle, for tests that work the window with messages.
+
+#include <gtest/gtest.h>
+
+#include "host/browser_host.h"
+#include "host/endpoints.h"
+#include "launcher/launcher_globals.h"
+#include "launcher/main_window.h"
+#include "launcher/skin.h"
+#include "launcher/skin_buttons.h"
+#include "launcher/skin_drag.h"
+#include "platform/fake/fake_platform.h"
+
+namespace launcher_test {
+
+inline platform::Image Opaque(int width, int height) {
+  platform::Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      0xFF405060);
+  return image;
+}
+
+class SkinWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::fake::Reset();
+    for (auto& image : g_skinImages) image = platform::Image{};
+    g_skinImages[SKIN_BACKGROUND] = Opaque(1000, 600);
+    g_skinImages[SKIN_MINIMIZE] = Opaque(30, 30);
+    g_skinImages[SKIN_CLOSE] = Opaque(30, 30);
+    g_skinImages[SKIN_WEB] = Opaque(80, 20);
+    g_skinImages[SKIN_CHARGE] = Opaque(70, 20);
+    g_skinImages[SKIN_SERVICE] = Opaque(80, 20);
+    g_skinImages[SKIN_BBS] = Opaque(70, 20);
+    g_skinWidth = 1000;
+    g_skinHeight = 600;
+    g_windowTitle = "Velkaran";
+    g_windowClassName = "VELK";
+    g_mainWindow = platform::NO_WINDOW;
+    g_hostWindow = platform::NO_WINDOW;
+    for (SkinButton& button : g_skinButtons) button.armed = false;
+    g_drag = DragState{};
+    HOME_PAGE_URL = "https://home.test/velk";
+    PAYMENT_PAGE_URL = "http://pay.test/?payway=10&name=velk";
+    RegisterMainWindowClass();
+    ASSERT_TRUE(CreateMainWindow(platform::ShowCommand::ShowNormal));
+    ASSERT_NE(g_hostWindow, platform::NO_WINDOW);
+  }
+
+  // Sends a mouse message with a position in skin coordinates, turned into the client
+  // coordinates that the desktop reports.
+  platform::LRESULT Mouse(std::uint32_t message, int skinX, int skinY) {
+    return platform::SendMessage(g_mainWindow, message, 0,
+                                 platform::MakePointParam(skinX, skinY - CLIENT_TOP_OFFSET));
+  }
+
+  // A press and a release at skin points; returns the system commands that they posted to the
+  // main window, in order.
+  std::vector<platform::WPARAM> Click(int pressX, int pressY, int releaseX, int releaseY) {
+    const std::size_t before = PostedSystemCommands().size();
+    Mouse(platform::WM_LBUTTONDOWN, pressX, pressY);
+    Mouse(platform::WM_LBUTTONUP, releaseX, releaseY);
+    std::vector<platform::WPARAM> commands = PostedSystemCommands();
+    commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(before));
+    return commands;
+  }
+
+  // The system commands queued for the main window and not yet delivered, oldest first.
+  static std::vector<platform::WPARAM> PostedSystemCommands() {
+    std::vector<platform::WPARAM> commands;
+    for (const auto& posted : platform::fake::PendingMessages()) {
+      if (posted.window == g_mainWindow && posted.message == platform::WM_SYSCOMMAND) {
+        commands.push_back(posted.wParam);
+      }
+    }
+    return commands;
+  }
+};
+
+}  // namespace launcher_test
