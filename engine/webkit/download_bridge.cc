@@ -54,8 +54,8 @@ class DownloadBridge {
 
   static void OnFailed(WebKitDownload*, GError* error, gpointer data) {
     auto* self = static_cast<DownloadBridge*>(data);
-    if (self->handler && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
-                                          WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    if (self->handler &&
+        !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
       ReportEngineNotice(LOG_SEVERITY_WARNING,
                          std::string("download failed: ") + (error ? error->message : "unknown"));
     }
@@ -112,8 +112,8 @@ class DownloadBridge {
       const ssize_t count = read(file, buffer.data(), wanted);
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) {
-        ReportEngineNotice(LOG_SEVERITY_WARNING, std::string("cannot read a staged download: ") +
-                                                     std::strerror(errno));
+        ReportEngineNotice(LOG_SEVERITY_WARNING,
+                           std::string("cannot read a staged download: ") + std::strerror(errno));
         Cancel();
         return;
       }
@@ -184,9 +184,8 @@ class DownloadBridge {
 
 void BridgeDownload(WebKitDownload* download, const std::string& stagingFolder) {
   auto* bridge = new DownloadBridge(download, stagingFolder);
-  g_object_set_data_full(G_OBJECT(download), "velk-download-bridge", bridge, [](gpointer data) {
-    delete static_cast<DownloadBridge*>(data);
-  });
+  g_object_set_data_full(G_OBJECT(download), "velk-download-bridge", bridge,
+                         [](gpointer data) { delete static_cast<DownloadBridge*>(data); });
 }
 
 }  // namespace engine_webkit

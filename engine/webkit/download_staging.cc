@@ -45,8 +45,9 @@ std::string PrepareStagingFolder(const std::string& cachePath) {
     g_autoptr(GError) error = nullptr;
     g_autofree char* folder = g_dir_make_tmp("velk-downloads-XXXXXX", &error);
     if (folder == nullptr) {
-      ReportEngineNotice(LOG_SEVERITY_ERROR, std::string("cannot make a download staging folder: ") +
-                                                 error->message + "; downloads are refused");
+      ReportEngineNotice(LOG_SEVERITY_ERROR,
+                         std::string("cannot make a download staging folder: ") + error->message +
+                             "; downloads are refused");
       return {};
     }
     return folder;

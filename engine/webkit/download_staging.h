@@ -15,8 +15,9 @@ constexpr const char* PARTIAL_DOWNLOAD_SUFFIX = ".wkdownload";
 
 // Creates the staging folder, readable by the user alone: "downloads" below `cachePath`, or a new
 // temporary folder when `cachePath` is empty. Files left there by an earlier process that ended
-// in the middle of a download are removed; those of a process still running are kept. Returns the folder, or empty (with a line on standard
-// error) when it cannot be made; downloads are then refused.
+// in the middle of a download are removed; those of a process still running are kept. Returns the
+// folder, or empty (with a line on standard error) when it cannot be made; downloads are then
+// refused.
 std::string PrepareStagingFolder(const std::string& cachePath);
 
 // A path in `folder` that no other download of any process sharing the folder uses.

@@ -80,8 +80,8 @@ void DragWatch::OnDragBegin(GtkWidget*, GdkDragContext* context, gpointer data) 
   }
 }
 
-gboolean DragWatch::OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                                 guint time, gpointer data) {
+gboolean DragWatch::OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                                 gpointer data) {
   auto* self = static_cast<DragWatch*>(data);
   // A drag of the page's own content over the page is not a drag coming in.
   if (gtk_drag_get_source_widget(context) == widget) return FALSE;

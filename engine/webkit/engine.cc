@@ -113,8 +113,7 @@ bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> clie
     std::fprintf(stderr, "velk-launcher: engine: a browser was asked for without a parent\n");
     return false;
   }
-  if (!WebKitBrowser::CreateChild(*engine->context, windowInfo, client, settings,
-                                  url.ToString())) {
+  if (!WebKitBrowser::CreateChild(*engine->context, windowInfo, client, settings, url.ToString())) {
     std::fprintf(stderr, "velk-launcher: engine: the browser's parent is not a live window\n");
     return false;
   }

@@ -19,7 +19,9 @@ namespace {
 // answer alone is told apart from one that answers "direct", and the desktop's default stays.
 constexpr ProxyType ENGINE_OWN_CHOICE = static_cast<ProxyType>(-1);
 
-std::string Text(const cef_string_t& field) { return CefString(&field).ToString(); }
+std::string Text(const cef_string_t& field) {
+  return CefString(&field).ToString();
+}
 
 // A locale such as "de_DE.UTF-8" or "pt-BR" as language tags, most specific first:
 // {"de-DE", "de"}. Empty when there is no locale.

@@ -29,10 +29,10 @@ FrameAddressReporter::FrameAddressReporter(WebKitUserContentManager* userContent
   const std::string signal = std::string("script-message-received::") + CHANNEL_NAME;
   handlerId = g_signal_connect(userContent, signal.c_str(), G_CALLBACK(OnMessage), this);
   webkit_user_content_manager_register_script_message_handler_in_world(userContent, CHANNEL_NAME,
-                                                                        WORLD_NAME);
+                                                                       WORLD_NAME);
   WebKitUserScript* script = webkit_user_script_new_for_world(
-      FRAME_SCRIPT, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      WORLD_NAME, nullptr, nullptr);
+      FRAME_SCRIPT, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, WORLD_NAME, nullptr, nullptr);
   webkit_user_content_manager_add_script(userContent, script);
   webkit_user_script_unref(script);
 }
@@ -40,7 +40,7 @@ FrameAddressReporter::FrameAddressReporter(WebKitUserContentManager* userContent
 FrameAddressReporter::~FrameAddressReporter() {
   g_signal_handler_disconnect(userContent, handlerId);
   webkit_user_content_manager_unregister_script_message_handler_in_world(userContent, CHANNEL_NAME,
-                                                                          WORLD_NAME);
+                                                                         WORLD_NAME);
 }
 
 void FrameAddressReporter::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -12,12 +12,24 @@ struct ErrorRow {
   int number;
 };
 
-GQuark NetworkDomain() { return WEBKIT_NETWORK_ERROR; }
-GQuark PolicyDomain() { return WEBKIT_POLICY_ERROR; }
-GQuark PluginDomain() { return WEBKIT_PLUGIN_ERROR; }
-GQuark IoDomain() { return G_IO_ERROR; }
-GQuark ResolverDomain() { return G_RESOLVER_ERROR; }
-GQuark TlsDomain() { return G_TLS_ERROR; }
+GQuark NetworkDomain() {
+  return WEBKIT_NETWORK_ERROR;
+}
+GQuark PolicyDomain() {
+  return WEBKIT_POLICY_ERROR;
+}
+GQuark PluginDomain() {
+  return WEBKIT_PLUGIN_ERROR;
+}
+GQuark IoDomain() {
+  return G_IO_ERROR;
+}
+GQuark ResolverDomain() {
+  return G_RESOLVER_ERROR;
+}
+GQuark TlsDomain() {
+  return G_TLS_ERROR;
+}
 
 // Each row says which engine error a WebKitGTK error is. The numbers are the engine's own
 // series: -2 failed, -3 aborted, -6 file not found, -100 connection closed, -101 connection
@@ -64,6 +76,8 @@ int LoadErrorNumber(const GError* error) {
   return ERROR_FAILED;
 }
 
-bool IsAbortedLoad(int errorNumber) { return errorNumber == ERROR_ABORTED; }
+bool IsAbortedLoad(int errorNumber) {
+  return errorNumber == ERROR_ABORTED;
+}
 
 }  // namespace engine_webkit

@@ -15,8 +15,8 @@ SandboxProbe ProbeSandbox() {
   int status = 0;
   g_autoptr(GError) error = nullptr;
   g_autofree char* errors = nullptr;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                    nullptr, nullptr, nullptr, &errors, &status, &error)) {
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
+                    nullptr, nullptr, &errors, &status, &error)) {
     probe.reason = std::string("bubblewrap could not be started: ") + error->message;
     return probe;
   }

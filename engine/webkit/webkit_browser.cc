@@ -46,7 +46,9 @@ CefNavigationType NavigationTypeOf(WebKitNavigationType type) {
   return CefNavigationType::Other;
 }
 
-std::string Text(const char* text) { return text != nullptr ? text : ""; }
+std::string Text(const char* text) {
+  return text != nullptr ? text : "";
+}
 
 }  // namespace
 
@@ -102,9 +104,8 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
       relatedView != nullptr
           ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView,
                                     "user-content-manager", userContent.get(), nullptr))
-          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                    engine.webContext.get(), "user-content-manager",
-                                    userContent.get(), nullptr));
+          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.webContext.get(),
+                                    "user-content-manager", userContent.get(), nullptr));
   view = GObjectPtr<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(widget));
   // Set after construction: a related view would otherwise start from its opener's settings.
   webkit_web_view_set_settings(view.get(), viewSettings);
@@ -156,11 +157,17 @@ void WebKitBrowser::CloseBrowser() {
   PostToMainThread([self] { self->RunClose(); });
 }
 
-platform::Window WebKitBrowser::GetWindowHandle() { return window.load(); }
+platform::Window WebKitBrowser::GetWindowHandle() {
+  return window.load();
+}
 
-bool WebKitBrowser::IsPopup() { return popup; }
+bool WebKitBrowser::IsPopup() {
+  return popup;
+}
 
-bool WebKitBrowser::HasDocument() { return hasDocument.load(); }
+bool WebKitBrowser::HasDocument() {
+  return hasDocument.load();
+}
 
 void WebKitBrowser::ShowDevTools() {
   CefRefPtr<WebKitBrowser> self(this);
@@ -242,7 +249,8 @@ void WebKitBrowser::OnTitleChanged(GObject* object, GParamSpec*, gpointer data) 
   auto* self = static_cast<WebKitBrowser*>(data);
   self->Announce();
   if (CefRefPtr<CefDisplayHandler> handler = self->client->GetDisplayHandler()) {
-    handler->OnTitleChange(self, CefString(Text(webkit_web_view_get_title(WEBKIT_WEB_VIEW(object)))));
+    handler->OnTitleChange(self,
+                           CefString(Text(webkit_web_view_get_title(WEBKIT_WEB_VIEW(object)))));
   }
 }
 
@@ -280,8 +288,8 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar
   CefRefPtr<CefLoadHandler> handler = self->client->GetLoadHandler();
   if (!handler) return FALSE;
   CefString errorText;
-  const bool handled = handler->OnLoadError(self, new FrameSnapshot(url, true), number,
-                                            CefString(url), errorText);
+  const bool handled =
+      handler->OnLoadError(self, new FrameSnapshot(url, true), number, CefString(url), errorText);
   if (handled) return TRUE;
   if (errorText.empty()) return FALSE;
   webkit_web_view_load_alternate_html(view, errorText.ToString().c_str(), url.c_str(), nullptr);
@@ -393,9 +401,10 @@ void WebKitBrowser::OnClose(WebKitWebView*, gpointer data) {
 
 void WebKitBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                            gpointer) {
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
-                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                         : "was ended";
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "exceeded its memory limit"
+                        : "was ended";
   ReportEngineNotice(LOG_SEVERITY_ERROR, std::string("the web process of a browser ") + why);
 }
 

@@ -1,0 +1,27 @@
+// The engine GUI tests run against the real engine, which starts once per process: this process
+// starts it once for every test in it, and tests that need other engine-wide settings run this
+// executable again as a child with "--child=..." (see child_scenario.h).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/engine.h"
+#include "tests/engine_gui/child_scenario.h"
+#include "tests/engine_gui/test_support.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--child=", 8) == 0) return engine_gui::RunChildScenario(argc, argv);
+  }
+  if (!platform::InitializePlatform()) return 1;
+  static engine_gui::TempFolder cache;
+  engine_gui::SetEngineCachePath(cache.path());
+  CefSettings settings;
+  CefString cachePath(&settings.cache_path);
+  cachePath = CefString(cache.path());
+  settings.log_severity = LOG_SEVERITY_ERROR;
+  if (!CefInitialize(settings, nullptr)) return 1;
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

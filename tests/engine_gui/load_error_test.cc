@@ -1,0 +1,104 @@
+// Failed loads reach OnLoadError with the engine's error number, and the handler's error page
+// replaces the failed one. TLS errors always fail: a server with a self-signed certificate never
+// gets to serve its page.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine_gui/test_server.h"
+#include "tests/engine_gui/test_support.h"
+
+namespace engine_gui {
+namespace {
+
+constexpr const char* ERROR_PAGE =
+    "<html><head><title>handler error page</title></head><body>failed</body></html>";
+
+// Makes a self-signed certificate for 127.0.0.1 with the openssl command.
+bool MakeCertificate(const std::string& folder) {
+  const std::string key = folder + "/key.pem";
+  const std::string certificate = folder + "/certificate.pem";
+  const char* argv[] = {"openssl", "req",     "-x509",     "-newkey",       "rsa:2048",
+                        "-nodes",  "-keyout", key.c_str(), "-out",          certificate.c_str(),
+                        "-days",   "1",       "-subj",     "/CN=127.0.0.1", nullptr};
+  int status = 0;
+  return g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                               G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
+struct FailingLoad {
+  const char* name;
+  int expectedCode;
+};
+
+TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
+  TempFolder folder;
+  ASSERT_TRUE(MakeCertificate(folder.path())) << "the openssl command is needed";
+  TestServer tlsServer(folder.path() + "/certificate.pem", folder.path() + "/key.pem");
+  tlsServer.Serve("/secret", {200, "text/html", "<html><title>secret</title></html>", {}});
+
+  const std::pair<FailingLoad, std::string> cases[] = {
+      {{"connection refused", -102},
+       "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/page"},
+      {{"name not resolved", -105}, "http://nonexistent.invalid/page"},
+      {{"untrusted certificate", -202}, tlsServer.Url("/secret")},
+  };
+  for (const auto& [load, url] : cases) {
+    SCOPED_TRACE(load.name);
+    ParentWindow parent(0, 0, 500, 400);
+    CefRefPtr<TestClient> client = new TestClient();
+    client->answers.errorPage = ERROR_PAGE;
+    ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+    ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+    EXPECT_EQ(client->loadErrors.front().code, load.expectedCode);
+    EXPECT_EQ(client->loadErrors.front().url, url);
+    // The handler's page is shown in place of the failed one, under the failed address.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !client->titles.empty() && client->titles.back() == "handler error page"; }));
+    EXPECT_EQ(client->MainAddress(), url);
+    EXPECT_EQ(client->loadErrors.size(), 1u);
+  }
+  // The TLS handshake failed before any request, so the server never served its page.
+  EXPECT_TRUE(tlsServer.RequestsFor("/secret").empty());
+}
+
+TEST(LoadErrorTest, WithoutAnErrorPageTheEngineShowsItsOwn) {
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/";
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+  PumpFor(500);
+  for (const std::string& title : client->titles) EXPECT_NE(title, "handler error page");
+  EXPECT_EQ(client->loadErrors.size(), 1u);
+}
+
+TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
+  TestServer server;
+  server.Serve("/start", {200,
+                          "text/html",
+                          "<html><body><a id='a' href='/blocked'>x</a><script>"
+                          "setTimeout(function () { document.getElementById('a').click(); }, 50);"
+                          "</script></body></html>",
+                          {}});
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.cancelBrowseContaining = "/blocked";
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), server.Url("/start")));
+  ASSERT_TRUE(PumpUntil([&] {
+    return !client->browses.empty() && client->browses.back() == server.Url("/blocked");
+  }));
+  PumpFor(500);
+  EXPECT_TRUE(client->loadErrors.empty());
+  EXPECT_TRUE(server.RequestsFor("/blocked").empty());
+  EXPECT_EQ(client->MainAddress(), server.Url("/start"));
+}
+
+}  // namespace
+}  // namespace engine_gui
