@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "client/client_popup_handler.h"
+#include "client/drag_rules.h"
+#include "client/error_page.h"
+#include "client/popup_address.h"
+#include "download/download_handler.h"
 #include "engine/cef_scoped_lock.h"
 #include "host/commands.h"
 #include "host/endpoints.h"
@@ -14,6 +20,20 @@ constexpr char URL_ARGUMENT[] = "--url=";
 constexpr std::size_t URL_ARGUMENT_LENGTH = sizeof(URL_ARGUMENT) - 1;
 
 }  // namespace
+
+bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures&,
+                                  CefWindowInfo& windowInfo, const CefString& url,
+                                  CefRefPtr<CefClient>& client, CefBrowserSettings&) {
+  if (IsDevToolsAddress(url.ToString())) return false;
+  windowInfo.style &= ~platform::WS_VISIBLE;
+  CefRefPtr<CefBrowser> parent;
+  {
+    CefScopedLock lock(stateLock);
+    parent = mainBrowser;
+  }
+  client = new ClientPopupHandler(std::move(parent));
+  return false;
+}
 
 void ClientHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   CefScopedLock lock(stateLock);
@@ -44,6 +64,20 @@ void ClientHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
   // The reference is released here, with the lock given up.
 }
 
+bool ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int errorCode,
+                                const CefString& failedUrl, CefString& errorText) {
+  errorText = CefString(BuildErrorPage(errorCode, failedUrl.ToString()));
+  return false;
+}
+
+bool ClientHandler::GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefString&,
+                                       const CefString& fileName, std::int64_t,
+                                       CefRefPtr<CefDownloadHandler>& handler) {
+  handler = MakeDownloadHandler(this, fileName);
+  if (browser->IsPopup() && !browser->HasDocument()) browser->CloseBrowser();
+  return true;
+}
+
 void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                     const CefString& url) {
   const std::string address = url.ToString();
@@ -71,6 +105,16 @@ void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
 }
 
 bool ClientHandler::OnBeforeMenu(CefRefPtr<CefBrowser>, const CefMenuInfo&) { return true; }
+
+bool ClientHandler::OnDragStart(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> dragData,
+                                CefDragOperationsMask) {
+  return dragData != nullptr && CancelsDragOut(*dragData);
+}
+
+bool ClientHandler::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> dragData,
+                                CefDragOperationsMask) {
+  return dragData != nullptr && CancelsDragIn(*dragData);
+}
 
 void ClientHandler::DownloadSucceeded(const CefString& path) {
   PostDownloadNotice(path, CMD_DOWNLOAD_DONE);

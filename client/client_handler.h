@@ -51,6 +51,14 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
 
   // CefLifeSpanHandler.
+  // Lets the engine's developer tools (an address holding "chrome-devtools:") open as proposed.
+  // Any other popup is created hidden (WS_VISIBLE cleared, every other style bit kept) with a new
+  // ClientPopupHandler as its client, which holds a reference to the main browser (or none) and
+  // sends the popup's address to the desktop instead of showing it. The features and settings
+  // are never changed. Always false, so the engine creates the popup.
+  bool OnBeforePopup(CefRefPtr<CefBrowser> parentBrowser, const CefPopupFeatures& popupFeatures,
+                     CefWindowInfo& windowInfo, const CefString& url, CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings) override;
   // Records the first browser created with this client and its window; later browsers (such as
   // developer tools) change nothing while the first one lives.
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
@@ -59,6 +67,19 @@ class ClientHandler : public CefClient,
   bool DoClose(CefRefPtr<CefBrowser> browser) override;
   // Drops the main browser when it is the one closing; its window handle is kept.
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
+
+  // CefLoadHandler. Replaces `errorText` with the error page for `errorCode` and `failedUrl`
+  // (BuildErrorPage), which the engine shows in place of the failed document in whatever frame
+  // failed. Always false.
+  bool OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int errorCode,
+                   const CefString& failedUrl, CefString& errorText) override;
+
+  // CefRequestHandler. Hands the download to a new download handler that writes it into the
+  // Documents folder and reports its outcome to this handler. A popup that was opened only for
+  // the download (no document) is closed; the download still goes on. Always true.
+  bool GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefString& mimeType,
+                          const CefString& fileName, std::int64_t contentLength,
+                          CefRefPtr<CefDownloadHandler>& handler) override;
 
   // CefDisplayHandler.
   // The first address of any frame that contains GAME_PAGE_URL hands the game off: "--url="
@@ -70,6 +91,13 @@ class ClientHandler : public CefClient,
 
   // CefMenuHandler. No context menu ever appears.
   bool OnBeforeMenu(CefRefPtr<CefBrowser> browser, const CefMenuInfo& menuInfo) override;
+
+  // CefDragHandler. Images stay in the page and links stay out of it (CancelsDragOut,
+  // CancelsDragIn); true cancels the drag. The browser and the allowed operations do not matter.
+  bool OnDragStart(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> dragData,
+                   CefDragOperationsMask mask) override;
+  bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> dragData,
+                   CefDragOperationsMask mask) override;
 
   // DownloadListener. Each stores the path in lastDownloadPath under stateLock, then posts
   // CMD_DOWNLOAD_DONE or CMD_DOWNLOAD_FAILED to the host window with the lock given up.

@@ -24,7 +24,8 @@ constexpr std::string_view EXTRA_PREFIX = "/extra/";
 constexpr std::string_view PATCH_NAME = "velk-patch.bin";
 constexpr unsigned long long PATCH_SIZE = 1024 * 1024;
 
-// An address where nothing listens: port 9 is the discard service, which no test machine runs.
-constexpr std::string_view DEAD_ADDRESS = "http://127.0.0.1:9/";
+// An address where nothing listens. Port 2 is not a well-known service, and unlike the discard
+// port 9 the engine does not refuse to try it, so the attempt fails and shows as a failed load.
+constexpr std::string_view DEAD_ADDRESS = "http://127.0.0.1:2/";
 
 }  // namespace demo

@@ -201,7 +201,7 @@ TEST_F(DemoServerTest, PagesAnswerAtTheirPaths) {
        "<dd id=\"payway\">10</dd><dt>游戏</dt><dd id=\"game\">velk</dd>"},
       {"/demo/download", 200, "href=\"/demo/files/velk-patch.bin\""},
       {"/demo/popup", 200, "onclick=\"window.open('/velk')\""},
-      {"/demo/dead", 200, "href=\"http://127.0.0.1:9/\""},
+      {"/demo/dead", 200, "href=\"http://127.0.0.1:2/\""},
       {"/demo/close", 200, "onclick=\"window.close()\""},
       {"/velkx", 404, "404"},
       {"/zivoziz/velk/login/other.php", 404, "404"},

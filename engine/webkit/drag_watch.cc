@@ -62,10 +62,27 @@ void DragWatch::OnMouseTarget(GtkWidget*, GObject* hit, guint, gpointer data) {
   self->hoveredImage = image != nullptr ? image : "";
 }
 
+namespace {
+
+// Cancels a drag once GTK has finished starting it. Cancelling from inside drag-begin, while
+// GTK is still setting the drag up, leaves GTK's drag state broken, and the next drag out of
+// the page then reaches no target at all.
+void CancelDragLater(GdkDragContext* context) {
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer drag) -> gboolean {
+        gtk_drag_cancel(GDK_DRAG_CONTEXT(drag));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(context), g_object_unref);
+}
+
+}  // namespace
+
 void DragWatch::OnDragBegin(GtkWidget*, GdkDragContext* context, gpointer data) {
   auto* self = static_cast<DragWatch*>(data);
   if (self->rules.dragDropDisabled) {
-    gtk_drag_cancel(context);
+    CancelDragLater(context);
     return;
   }
   DragSnapshot::Contents contents;
@@ -76,7 +93,7 @@ void DragWatch::OnDragBegin(GtkWidget*, GdkDragContext* context, gpointer data) 
   }
   if (self->onDragStart(new DragSnapshot(std::move(contents)),
                         MaskOf(gdk_drag_context_get_actions(context)))) {
-    gtk_drag_cancel(context);
+    CancelDragLater(context);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/page_server.h"
+#include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
 
 namespace gui {
@@ -36,10 +37,6 @@ std::string ColouredPage(const std::string& colour, const std::string& body = ""
 bool SameColour(const Rgb& shown, int red, int green, int blue) {
   return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
          std::abs(shown.blue - blue) <= 2;
-}
-
-void RunCommand(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 class HandOffTest : public ::testing::Test {

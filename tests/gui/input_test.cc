@@ -11,6 +11,7 @@
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
+#include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
 
 namespace gui {
@@ -39,10 +40,6 @@ constexpr SkinPoint CHARGE = {620, 181};
 constexpr SkinPoint SERVICE = {765, 181};
 constexpr SkinPoint BBS = {910, 181};
 constexpr SkinPoint BROWSER = {403, 210};
-
-void RunCommand(const std::string& command) {
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
   return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&

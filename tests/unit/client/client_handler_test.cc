@@ -126,6 +126,31 @@ TEST_F(ClientHandlerTest, ReportsDownloadsToTheHostWindow) {
   EXPECT_EQ(posted[1].wParam, CMD_DOWNLOAD_FAILED);
 }
 
+TEST_F(ClientHandlerTest, HandsDownloadsToANewHandlerAndClosesOnlyAnEmptyPopup) {
+  // No Documents folder: the handlers write nothing, which is all this test needs.
+  fake::SetDocumentsFolder("");
+  CefRefPtr<FakeBrowser> emptyPopup = new FakeBrowser(7004, /*popup=*/true);
+  CefRefPtr<FakeBrowser> loadedPopup = new FakeBrowser(7005, /*popup=*/true);
+  loadedPopup->hasDocument = true;
+  struct Case {
+    CefRefPtr<FakeBrowser> browser;
+    int closes;
+  };
+  for (const Case& c : {Case{mainBrowser, 0}, Case{emptyPopup, 1}, Case{loadedPopup, 0}}) {
+    CefRefPtr<CefDownloadHandler> handler;
+    EXPECT_TRUE(this->handler->GetDownloadHandler(c.browser.get(), CefString("application/pdf"),
+                                                  CefString("report.pdf"), 1024, handler));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(c.browser->closeBrowserCalls.load(), c.closes) << c.browser->GetWindowHandle();
+    // The out-parameter's earlier handler is released and replaced.
+    const CefRefPtr<CefDownloadHandler> first = handler;
+    EXPECT_TRUE(this->handler->GetDownloadHandler(mainBrowser.get(), CefString(), CefString("x"),
+                                                  -1, handler));
+    EXPECT_NE(handler.get(), first.get()) << "every download gets a handler of its own";
+    EXPECT_EQ(first->GetRefCt(), 1);
+  }
+}
+
 TEST_F(ClientHandlerTest, KeepsOneMainBrowserUnderConcurrentCalls) {
   constexpr int THREADS = 8;
   std::vector<CefRefPtr<FakeBrowser>> browsers;

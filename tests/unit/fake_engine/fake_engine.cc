@@ -1,6 +1,11 @@
 #include "tests/unit/fake_engine/fake_engine.h"
 
+#include <future>
+#include <memory>
+
+#include "engine/cef_ref_counted.h"
 #include "engine/cef_string.h"
+#include "engine/task_thread.h"
 
 namespace fake_engine {
 namespace {
@@ -9,6 +14,17 @@ int g_initializeCalls = 0;
 CefSettings g_settings;
 CefRefPtr<CefApp> g_application;
 std::vector<BrowserRequest> g_requests;
+std::unique_ptr<TaskThread> g_fileThread;
+
+// Keeps its promise when it runs.
+class SignalTask : public CefTask, public CefRefCounted {
+ public:
+  explicit SignalTask(std::promise<void>& ran) : ran(ran) {}
+  void Execute(CefThreadId) override { ran.set_value(); }
+
+ private:
+  std::promise<void>& ran;
+};
 
 }  // namespace
 
@@ -23,6 +39,23 @@ int InitializeCalls() { return g_initializeCalls; }
 const CefSettings& LastSettings() { return g_settings; }
 CefRefPtr<CefApp> LastApplication() { return g_application; }
 const std::vector<BrowserRequest>& BrowserRequests() { return g_requests; }
+
+void StartFileThread() {
+  if (!g_fileThread) g_fileThread = std::make_unique<TaskThread>(TID_FILE);
+}
+
+void StopFileThread() {
+  if (!g_fileThread) return;
+  g_fileThread->Stop();
+  g_fileThread.reset();
+}
+
+void WaitForFileThread() {
+  if (!g_fileThread) return;
+  std::promise<void> ran;
+  std::future<void> done = ran.get_future();
+  if (g_fileThread->PostTask(new SignalTask(ran))) done.wait();
+}
 
 }  // namespace fake_engine
 
@@ -39,10 +72,18 @@ bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> clie
   return true;
 }
 
-bool CefPostTask(CefThreadId, CefRefPtr<CefTask> task) {
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  if (threadId == TID_FILE && fake_engine::g_fileThread) {
+    return fake_engine::g_fileThread->PostTask(std::move(task));
+  }
   // Tests that need a thread run the task themselves; the fake runs it at once.
   task->Execute(TID_FILE);
   return true;
 }
 
-bool CefCurrentlyOn(CefThreadId) { return true; }
+bool CefCurrentlyOn(CefThreadId threadId) {
+  if (threadId == TID_FILE && fake_engine::g_fileThread) {
+    return fake_engine::g_fileThread->IsCurrentThread();
+  }
+  return true;
+}

@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/cef_drag_data.h"
 #include "engine/cef_ref_counted.h"
+#include "engine/cef_request.h"
 
 namespace fake_engine {
 
@@ -33,6 +36,33 @@ class FakeBrowser : public CefBrowser, public CefRefCounted {
   std::atomic<int> closeBrowserCalls{0};
 };
 
+// Drag data with fixed content, as the engine binding would describe a drag.
+class FakeDragData : public CefDragData, public CefRefCounted {
+ public:
+  FakeDragData(bool link, bool file, std::string extension, std::string linkUrl = "")
+      : link(link), file(file), extension(std::move(extension)), linkUrl(std::move(linkUrl)) {}
+
+  bool IsLink() override { return link; }
+  bool IsFile() override { return file; }
+  CefString GetFileExtension() override { return CefString(extension); }
+  CefString GetLinkURL() override { return CefString(linkUrl); }
+
+  const bool link;
+  const bool file;
+  const std::string extension;
+  const std::string linkUrl;
+};
+
+// A request for a fixed address.
+class FakeRequest : public CefRequest, public CefRefCounted {
+ public:
+  explicit FakeRequest(std::string url) : url(std::move(url)) {}
+
+  CefString GetURL() override { return CefString(url); }
+
+  const std::string url;
+};
+
 struct BrowserRequest {
   CefWindowInfo windowInfo;
   CefRefPtr<CefClient> client;
@@ -50,5 +80,16 @@ CefRefPtr<CefApp> LastApplication();
 
 // Every CefCreateBrowser request, in order.
 const std::vector<BrowserRequest>& BrowserRequests();
+
+// By default a task posted to any thread runs at once on the posting thread. Between
+// StartFileThread and StopFileThread, tasks posted to TID_FILE run instead on a real worker
+// (TaskThread) one at a time in posting order, and CefCurrentlyOn(TID_FILE) is true only there.
+// Start and stop from the test's own thread, while no other thread of the test posts.
+void StartFileThread();
+// Runs everything still queued on the file thread, then ends it; later posts run at once again.
+void StopFileThread();
+// Waits until every task posted to the file thread before this call has run. Does nothing when
+// no file thread was started.
+void WaitForFileThread();
 
 }  // namespace fake_engine

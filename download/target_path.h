@@ -1,0 +1,41 @@
+#pragma once
+
+// The rule that picks the file a download is written to: the final component of the suggested
+// name, tried in the folder as it is and then with " (1)", " (2)" and so on before its
+// extension, until one candidate can be created as a new file. Checking a name and creating the
+// file are one step, left to the caller's creator, so a file that appears between the two is
+// never overwritten. The rule touches no file itself, so it can be tested apart from the disk.
+
+#include <functional>
+#include <string>
+
+// What became of one attempt to create a candidate.
+enum class CandidateResult {
+  // A new file was created at the candidate; the rule stops there.
+  CREATED,
+  // Something (a file, a folder, a link) is already there; the rule tries the next number.
+  TAKEN,
+  // The file system refused the name for another reason; the rule gives up.
+  REFUSED,
+};
+
+// Tries to create a new file at the full path it is given.
+using CandidateCreator = std::function<CandidateResult(const std::string& path)>;
+
+// Returns the full path of the file that `create` created in `folder` for `suggestedName`
+// (both UTF-8), or an empty string when no file was created.
+//
+// The name is the final component of the suggested name; both "/" and "\" end a component,
+// because a server may send either. Control characters (U+0000 to U+001F and U+007F) become
+// "_", so a name never holds a zero byte that would cut the path short, nor a line break. The
+// extension is the text after the last dot, unless that text contains a space, in which case
+// the name has none; the base is the name without the dot and the extension.
+//
+// Try n (0, 1, 2, ... without bound) is `folder`, "/", the base, " (n)" when n is above 0, and
+// "." with the extension when there is one. The first candidate that `create` reports as
+// CREATED is the result. A candidate whose final component is empty, "." or ".." would name the
+// folder itself or its parent, so it counts as taken without being handed to `create`. The rule
+// gives up as soon as `create` reports REFUSED: each candidate is tried once, so a refused name
+// never turns into a loop.
+std::string ChooseTargetPath(const std::string& folder, const std::string& suggestedName,
+                             const CandidateCreator& create);

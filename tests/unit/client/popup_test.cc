@@ -1,0 +1,299 @@
+// Popups: which addresses count as developer tools or may reach the desktop, how the browser
+// client sets a popup up, and the popup client that sends the address on and closes the popup.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "client/client_handler.h"
+#include "client/client_popup_handler.h"
+#include "client/popup_address.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/unit/fake_engine/fake_engine.h"
+
+namespace {
+
+using fake_engine::FakeBrowser;
+using fake_engine::FakeRequest;
+using namespace platform;
+
+TEST(PopupAddressTest, FindsTheDeveloperToolsMarkerAnywhereInItsOwnCase) {
+  struct Case {
+    std::string url;
+    bool devTools;
+  };
+  const Case cases[] = {
+      {"chrome-devtools://devtools/devtools.html", true},
+      {"http://127.0.0.1:9222/devtools.html?ws=chrome-devtools:x", true},
+      {"about:blankchrome-devtools:", true},
+      {"Chrome-DevTools://devtools/", false},
+      {"CHROME-DEVTOOLS:", false},
+      {"chrome-devtools//devtools/", false},
+      {"chrome-devtool:", false},
+      {"http://example.com/", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDevToolsAddress(c.url), c.devTools) << c.url;
+}
+
+TEST(PopupAddressTest, OnlyWebSchemesMayReachTheDesktop) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> scheme;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"http://www.example.com/news?id=1", "http", true},
+      {"https://pay.example.com/", "https", true},
+      {"HTTPS://pay.example.com/", "https", true},
+      {"HtTp://www.example.com/", "http", true},
+      {"file:///etc/passwd", "file", false},
+      {"FILE:///etc/passwd", "file", false},
+      {"javascript:alert(1)", "javascript", false},
+      {"data:text/html,<b>x</b>", "data", false},
+      {"smb://server/share", "smb", false},
+      {"velk-game+x.1://run", "velk-game+x.1", false},
+      {"httpx://example.com/", "httpx", false},
+      {"http+unix://socket/", "http+unix", false},
+      {"shttp://example.com/", "shttp", false},
+      {"mailto:someone@example.com", "mailto", false},
+      // Text that only looks like a web address is no scheme at all.
+      {"/etc/passwd", std::nullopt, false},
+      {"./http://example.com/", std::nullopt, false},
+      {"C:\\Windows\\system32", "c", false},
+      {" http://example.com/", std::nullopt, false},
+      {"\thttps://example.com/", std::nullopt, false},
+      {"ht tp://example.com/", std::nullopt, false},
+      {"1http://example.com/", std::nullopt, false},
+      {"http", std::nullopt, false},
+      {"https//example.com/", std::nullopt, false},
+      {"://example.com/", std::nullopt, false},
+      {"", std::nullopt, false},
+      // A scheme is never read past the first colon.
+      {"file:http://example.com/", "file", false},
+      {"h\xC3\xA9ttp://example.com/", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseScheme(c.url), c.scheme) << c.url;
+    EXPECT_EQ(MayOpenOnDesktop(c.url), c.opens) << c.url;
+  }
+}
+
+class PopupHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+
+  bool Browse(ClientPopupHandler& popupClient, const std::string& url) {
+    return popupClient.OnBeforeBrowse(popupBrowser.get(), nullptr, new FakeRequest(url),
+                                      CefNavigationType::LinkClicked, false);
+  }
+
+  CefRefPtr<FakeBrowser> parent = new FakeBrowser(7002);
+  CefRefPtr<FakeBrowser> popupBrowser = new FakeBrowser(7010, true);
+};
+
+TEST_F(PopupHandlerTest, AnswersOnlyForNavigations) {
+  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  const int before = popupClient->GetRefCt();
+  {
+    CefRefPtr<CefRequestHandler> request = popupClient->GetRequestHandler();
+    EXPECT_EQ(dynamic_cast<ClientPopupHandler*>(request.get()), popupClient.get());
+    EXPECT_EQ(popupClient->GetRefCt(), before + 1);
+  }
+  EXPECT_EQ(popupClient->GetRefCt(), before);
+  EXPECT_EQ(popupClient->GetLifeSpanHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetLoadHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetDisplayHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetFocusHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetKeyboardHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetMenuHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetPrintHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetFindHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetJSDialogHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetV8ContextHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetRenderHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetDragHandler(), nullptr);
+  EXPECT_EQ(popupClient->GetRefCt(), before);
+}
+
+TEST_F(PopupHandlerTest, SendsWebAddressesToTheDesktopAndClosesThePopupAlways) {
+  struct Case {
+    std::string url;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"http://www.example.com/news?id=1&lang=en", true},
+      {"HTTPS://pay.example.com/charge", true},
+      {"https://www.example.com/\xE5\x8B\x87", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(document.cookie)", false},
+      {"data:text/html,hello", false},
+      {"smb://server/share", false},
+      {"velk-game://run?x=1", false},
+      {"/usr/bin/xterm", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(7010, true);
+    popupBrowser = popup;
+    CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+    EXPECT_TRUE(Browse(*popupClient, c.url)) << c.url;
+    const auto opened = fake::OpenedAddresses();
+    if (c.opens) {
+      ASSERT_EQ(opened.size(), 1u) << c.url;
+      EXPECT_EQ(opened[0], c.url);
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.url;
+    }
+    EXPECT_EQ(popup->closeBrowserCalls, 1) << c.url;
+    EXPECT_EQ(parent->closeBrowserCalls, 0) << "the main browser is never closed";
+  }
+}
+
+TEST_F(PopupHandlerTest, ARefusedAddressStillClosesThePopup) {
+  fake::SetShellOpenResult(false);
+  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  EXPECT_TRUE(Browse(*popupClient, "http://www.example.com/"));
+  EXPECT_EQ(fake::OpenedAddresses().size(), 1u);
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
+}
+
+TEST_F(PopupHandlerTest, EveryNavigationRepeatsTheWholeSequence) {
+  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  EXPECT_TRUE(Browse(*popupClient, "http://www.example.com/first"));
+  EXPECT_TRUE(popupClient->OnBeforeBrowse(popupBrowser.get(), nullptr,
+                                          new FakeRequest("https://www.example.com/second"),
+                                          CefNavigationType::Other, true));
+  EXPECT_EQ(fake::OpenedAddresses(), (std::vector<std::string>{"http://www.example.com/first",
+                                                               "https://www.example.com/second"}));
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 2);
+}
+
+TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
+  const int alone = parent->GetRefCt();
+  {
+    CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+    EXPECT_EQ(parent->GetRefCt(), alone + 1);
+    Browse(*popupClient, "http://www.example.com/");
+    EXPECT_EQ(parent->GetRefCt(), alone);
+    Browse(*popupClient, "http://www.example.com/again");
+    EXPECT_EQ(parent->GetRefCt(), alone) << "a second navigation finds nothing to release";
+  }
+  EXPECT_EQ(parent->GetRefCt(), alone) << "the destructor finds nothing to release";
+
+  // A popup client that never saw a navigation lets go when it is destroyed.
+  { CefRefPtr<ClientPopupHandler> unused = new ClientPopupHandler(parent); }
+  EXPECT_EQ(parent->GetRefCt(), alone);
+
+  CefRefPtr<ClientPopupHandler> orphan = new ClientPopupHandler(nullptr);
+  EXPECT_TRUE(Browse(*orphan, "http://www.example.com/"));
+}
+
+// The browser client's side: which popups are set up as hidden popups with a client of their own.
+class BeforePopupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+
+  struct Outcome {
+    bool result;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    CefRefPtr<CefClient> client;
+  };
+
+  Outcome Popup(const std::string& url, std::uint32_t style) {
+    CefWindowInfo windowInfo;
+    windowInfo.style = style;
+    windowInfo.ex_style = WS_EX_TOOLWINDOW;
+    windowInfo.x = 10;
+    windowInfo.width = 300;
+    CefRefPtr<CefClient> client = proposed;
+    CefBrowserSettings settings;
+    settings.history_disabled = true;
+    const bool result = handler->OnBeforePopup(opener.get(), CefPopupFeatures(), windowInfo,
+                                               CefString(url), client, settings);
+    EXPECT_EQ(windowInfo.x, 10);
+    EXPECT_EQ(windowInfo.width, 300);
+    EXPECT_TRUE(settings.history_disabled);
+    EXPECT_FALSE(settings.drag_drop_disabled);
+    return {result, windowInfo.style, windowInfo.ex_style, client};
+  }
+
+  CefRefPtr<ClientHandler> handler = new ClientHandler();
+  // The client the engine proposes for a popup: the opener's own.
+  CefRefPtr<CefClient> proposed = handler.get();
+  CefRefPtr<FakeBrowser> mainBrowser = new FakeBrowser(7002);
+  CefRefPtr<FakeBrowser> opener = mainBrowser;
+};
+
+TEST_F(BeforePopupTest, DeveloperToolsOpenAsTheEngineProposed) {
+  constexpr std::uint32_t style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE;
+  for (const std::string url : {"chrome-devtools://devtools/devtools.html",
+                                "http://127.0.0.1:9222/devtools.html?page=chrome-devtools:1"}) {
+    const Outcome outcome = Popup(url, style);
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.style, style) << url;
+    EXPECT_EQ(outcome.exStyle, WS_EX_TOOLWINDOW);
+    EXPECT_EQ(outcome.client, proposed) << url;
+  }
+}
+
+TEST_F(BeforePopupTest, AnyOtherPopupIsHiddenWithAPopupClientOfItsOwn) {
+  struct Case {
+    std::string url;
+    std::uint32_t style;
+  };
+  const Case cases[] = {
+      {"http://www.example.com/", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE},
+      {"Chrome-DevTools://devtools/", WS_POPUP | WS_VISIBLE},
+      {"javascript:alert(1)", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS},
+      {"", WS_POPUP},
+      {"about:blank", 0xFFFFFFFFu},
+  };
+  handler->OnAfterCreated(mainBrowser.get());
+  const int handlerCount = handler->GetRefCt();
+  for (const Case& c : cases) {
+    const Outcome outcome = Popup(c.url, c.style);
+    EXPECT_FALSE(outcome.result) << c.url;
+    EXPECT_EQ(outcome.style, c.style & ~WS_VISIBLE) << c.url;
+    EXPECT_EQ(outcome.exStyle, WS_EX_TOOLWINDOW);
+    ASSERT_NE(outcome.client, nullptr);
+    EXPECT_NE(dynamic_cast<ClientPopupHandler*>(outcome.client.get()), nullptr) << c.url;
+    EXPECT_EQ(outcome.client->GetRefCt(), 1) << "only the client argument holds it";
+    EXPECT_EQ(handler->GetRefCt(), handlerCount) << "the proposed client was released";
+  }
+  EXPECT_TRUE(fake::OpenedAddresses().empty()) << "nothing opens before the first navigation";
+}
+
+TEST_F(BeforePopupTest, ThePopupClientHoldsTheMainBrowserNotTheOpener) {
+  CefRefPtr<FakeBrowser> frameOpener = new FakeBrowser(7003);
+  opener = frameOpener;
+  handler->OnAfterCreated(mainBrowser.get());
+  const int mainCount = mainBrowser->GetRefCt();
+  const int openerCount = frameOpener->GetRefCt();
+  Outcome outcome = Popup("http://www.example.com/", WS_POPUP | WS_VISIBLE);
+  EXPECT_EQ(mainBrowser->GetRefCt(), mainCount + 1);
+  EXPECT_EQ(frameOpener->GetRefCt(), openerCount) << "the opener is only released";
+
+  CefRefPtr<FakeBrowser> popup = new FakeBrowser(7010, true);
+  CefRefPtr<CefRequestHandler> requests = outcome.client->GetRequestHandler();
+  ASSERT_NE(requests, nullptr);
+  EXPECT_TRUE(requests->OnBeforeBrowse(popup.get(), nullptr,
+                                       new FakeRequest("http://www.example.com/"),
+                                       CefNavigationType::LinkClicked, false));
+  EXPECT_EQ(mainBrowser->GetRefCt(), mainCount);
+  EXPECT_EQ(popup->closeBrowserCalls, 1);
+  EXPECT_EQ(mainBrowser->closeBrowserCalls, 0);
+  EXPECT_EQ(fake::OpenedAddresses(), std::vector<std::string>{"http://www.example.com/"});
+}
+
+TEST_F(BeforePopupTest, APopupBeforeAnyMainBrowserStillGetsItsClient) {
+  const Outcome outcome = Popup("https://www.example.com/", WS_POPUP | WS_VISIBLE);
+  EXPECT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.style, WS_POPUP);
+  EXPECT_NE(dynamic_cast<ClientPopupHandler*>(outcome.client.get()), nullptr);
+}
+
+}  // namespace

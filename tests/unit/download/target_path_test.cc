@@ -1,0 +1,206 @@
+// The naming rule with real files: each case prepares what the Documents folder already holds,
+// runs the rule with the exclusive creation the handler uses, and checks which file was made,
+// that nothing was made or changed anywhere else, and which candidates were tried.
+
+#include "download/target_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "download/exclusive_file.h"
+#include "tests/unit/download/scratch_folder.h"
+
+namespace {
+namespace fs = std::filesystem;
+using download_test::ScratchFolder;
+
+enum class Kind { FILE, FOLDER, LINK_TO_OUTSIDE, DANGLING_LINK };
+
+struct Existing {
+  std::string name;
+  Kind kind = Kind::FILE;
+};
+
+struct NamingCase {
+  const char* what;
+  std::string suggestedName;
+  std::vector<Existing> existing;
+  // The name of the file created in the folder; empty when none may be created.
+  std::string expected;
+  bool folderExists = true;
+};
+
+// "report.pdf", then "report (1).pdf" up to "report (last).pdf".
+std::vector<Existing> NumberedReports(int last) {
+  std::vector<Existing> taken{{"report.pdf"}};
+  for (int number = 1; number <= last; ++number) {
+    taken.push_back({"report (" + std::to_string(number) + ").pdf"});
+  }
+  return taken;
+}
+
+const std::string LONG_NAME = std::string(300, 'a') + ".pdf";
+
+const std::vector<NamingCase> NAMING_CASES = {
+    {"a free name is used as it is", "report.pdf", {}, "report.pdf"},
+    {"a taken name gets the number 1", "report.pdf", {{"report.pdf"}}, "report (1).pdf"},
+    {"numbers go on", "report.pdf", NumberedReports(1), "report (2).pdf"},
+    {"numbers go past one digit", "report.pdf", NumberedReports(11), "report (12).pdf"},
+    {"several dots keep all but the last in the base", "a.tar.gz", {{"a.tar.gz"}}, "a.tar (1).gz"},
+    {"no extension, free", "README", {}, "README"},
+    {"no extension gets no dot", "README", {{"README"}}, "README (1)"},
+    {"a space after the last dot means no extension",
+     "notes.v 2",
+     {{"notes.v 2"}},
+     "notes.v 2 (1)"},
+    {"a leading dot only, free", ".profile", {}, ".profile"},
+    {"a leading dot only leaves an empty base", ".profile", {{".profile"}}, " (1).profile"},
+    {"a trailing dot is an empty extension", "draft.", {{"draft."}}, "draft (1)."},
+    {"a folder counts as taken", "report.pdf", {{"report.pdf", Kind::FOLDER}}, "report (1).pdf"},
+    {"an empty name is the folder itself", "", {}, " (1)"},
+    {"an empty name, its first number taken", "", {{" (1)"}}, " (2)"},
+    {"folder parts are dropped", "some/folder/report.pdf", {}, "report.pdf"},
+    {"non-ASCII names stay as they are", "报告 2026.pdf", {{"报告 2026.pdf"}}, "报告 2026 (1).pdf"},
+    // Names a hostile server may send.
+    {"a parent step", "../x", {}, "x"},
+    {"parent steps to a system file", "../../../../etc/passwd", {}, "passwd"},
+    {"an absolute path", "/etc/passwd", {}, "passwd"},
+    {"backslashes", "..\\..\\x.txt", {}, "x.txt"},
+    {"a drive path", "C:\\Windows\\win.ini", {}, "win.ini"},
+    {"mixed separators", "a/..\\b/../c.txt", {}, "c.txt"},
+    {"a trailing separator leaves no name", "../", {}, " (1)"},
+    {"a single dot", ".", {}, " (1)."},
+    {"two dots", "..", {}, ". (1)."},
+    {"two dots behind a separator", "x/..", {}, ". (1)."},
+    {"a line break", "a\nb.txt", {}, "a_b.txt"},
+    {"a zero byte", std::string("a\0/../b.txt", 11), {}, "b.txt"},
+    {"a zero byte in the final name", std::string("evil\0.txt", 9), {}, "evil_.txt"},
+    {"an escape sequence and a delete", "\x1b[31mred\x7f.txt", {}, "_[31mred_.txt"},
+    {"a link to a file outside is not followed",
+     "report.pdf",
+     {{"report.pdf", Kind::LINK_TO_OUTSIDE}},
+     "report (1).pdf"},
+    {"a dangling link is not followed",
+     "report.pdf",
+     {{"report.pdf", Kind::DANGLING_LINK}},
+     "report (1).pdf"},
+    {"a name too long for the file system", LONG_NAME, {}, ""},
+    {"no folder", "report.pdf", {}, "", false},
+    {"no folder, hostile name", "../report.pdf", {}, "", false},
+};
+
+class TargetPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    documents = scratch.path() + "/Documents";
+    outside = scratch.path() + "/outside.txt";
+    ScratchFolder::WriteFile(outside, "keep");
+  }
+
+  void Prepare(const Existing& entry) {
+    const std::string path = documents + "/" + entry.name;
+    switch (entry.kind) {
+      case Kind::FILE:
+        ScratchFolder::WriteFile(path, "old " + entry.name);
+        break;
+      case Kind::FOLDER:
+        fs::create_directory(path);
+        break;
+      case Kind::LINK_TO_OUTSIDE:
+        fs::create_symlink(outside, path);
+        break;
+      case Kind::DANGLING_LINK:
+        fs::create_symlink(scratch.path() + "/never-made.txt", path);
+        break;
+    }
+  }
+
+  ScratchFolder scratch;
+  std::string documents;
+  std::string outside;
+};
+
+TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
+  for (const NamingCase& each : NAMING_CASES) {
+    SCOPED_TRACE(each.what);
+    fs::remove_all(documents);
+    if (each.folderExists) fs::create_directory(documents);
+    for (const Existing& entry : each.existing) Prepare(entry);
+    const std::set<std::string> before = ScratchFolder::Tree(scratch.path());
+
+    std::vector<std::string> tried;
+    std::FILE* file = nullptr;
+    const std::string chosen =
+        ChooseTargetPath(documents, each.suggestedName, [&](const std::string& candidate) {
+          tried.push_back(candidate);
+          return CreateExclusiveFile(candidate, file);
+        });
+
+    if (each.expected.empty()) {
+      EXPECT_EQ(chosen, "");
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(tried.size(), 1u) << "a refused name is tried once";
+      EXPECT_EQ(ScratchFolder::Tree(scratch.path()), before) << "nothing was created";
+      continue;
+    }
+    EXPECT_EQ(chosen, documents + "/" + each.expected);
+    ASSERT_NE(file, nullptr);
+    // The stream handed back writes into the chosen file.
+    EXPECT_GE(std::fputs("new", file), 0);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(ScratchFolder::ReadFile(chosen), "new");
+
+    // Exactly the one new file appeared, in the folder itself, and it is a regular file.
+    std::set<std::string> after = before;
+    after.insert("Documents/" + each.expected);
+    EXPECT_EQ(ScratchFolder::Tree(scratch.path()), after);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen)));
+    EXPECT_EQ(ScratchFolder::ReadFile(outside), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path() + "/never-made.txt")));
+    for (const Existing& entry : each.existing) {
+      if (entry.kind == Kind::FILE) {
+        EXPECT_EQ(ScratchFolder::ReadFile(documents + "/" + entry.name), "old " + entry.name);
+      }
+    }
+    // Every candidate handed out names an entry directly in the folder.
+    for (const std::string& candidate : tried) {
+      ASSERT_EQ(candidate.rfind(documents + "/", 0), 0u) << candidate;
+      const std::string name = candidate.substr(documents.size() + 1);
+      EXPECT_EQ(name.find('/'), std::string::npos) << candidate;
+      EXPECT_NE(name, "");
+      EXPECT_NE(name, ".");
+      EXPECT_NE(name, "..");
+    }
+  }
+}
+
+TEST(TargetPathRuleTest, StopsAtTheFirstRefusalAndNeverTriesTheFolderItself) {
+  std::vector<std::string> tried;
+  EXPECT_EQ(ChooseTargetPath("/docs", "..",
+                             [&](const std::string& candidate) {
+                               tried.push_back(candidate);
+                               return CandidateResult::REFUSED;
+                             }),
+            "");
+  EXPECT_EQ(tried, std::vector<std::string>{"/docs/. (1)."});
+
+  // A creator that finds everything taken for a while is followed as far as it goes.
+  tried.clear();
+  EXPECT_EQ(ChooseTargetPath("/docs", "log.txt",
+                             [&](const std::string& candidate) {
+                               tried.push_back(candidate);
+                               return tried.size() < 1000 ? CandidateResult::TAKEN
+                                                          : CandidateResult::CREATED;
+                             }),
+            "/docs/log (999).txt");
+  EXPECT_EQ(tried.front(), "/docs/log.txt");
+  EXPECT_EQ(tried[1], "/docs/log (1).txt");
+}
+
+}  // namespace
