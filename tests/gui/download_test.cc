@@ -25,7 +25,7 @@
 
 #include "demo/server/pattern.h"
 #include "demo/tests/server_process.h"
-#include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
@@ -36,25 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
-
-std::string DeploymentFor(const std::string& host) {
-  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
-         "\n";
-}
-
 // A page that is one link covering the whole browser area, in one colour, so a click anywhere
 // in the area follows it and a screenshot tells that the page is shown.
 std::string LinkPage(const std::string& colour, const std::string& address) {
   return "<html><body style='margin:0'><a id='file' href='" + address +
          "' style='display:block;width:100%;height:100vh;background:" + colour +
          "'></a></body></html>";
-}
-
-bool SameColour(const Rgb& shown, int red, int green, int blue) {
-  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
-         std::abs(shown.blue - blue) <= 2;
 }
 
 // The SHA-256 of `size` bytes of the demo server's generated content, as lower-case hex.
@@ -208,7 +195,7 @@ std::string DocumentsFolder(const std::string& home) {
   return home + "/Documents";
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public LauncherSessionTest {
  protected:
   void SetUp() override {
     // The folder is emptied before each test, so only the harness's temporary home may be used.
@@ -221,32 +208,7 @@ class DownloadTest : public ::testing::Test {
     fs::remove_all(documents, ignored);
   }
 
-  // Starts the launcher with every host at `host`, and waits for its window.
-  void Start(const std::string& host) {
-    Deployment deployment;
-    deployment.deploymentFile = DeploymentFor(host);
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    origin = x11.GetGeometry(*window);
-  }
-
-  bool WaitForAreaColour(int red, int green, int blue, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), red, green, blue)) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  Rgb AreaPixel(int x, int y) {
-    return x11.PixelAt(origin.x + AREA_LEFT + x, origin.y + AREA_TOP + y);
-  }
-
-  void ClickArea() {
-    x11.Click(origin.x + AREA_LEFT + AREA_WIDTH / 2, origin.y + AREA_TOP + AREA_HEIGHT / 2);
-  }
+  void ClickArea() { x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2)); }
 
   // Waits until the file in the Documents folder has `size` bytes and no descriptor of the
   // launcher refers to it any more, that is, until the launcher has finished with it.
@@ -286,9 +248,6 @@ class DownloadTest : public ::testing::Test {
   }
 
   std::string documents;
-  X11Probe x11;
-  std::unique_ptr<LauncherProcess> launcher;
-  Geometry origin;
 };
 
 TEST_F(DownloadTest, ADownloadLinkLandsAsReportPdfAndAgainAsReport1Pdf) {
@@ -365,7 +324,7 @@ TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
 
   x11.WatchTopLevelMaps();
   ClickArea();
-  EXPECT_TRUE(WaitForAreaColour(0x40, 0xa0, 0x60, 20s))
+  EXPECT_TRUE(WaitForAreaColour(0x40, 0xa0, 0x60))
       << "the popup did not close; stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(x11.TakeMappedTopLevels().empty()) << "the popup was never shown";
   EXPECT_TRUE(launcher->IsRunning());

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "demo/tests/server_process.h"
-#include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
@@ -19,63 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
-constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
-
-std::string DeploymentFor(const std::string& host) {
-  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
-         "\n";
-}
-
-// A page of one colour, so that a screenshot tells where it shows.
-std::string ColouredPage(const std::string& colour, const std::string& body = "") {
-  return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
-         "</body></html>";
-}
-
-bool SameColour(const Rgb& shown, int red, int green, int blue) {
-  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
-         std::abs(shown.blue - blue) <= 2;
-}
-
-class HandOffTest : public ::testing::Test {
- protected:
-  // Starts the launcher on a deployment whose four hosts are `host`, and waits for its window.
-  void Start(const std::string& host, Deployment deployment = {}) {
-    deployment.deploymentFile = DeploymentFor(host);
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    origin = x11.GetGeometry(*window);
-  }
-
-  // Waits until the browser area shows the colour.
-  bool WaitForAreaColour(int red, int green, int blue, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), red, green, blue)) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  Rgb AreaPixel(int x, int y) {
-    return x11.PixelAt(origin.x + AREA_LEFT + x, origin.y + AREA_TOP + y);
-  }
-
-  std::vector<std::string> WaitForGameStarts(std::size_t count, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (launcher->GameStarts().size() < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-    }
-    return launcher->GameStarts();
-  }
-
-  X11Probe x11;
-  std::unique_ptr<LauncherProcess> launcher;
-  Geometry origin;
-};
+class HandOffTest : public LauncherSessionTest {};
 
 TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
   demo::testing::ServerProcess server;
@@ -90,10 +34,9 @@ TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
     std::this_thread::sleep_for(100ms);
   }
   std::this_thread::sleep_for(1s);
-  x11.SaveScreenshot(launcher->folder() + "/../velk-login.png");
 
   // The account field has the focus; type as a user would.
-  x11.MovePointer(origin.x + AREA_LEFT + AREA_WIDTH / 2, origin.y + AREA_TOP + 20);
+  x11.MovePointer(ScreenX(AREA_WIDTH / 2), ScreenY(20));
   RunCommand("xdotool type --delay 40 demo");
   RunCommand("xdotool key Tab");
   RunCommand("xdotool type --delay 40 velk2026");
@@ -205,24 +148,11 @@ TEST_F(HandOffTest, ARightClickShowsNoMenu) {
   pages.SetPage(LOGIN_PATH, ColouredPage("#405060", "<p>text to click on</p>"));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60));
-  auto countWindows = [this] {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0, viewable = 0;
-    XQueryTree(x11.display(), DefaultRootWindow(x11.display()), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(x11.display(), children[i], &attributes) &&
-          attributes.map_state == IsViewable)
-        ++viewable;
-    }
-    if (children != nullptr) XFree(children);
-    return viewable;
-  };
-  const unsigned before = countWindows();
-  x11.MovePointer(origin.x + AREA_LEFT + 100, origin.y + AREA_TOP + 100);
+  const std::size_t before = x11.ViewableTopLevels().size();
+  x11.MovePointer(ScreenX(100), ScreenY(100));
   RunCommand("xdotool click 3");
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(countWindows(), before) << "a menu window appeared";
+  EXPECT_EQ(x11.ViewableTopLevels().size(), before) << "a menu window appeared";
   EXPECT_TRUE(launcher->IsRunning());
 }
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "demo/tests/server_process.h"
-#include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/run_command.h"
@@ -31,8 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
 // A loopback address where nothing listens: a port the system just handed out and took back, so
 // a connection to it is refused. (The engine will not even try well-known ports such as 9.)
 std::string DeadHost() {
@@ -49,58 +47,17 @@ std::string DeadHost() {
   return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
-std::string DeploymentFor(const std::string& host) {
-  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
-         "\n";
-}
-
-// A page of one colour, so that a screenshot tells where it shows.
-std::string ColouredPage(const std::string& colour, const std::string& body = "") {
-  return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
-         "</body></html>";
-}
-
 // A page that leaves at once for `url`, so the launcher's login page can lead to a demo page.
 std::string RedirectPage(const std::string& url) {
   return "<html><body><script>location.replace('" + url + "')</script></body></html>";
-}
-
-bool SameColour(const Rgb& shown, int red, int green, int blue) {
-  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
-         std::abs(shown.blue - blue) <= 2;
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& wanted) {
   return std::find(list.begin(), list.end(), wanted) != list.end();
 }
 
-class PageTest : public ::testing::Test {
+class PageTest : public LauncherSessionTest {
  protected:
-  // Starts the launcher on a deployment whose four hosts are `host`, and waits for its window.
-  void Start(const std::string& host) {
-    Deployment deployment;
-    deployment.deploymentFile = DeploymentFor(host);
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    origin = x11.GetGeometry(*window);
-  }
-
-  int ScreenX(int areaX) const { return origin.x + AREA_LEFT + areaX; }
-  int ScreenY(int areaY) const { return origin.y + AREA_TOP + areaY; }
-  Rgb AreaPixel(int x, int y) { return x11.PixelAt(ScreenX(x), ScreenY(y)); }
-
-  // Waits until the browser area shows the colour at the point.
-  bool WaitForAreaColour(int red, int green, int blue, int x = AREA_WIDTH / 2,
-                         int y = AREA_HEIGHT / 2, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (SameColour(AreaPixel(x, y), red, green, blue)) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
   // Selects the whole page the browser shows and copies it, as a user would, after a click at
   // a point of the area that holds nothing to follow. Returns the copied text.
   std::string CopyShownText(int x, int y) {
@@ -145,17 +102,10 @@ class PageTest : public ::testing::Test {
   // The topmost viewable top-level window that takes drops and covers the screen point.
   std::optional<::Window> DropWindowAt(int x, int y) {
     ::Display* display = x11.display();
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::optional<::Window> found;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     const Atom aware = XInternAtom(display, "XdndAware", False);
-    for (unsigned i = count; i-- > 0 && !found;) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display, children[i], &attributes) ||
-          attributes.map_state != IsViewable)
-        continue;
-      const Geometry geometry = x11.GetGeometry(children[i]);
+    const std::vector<::Window> windows = x11.ViewableTopLevels();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+      const Geometry geometry = x11.GetGeometry(*window);
       if (x < geometry.x || y < geometry.y || x >= geometry.x + geometry.width ||
           y >= geometry.y + geometry.height)
         continue;
@@ -163,15 +113,15 @@ class PageTest : public ::testing::Test {
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], aware, 0, 1, False, XA_ATOM, &type, &format,
+      if (XGetWindowProperty(display, *window, aware, 0, 1, False, XA_ATOM, &type, &format,
                              &items, &after, &data) == Success &&
           data != nullptr) {
-        if (items == 1) found = children[i];
+        const bool takesDrops = items == 1;
         XFree(data);
+        if (takesDrops) return *window;
       }
     }
-    if (children != nullptr) XFree(children);
-    return found;
+    return std::nullopt;
   }
 
   // Whether the page server was asked for `path` (with any query).
@@ -181,10 +131,6 @@ class PageTest : public ::testing::Test {
     }
     return false;
   }
-
-  X11Probe x11;
-  std::unique_ptr<LauncherProcess> launcher;
-  Geometry origin;
 };
 
 // A link of the page's own whose address holds markup: the page shows it literally.

@@ -87,7 +87,7 @@ X11Probe::~X11Probe() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-std::vector<::Window> X11Probe::FindWindowsByClass(const std::string& windowClass) {
+std::vector<::Window> X11Probe::ViewableTopLevels() {
   std::vector<::Window> found;
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
@@ -96,12 +96,19 @@ std::vector<::Window> X11Probe::FindWindowsByClass(const std::string& windowClas
     return found;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-        attributes.map_state != IsViewable)
-      continue;
-    if (GetClassName(children[i]) == windowClass) found.push_back(children[i]);
+    if (XGetWindowAttributes(display_, children[i], &attributes) &&
+        attributes.map_state == IsViewable)
+      found.push_back(children[i]);
   }
   if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::vector<::Window> X11Probe::FindWindowsByClass(const std::string& windowClass) {
+  std::vector<::Window> found;
+  for (::Window window : ViewableTopLevels()) {
+    if (GetClassName(window) == windowClass) found.push_back(window);
+  }
   return found;
 }
 
@@ -297,19 +304,9 @@ void X11Probe::Sync() { XSync(display_, False); }
 
 std::vector<::Window> X11Probe::FindWindowsByTitle(const std::string& title) {
   std::vector<::Window> found;
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-    return found;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-        attributes.map_state != IsViewable)
-      continue;
-    if (GetTitle(children[i]) == title) found.push_back(children[i]);
+  for (::Window window : ViewableTopLevels()) {
+    if (GetTitle(window) == title) found.push_back(window);
   }
-  if (children != nullptr) XFree(children);
   return found;
 }
 

@@ -36,6 +36,8 @@ class X11Probe {
 
   ::Display* display() const { return display_; }
 
+  // Every viewable top-level window, in stacking order.
+  std::vector<::Window> ViewableTopLevels();
   // Viewable top-level windows whose WM_CLASS class part is `windowClass`, in stacking order.
   std::vector<::Window> FindWindowsByClass(const std::string& windowClass);
   // Waits until a viewable top-level window of that class exists.

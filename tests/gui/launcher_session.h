@@ -1,0 +1,87 @@
+#pragma once
+
+// What a GUI test of the running launcher shares: the deployment's endpoints on a test server,
+// single-colour pages that a screenshot can find, and a fixture that starts the launcher and
+// reads the browser area of the screen.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/gui/launcher_process.h"
+#include "tests/gui/x11_probe.h"
+
+namespace gui {
+
+constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
+constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
+// The browser area, in skin coordinates.
+constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
+
+// A deployment file whose four hosts are `host`.
+inline std::string DeploymentFor(const std::string& host) {
+  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
+         "\n";
+}
+
+// A page of one colour, so that a screenshot tells where it shows.
+inline std::string ColouredPage(const std::string& colour, const std::string& body = "") {
+  return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
+         "</body></html>";
+}
+
+// True when a shown pixel is the colour, within the rounding of the screen's depth.
+inline bool SameColour(const Rgb& shown, int red, int green, int blue) {
+  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
+         std::abs(shown.blue - blue) <= 2;
+}
+
+class LauncherSessionTest : public ::testing::Test {
+ protected:
+  // Starts the launcher on a deployment whose four hosts are `host`, and waits for its window.
+  void Start(const std::string& host, Deployment deployment = {}) {
+    deployment.deploymentFile = DeploymentFor(host);
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    auto window = x11.WaitForWindow("VELK", std::chrono::seconds(20));
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    origin = x11.GetGeometry(*window);
+  }
+
+  // Screen coordinates of a point of the browser area.
+  int ScreenX(int areaX) const { return origin.x + AREA_LEFT + areaX; }
+  int ScreenY(int areaY) const { return origin.y + AREA_TOP + areaY; }
+  Rgb AreaPixel(int x, int y) { return x11.PixelAt(ScreenX(x), ScreenY(y)); }
+
+  // Waits until the browser area shows the colour at the point (its centre by default).
+  bool WaitForAreaColour(int red, int green, int blue, int x = AREA_WIDTH / 2,
+                         int y = AREA_HEIGHT / 2,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (SameColour(AreaPixel(x, y), red, green, blue)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Waits until the game client was started `count` times and returns what it received.
+  std::vector<std::string> WaitForGameStarts(std::size_t count,
+                                             std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (launcher->GameStarts().size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return launcher->GameStarts();
+  }
+
+  X11Probe x11;
+  std::unique_ptr<LauncherProcess> launcher;
+  Geometry origin;
+};
+
+}  // namespace gui
