@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,12 +51,28 @@ class RecordingTask final : public CefTask, public CefRefCounted {
   int children;
 };
 
+// Holds the thread it runs on until the test opens it, so that everything the test posts is
+// queued before the first recording task runs.
+class GateTask final : public CefTask, public CefRefCounted {
+ public:
+  explicit GateTask(std::atomic<bool>* open) : open(open) {}
+  void Execute(CefThreadId) override {
+    while (!open->load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+
+ private:
+  std::atomic<bool>* open;
+};
+
 TEST(TaskTest, FileThreadRunsTasksOneAtATimeInPostingOrder) {
   Record record;
+  std::atomic<bool> open{false};
+  ASSERT_TRUE(CefPostTask(TID_FILE, new GateTask(&open)));
   ASSERT_TRUE(CefPostTask(TID_FILE, new RecordingTask(&record, TID_FILE, 1, 2)));
   for (int value = 2; value <= 50; ++value) {
     ASSERT_TRUE(CefPostTask(TID_FILE, new RecordingTask(&record, TID_FILE, value)));
   }
+  open = true;
   ASSERT_TRUE(PumpUntil([&] {
     std::lock_guard<std::mutex> lock(record.mutex);
     return record.order.size() == 52;
