@@ -15,12 +15,45 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Every test, the GUI tests included; the GUI tests start their own Xvfb.
+# Every test, the GUI tests included; the GUI tests start their own Xvfb. Then the unit tests
+# again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each fuzz target for 30 s.
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j2
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)
 
 demo: build
 	@bash scripts/run-demo.sh $(BUILD)
+
+.PHONY: dist package
+
+# The portable folder for players, $(BUILD)/dist/velk-launcher-<version>-linux-<cpu>.tar.gz.
+dist: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target dist -j$(JOBS)
+
+# The Debian package, $(BUILD)/dist/velk-launcher_<version>_<architecture>.deb.
+package: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target deb -j$(JOBS)
+
+.PHONY: fuzz
+
+# Each fuzz target for FUZZ_SECONDS (ten minutes unless given), built with clang in $(BUILD)/fuzz.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh $(FUZZ_SECONDS) $(BUILD)
+
+.PHONY: bench
+
+# The benchmarks against bare GTK and WebKitGTK windows, chromium and curl: a release build of
+# its own, then every benchmark under its own Xvfb, ending in one table (see bench/README.md).
+BENCH_BUILD ?= build-bench
+bench:
+	@bash scripts/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) --target velk-bench -j$(JOBS)
+	scripts/xvfb-session.sh $(BENCH_BUILD)/bench/velk-bench $(BENCH_BUILD)/bench-shots
 
 clean:
 	rm -rf $(BUILD)

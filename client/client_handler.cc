@@ -80,11 +80,14 @@ bool ClientHandler::GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefS
 
 void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                     const CefString& url) {
-  const std::string address = url.ToString();
+  // The address is its bytes up to the first zero byte: that is what the buffer carries, so it
+  // is also what is searched. Searching past a zero byte would hand off a cut address that does
+  // not hold the game page at all.
+  const std::string converted = url.ToString();
+  const std::string address = converted.substr(0, strnlen(converted.c_str(), converted.size()));
   if (gameLaunched) return;
   if (address.find(GAME_PAGE_URL) == std::string::npos) return;
-  // Only the bytes up to the first zero byte are carried.
-  const std::size_t length = strnlen(address.c_str(), address.size());
+  const std::size_t length = address.size();
   if (URL_ARGUMENT_LENGTH + length + 1 > HANDOFF_BUFFER_SIZE) {
     std::fprintf(stderr, "velk-launcher: not starting the game: its address is %zu bytes long\n",
                  length);

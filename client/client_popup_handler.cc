@@ -36,3 +36,13 @@ bool ClientPopupHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr
   parentBrowser = nullptr;
   return true;
 }
+
+bool ClientPopupHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures&,
+                                       CefWindowInfo&, const CefString&, CefRefPtr<CefClient>&,
+                                       CefBrowserSettings&) {
+  // The address is not named: it may carry a page's private data.
+  std::fprintf(stderr,
+               "velk-launcher: not opening a window that a popup asked for; popups are never "
+               "shown\n");
+  return true;
+}

@@ -28,16 +28,21 @@ TargetName SplitTargetName(const std::string& suggestedName) {
   return parts;
 }
 
-// The final component of try `number`.
+// The first bytes of `text`, at most `length` of them, ending on a whole UTF-8 character.
+std::string CutToLength(const std::string& text, std::size_t length) {
+  if (text.size() <= length) return text;
+  std::size_t end = length;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The final component of try `number`, shortened to what a file system takes.
 std::string BuildCandidateName(const TargetName& name, unsigned long long number) {
-  std::string candidate = name.base;
-  if (number > 0) {
-    candidate += " (" + std::to_string(number) + ")";
-  }
-  if (name.hasExtension) {
-    candidate += "." + name.extension;
-  }
-  return candidate;
+  const std::string numberPart = number > 0 ? " (" + std::to_string(number) + ")" : "";
+  const std::size_t room = MAX_NAME_BYTES - numberPart.size();
+  const std::string extension =
+      name.hasExtension ? CutToLength("." + name.extension, room) : std::string();
+  return CutToLength(name.base, room - extension.size()) + numberPart + extension;
 }
 
 }  // namespace

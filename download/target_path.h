@@ -6,6 +6,7 @@
 // file are one step, left to the caller's creator, so a file that appears between the two is
 // never overwritten. The rule touches no file itself, so it can be tested apart from the disk.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,10 @@ enum class CandidateResult {
   // The file system refused the name for another reason; the rule gives up.
   REFUSED,
 };
+
+// The longest final component, in bytes, that the usual file systems take (ext4, XFS, Btrfs and
+// tmpfs stop at 255 bytes).
+constexpr std::size_t MAX_NAME_BYTES = 255;
 
 // Tries to create a new file at the full path it is given.
 using CandidateCreator = std::function<CandidateResult(const std::string& path)>;
@@ -32,10 +37,13 @@ using CandidateCreator = std::function<CandidateResult(const std::string& path)>
 // the name has none; the base is the name without the dot and the extension.
 //
 // Try n (0, 1, 2, ... without bound) is `folder`, "/", the base, " (n)" when n is above 0, and
-// "." with the extension when there is one. The first candidate that `create` reports as
-// CREATED is the result. A candidate whose final component is empty, "." or ".." would name the
-// folder itself or its parent, so it counts as taken without being handed to `create`. The rule
-// gives up as soon as `create` reports REFUSED: each candidate is tried once, so a refused name
-// never turns into a loop.
+// "." with the extension when there is one. A final component longer than MAX_NAME_BYTES, which
+// file systems refuse, is shortened to fit: the base loses bytes from its end (never part of a
+// UTF-8 character), so the number and the extension stay; only an extension that leaves no room
+// at all is cut as well. The first candidate that `create` reports as CREATED is the result. A
+// candidate whose final component is empty, "." or ".." would name the folder itself or its
+// parent, so it counts as taken without being handed to `create`. The rule gives up as soon as
+// `create` reports REFUSED: each candidate is tried once, so a refused name never turns into a
+// loop.
 std::string ChooseTargetPath(const std::string& folder, const std::string& suggestedName,
                              const CandidateCreator& create);

@@ -26,6 +26,10 @@ constexpr std::uint32_t BROWSER_WINDOW_STYLE = 0x56010000u;
 // The engine cache, below the executable's folder.
 constexpr const char* ENGINE_CACHE_FOLDER = "/cef/cache";
 
+// Where the executable's folder cannot be written, the engine cache is ENGINE_CACHE_FOLDER below
+// this folder of the user's cache folder.
+constexpr const char* USER_CACHE_SUBFOLDER = "/velk-launcher";
+
 // The host window, or NO_WINDOW. Only the main thread touches it.
 extern platform::Window g_hostWindow;
 
@@ -34,9 +38,10 @@ extern CefRefPtr<ClientHandler> g_appHandler;
 
 // Runs on the main window's creation message, with that window as the owner (g_mainWindow is
 // not set yet). Registers the host window class, starts the engine from the command line's
-// settings with the cache forced below the executable and the engine's own message loop forced
-// on, then creates and shows the host window centred like the main window. If the class cannot
-// be registered, nothing else happens.
+// settings with the cache forced below the executable (or, where that folder cannot be written,
+// below the user's cache folder, or nowhere) and the engine's own message loop forced on, then
+// creates and shows the host window centred like the main window. If the class cannot be
+// registered, nothing else happens.
 void CreateBrowserHost(platform::Window mainWindow);
 
 // The host window's procedure: creation makes the browser client and asks for the browser;

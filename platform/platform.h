@@ -328,6 +328,15 @@ std::string GetExecutableDirectory();
 // The user's Documents folder, created if missing. Empty when it cannot be obtained.
 std::string GetDocumentsFolder();
 
+// The user's own folder for cached data: $XDG_CACHE_HOME when it is an absolute path, else
+// ".cache" in the home folder. Nothing is created. Empty when it cannot be obtained.
+std::string GetUserCacheFolder();
+
+// Creates a folder and its missing parents, each new one private to the user (mode 0700), and
+// tells whether the user can make files in it: true when the folder exists afterwards, new or
+// old, and the user may write and search it. Folders that existed keep their modes.
+bool CreatePrivateFolder(const std::string& path);
+
 // The whole process command line as its argument vector, program included.
 std::vector<std::string> GetProcessArguments();
 

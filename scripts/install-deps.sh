@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the launcher need.
+# Installs the Debian packages that building, running and testing the launcher need; with the
+# argument "bench", also what the benchmarks compare the launcher with (make bench).
 # Only packages that are missing are installed, so a machine that has them all is left alone.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev libxtst-dev libxfixes-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
   fonts-noto-cjk fonts-dejavu-core
+  desktop-file-utils appstream
 )
+# Only `make bench` asks for these, so `make check` never installs a second browser.
+bench_packages=(chromium curl libxdamage-dev libxext-dev)
+if [ "${1:-}" = "bench" ]; then
+  packages+=("${bench_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/cef_download_handler.h"
 #include "engine/cef_ref_ptr.h"
 #include "engine/cef_string.h"
 #include "engine/webkit/download_staging.h"
+#include "engine/webkit/download_transfer.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/webkit_browser.h"
 
@@ -25,8 +27,8 @@ constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 
 class DownloadBridge {
  public:
-  DownloadBridge(WebKitDownload* download, std::string stagingFolder)
-      : download(download), stagingFolder(std::move(stagingFolder)) {
+  DownloadBridge(WebKitDownload* download, const EngineContext& engine)
+      : download(download), engine(engine), stagingFolder(engine.stagingFolder) {
     g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), this);
     g_signal_connect(download, "received-data", G_CALLBACK(OnReceivedData), this);
     g_signal_connect(download, "failed", G_CALLBACK(OnFailed), this);
@@ -36,8 +38,16 @@ class DownloadBridge {
   DownloadBridge(const DownloadBridge&) = delete;
   DownloadBridge& operator=(const DownloadBridge&) = delete;
 
-  // Runs when the download object is finalized; its signals are gone with it.
-  ~DownloadBridge() { End(); }
+  // Runs when the download object is finalized; its signals are gone with it. A download that
+  // still has its handler then ended with neither "finished" nor "failed", which is what WebKit
+  // does when its network process dies mid-download.
+  ~DownloadBridge() {
+    if (handler) {
+      ReportEngineNotice(LOG_SEVERITY_WARNING,
+                         "download failed: the engine dropped it before it finished");
+    }
+    End();
+  }
 
  private:
   static gboolean OnDecideDestination(WebKitDownload*, gchar* suggestedName, gpointer data) {
@@ -95,12 +105,110 @@ class DownloadBridge {
     stagingPath = NewStagingPath(stagingFolder);
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, stagingPath.c_str());
+    OfferTakeover(webkit_download_get_web_view(download));
+  }
+
+  // Asks for the same address again through a transfer of the binding's own, when WebKit's
+  // request can be repeated without effects: a GET of an http or https address. Until the
+  // answer, what WebKit stages waits in the staging file, and the download stays referenced so
+  // the bridge outlives the answer.
+  void OfferTakeover(WebKitWebView* view) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const char* method = webkit_uri_request_get_http_method(request);
+    if (view == nullptr || response == nullptr ||
+        (method != nullptr && std::strcmp(method, "GET") != 0)) {
+      return;
+    }
+    const char* uri = webkit_uri_response_get_uri(response);
+    if (uri == nullptr ||
+        (!g_str_has_prefix(uri, "http://") && !g_str_has_prefix(uri, "https://"))) {
+      return;
+    }
+    takeover.uri = uri;
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+      soup_message_headers_foreach(headers, KeepRepeatableHeader, &takeover.headers);
+    }
+    if (const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(view))) {
+      takeover.headers.emplace_back("User-Agent", agent);
+    }
+    if (!engine.acceptLanguage.empty()) {
+      takeover.headers.emplace_back("Accept-Language", engine.acceptLanguage);
+    }
+    takeover.proxy = engine.proxyPlan;
+    takeover.expectedLength = webkit_uri_response_get_content_length(response);
+    takeoverPending = true;
+    g_object_ref(download);
+    webkit_cookie_manager_get_cookies(
+        webkit_website_data_manager_get_cookie_manager(engine.dataManager.get()), uri, nullptr,
+        OnCookies, this);
+  }
+
+  // The headers of WebKit's request that mean the same when sent again. The transport's own
+  // (Host, Connection, lengths) and the encodings are left to libsoup, which decodes only what
+  // it offers.
+  static void KeepRepeatableHeader(const char* name, const char* value, gpointer data) {
+    for (const char* own : {"Host", "Connection", "Content-Length", "Accept-Encoding", "Range",
+                            "Cookie", "User-Agent", "Accept-Language"}) {
+      if (g_ascii_strcasecmp(name, own) == 0) return;
+    }
+    static_cast<std::vector<std::pair<std::string, std::string>>*>(data)->emplace_back(name, value);
+  }
+
+  static void OnCookies(GObject* manager, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<DownloadBridge*>(data);
+    GList* cookies =
+        webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+    std::string header;
+    for (GList* item = cookies; item != nullptr; item = item->next) {
+      auto* cookie = static_cast<SoupCookie*>(item->data);
+      if (!header.empty()) header += "; ";
+      header += std::string(soup_cookie_get_name(cookie)) + "=" + soup_cookie_get_value(cookie);
+    }
+    g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    if (!self->takeoverPending) {
+      // WebKit's download ended while the cookies were read; it stays as it ended.
+      g_object_unref(self->download);
+      return;
+    }
+    if (!header.empty()) self->takeover.headers.emplace_back("Cookie", header);
+    self->transfer = DownloadTransfer::Start(
+        std::move(self->takeover), [self](bool acceptable) { self->Answered(acceptable); });
+  }
+
+  // The transfer's answer, on the main thread. An acceptable one takes the handler over and
+  // WebKit's download is cancelled; otherwise WebKit's download goes on from the staged bytes.
+  void Answered(bool acceptable) {
+    std::shared_ptr<DownloadTransfer> answered = std::move(transfer);
+    transfer.reset();
+    if (takeoverPending && handler && acceptable) {
+      takeoverPending = false;
+      CefRefPtr<CefDownloadHandler> taken = handler;
+      handler = nullptr;
+      answered->Proceed(taken);
+      webkit_download_cancel(download);
+    } else {
+      answered->Abort();
+      if (takeoverPending) {
+        takeoverPending = false;
+        if (handler) Deliver(webkit_download_get_received_data_length(download));
+      }
+    }
+    // Last: dropping the reference may finalize the download, and this bridge with it.
+    g_object_unref(download);
+  }
+
+  // Stops waiting for a transfer's answer; WebKit's download decides the outcome alone.
+  void DropTakeover() {
+    takeoverPending = false;
+    if (transfer) transfer->Abort();
   }
 
   // Hands the handler the staged bytes up to `total`, or up to the end of the file when the file
   // is shorter: WebKit's file runs ahead of its totals, and a short read only means the rest
   // comes with a later report.
   void Deliver(std::uint64_t total) {
+    if (takeoverPending) return;
     if (file < 0) {
       file = open((stagingPath + PARTIAL_DOWNLOAD_SUFFIX).c_str(), O_RDONLY | O_CLOEXEC);
       if (file < 0) return;
@@ -127,6 +235,7 @@ class DownloadBridge {
   }
 
   void Finish() {
+    DropTakeover();
     if (!handler) return;
     // WebKit has renamed the partial file over the placeholder by now. A descriptor opened
     // earlier still reads the same file; otherwise the finished file is read whole.
@@ -161,6 +270,7 @@ class DownloadBridge {
   // Releases the handler (without Complete when the download did not finish), closes the staged
   // file and removes it with its placeholder. Running it again does nothing more.
   void End() {
+    DropTakeover();
     handler = nullptr;
     if (file >= 0) {
       close(file);
@@ -173,7 +283,13 @@ class DownloadBridge {
   }
 
   WebKitDownload* const download;
+  const EngineContext& engine;
   const std::string stagingFolder;
+  // The repeated request while it is being prepared, and the transfer once it runs.
+  TransferRequest takeover;
+  std::shared_ptr<DownloadTransfer> transfer;
+  // True from the offer until the transfer's answer or the end of WebKit's download.
+  bool takeoverPending = false;
   std::string stagingPath;
   CefRefPtr<CefDownloadHandler> handler;
   int file = -1;
@@ -182,8 +298,8 @@ class DownloadBridge {
 
 }  // namespace
 
-void BridgeDownload(WebKitDownload* download, const std::string& stagingFolder) {
-  auto* bridge = new DownloadBridge(download, stagingFolder);
+void BridgeDownload(WebKitDownload* download, const EngineContext& engine) {
+  auto* bridge = new DownloadBridge(download, engine);
   g_object_set_data_full(G_OBJECT(download), "velk-download-bridge", bridge,
                          [](gpointer data) { delete static_cast<DownloadBridge*>(data); });
 }

@@ -13,9 +13,11 @@
 
 #include "engine/task_thread.h"
 #include "engine/webkit/download_bridge.h"
+#include "engine/webkit/download_transfer.h"
 #include "engine/webkit/engine_context.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/main_thread.h"
+#include "engine/webkit/render_mode.h"
 #include "engine/webkit/webkit_browser.h"
 
 namespace {
@@ -41,6 +43,8 @@ Engine* RunningEngine() {
 }
 
 void FinishWorkerQueues() {
+  // Transfers first: they wait on the file thread, and must not call a handler during exit.
+  DownloadTransfer::StopAll();
   if (Engine* engine = RunningEngine()) {
     engine->fileThread.Stop();
     engine->ioThread.Stop();
@@ -48,7 +52,7 @@ void FinishWorkerQueues() {
 }
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  BridgeDownload(download, static_cast<Engine*>(data)->context->stagingFolder);
+  BridgeDownload(download, *static_cast<Engine*>(data)->context);
 }
 
 // Runs a task posted to the user-interface thread and releases it there.
@@ -87,6 +91,7 @@ bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   SetMainThread();
 
   StartEngineLog(CefString(&settings.log_file).ToString(), settings.log_severity);
+  ChooseSharedMemoryRendering();
   auto* engine = new Engine();
   engine->app = app;
   engine->context = CreateEngineContext(settings, app);

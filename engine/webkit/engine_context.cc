@@ -58,25 +58,38 @@ GObjectPtr<WebKitWebsiteDataManager> MakeDataManager(const std::string& cachePat
   return manager;
 }
 
+// The Accept-Language value of the languages, most specific first, each later one weighted a
+// tenth less: {"de-DE", "de"} gives "de-DE, de;q=0.9".
+std::string AcceptLanguage(const std::vector<std::string>& languages) {
+  std::string value;
+  for (std::size_t i = 0; i < languages.size() && i < 10; ++i) {
+    if (!value.empty()) value += ", ";
+    value += languages[i];
+    if (i > 0) value += ";q=0." + std::to_string(10 - i);
+  }
+  return value;
+}
+
 // Asks the application once, because WebKitGTK applies one configuration to every address. The
-// address asked about is empty for that reason.
-void ApplyProxy(WebKitWebsiteDataManager* manager, CefRefPtr<CefApp> app) {
+// address asked about is empty for that reason. Returns the plan given to WebKit, or nothing
+// when the desktop's settings apply.
+std::optional<ProxyPlan> ApplyProxy(WebKitWebsiteDataManager* manager, CefRefPtr<CefApp> app) {
   CefRefPtr<CefProxyHandler> handler = app ? app->GetProxyHandler() : nullptr;
-  if (!handler) return;
+  if (!handler) return std::nullopt;
   CefProxyInfo info;
   info.proxy_type = ENGINE_OWN_CHOICE;
   handler->GetProxyForUrl(CefString(), info);
-  if (info.proxy_type == ENGINE_OWN_CHOICE) return;
+  if (info.proxy_type == ENGINE_OWN_CHOICE) return std::nullopt;
 
   const ProxyPlan plan = PlanProxy(info.proxy_type, info.proxy_list.ToString());
   switch (plan.mode) {
     case ProxyPlan::Mode::DesktopDefault:
       ReportEngineNotice(LOG_SEVERITY_WARNING, "proxy: " + plan.fallbackReason);
-      return;
+      return std::nullopt;
     case ProxyPlan::Mode::NoProxy:
       webkit_website_data_manager_set_network_proxy_settings(
           manager, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
-      return;
+      return plan;
     case ProxyPlan::Mode::Custom: {
       WebKitNetworkProxySettings* proxies = webkit_network_proxy_settings_new(
           plan.defaultProxy.empty() ? nullptr : plan.defaultProxy.c_str(), nullptr);
@@ -86,9 +99,10 @@ void ApplyProxy(WebKitWebsiteDataManager* manager, CefRefPtr<CefApp> app) {
       webkit_website_data_manager_set_network_proxy_settings(
           manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
       webkit_network_proxy_settings_free(proxies);
-      return;
+      return plan;
     }
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -100,7 +114,7 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   engine->dataManager = MakeDataManager(cachePath);
   WebKitWebsiteDataManager* manager = engine->dataManager.get();
   webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  ApplyProxy(manager, app);
+  engine->proxyPlan = ApplyProxy(manager, app);
 
   engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(
       webkit_web_context_new_with_website_data_manager(manager));
@@ -120,6 +134,7 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context, list.data());
   }
+  engine->acceptLanguage = AcceptLanguage(languages);
 
   engine->userAgent = Text(settings.user_agent);
   engine->productVersion = Text(settings.product_version);

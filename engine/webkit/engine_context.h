@@ -7,12 +7,14 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/cef_app.h"
 #include "engine/cef_ref_ptr.h"
 #include "engine/cef_settings.h"
 #include "engine/webkit/gobject_ptr.h"
+#include "engine/webkit/proxy_plan.h"
 
 namespace engine_webkit {
 
@@ -26,6 +28,10 @@ struct EngineContext {
   std::string productVersion;
   // The private folder where downloads are written before they are streamed to their handlers.
   std::string stagingFolder;
+  // The Accept-Language value of the locale ("de-DE, de;q=0.9"); empty leaves it out.
+  std::string acceptLanguage;
+  // The proxy configuration given to WebKit; nothing when the desktop's settings apply.
+  std::optional<ProxyPlan> proxyPlan;
 };
 
 // Builds the engine-wide state. With a cache path, the data and cache folders and the cookie

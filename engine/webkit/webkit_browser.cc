@@ -5,6 +5,7 @@
 #include "engine/cef_popup_features.h"
 #include "engine/cef_string.h"
 #include "engine/webkit/browser_settings_table.h"
+#include "engine/webkit/crash_recovery.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/event_objects.h"
@@ -399,13 +400,14 @@ void WebKitBrowser::OnClose(WebKitWebView*, gpointer data) {
   self->CloseBrowser();
 }
 
-void WebKitBrowser::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                           gpointer) {
+void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason, gpointer) {
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                         ? "exceeded its memory limit"
                         : "was ended";
   ReportEngineNotice(LOG_SEVERITY_ERROR, std::string("the web process of a browser ") + why);
+  RecoverFromWebProcessEnd(view, reason);
 }
 
 void WebKitBrowser::OnDestroy(GtkWidget*, gpointer data) {

@@ -26,6 +26,9 @@ struct State {
   std::vector<std::string> arguments;
   std::string executableDirectory = "/opt/velk";
   std::string documentsFolder = "/home/player/Documents";
+  std::string userCacheFolder = "/home/player/.cache";
+  std::vector<std::string> readOnlyFolders;
+  std::vector<std::string> privateFolderRequests;
   bool startResult = true;
   bool openResult = true;
   std::vector<std::string> opened;
@@ -290,6 +293,19 @@ bool StartProgram(const std::vector<std::string>& argv) {
 
 std::string GetExecutableDirectory() { return g_state.executableDirectory; }
 std::string GetDocumentsFolder() { return g_state.documentsFolder; }
+std::string GetUserCacheFolder() { return g_state.userCacheFolder; }
+
+bool CreatePrivateFolder(const std::string& path) {
+  g_state.privateFolderRequests.push_back(path);
+  if (path.empty()) return false;
+  for (const std::string& folder : g_state.readOnlyFolders) {
+    const bool below = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                       path[folder.size()] == '/';
+    if (path == folder || below) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> GetProcessArguments() { return g_state.arguments; }
 
 namespace fake {
@@ -307,6 +323,11 @@ void SetProcessArguments(std::vector<std::string> arguments) {
 }
 void SetExecutableDirectory(std::string folder) { g_state.executableDirectory = std::move(folder); }
 void SetDocumentsFolder(std::string folder) { g_state.documentsFolder = std::move(folder); }
+void SetUserCacheFolder(std::string folder) { g_state.userCacheFolder = std::move(folder); }
+void SetReadOnlyFolders(std::vector<std::string> folders) {
+  g_state.readOnlyFolders = std::move(folders);
+}
+std::vector<std::string> PrivateFolderRequests() { return g_state.privateFolderRequests; }
 void SetStartProgramResult(bool result) { g_state.startResult = result; }
 void SetShellOpenResult(bool result) { g_state.openResult = result; }
 

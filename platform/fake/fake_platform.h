@@ -38,6 +38,13 @@ void SetProcessArguments(std::vector<std::string> arguments);
 void SetExecutableDirectory(std::string folder);
 // An empty folder makes GetDocumentsFolder fail.
 void SetDocumentsFolder(std::string folder);
+// What GetUserCacheFolder answers; the default is "/home/player/.cache", empty makes it fail.
+void SetUserCacheFolder(std::string folder);
+// CreatePrivateFolder fails for these folders and everything below them, as it would where the
+// user may not write; it succeeds everywhere else. The default is none.
+void SetReadOnlyFolders(std::vector<std::string> folders);
+// Every path handed to CreatePrivateFolder, in order, whatever it answered.
+std::vector<std::string> PrivateFolderRequests();
 // What the next StartProgram and ShellOpen calls answer.
 void SetStartProgramResult(bool result);
 void SetShellOpenResult(bool result);

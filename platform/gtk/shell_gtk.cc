@@ -3,9 +3,12 @@
 #include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -30,17 +33,36 @@ bool StartProgram(const std::vector<std::string>& argv) {
   arguments.reserve(argv.size() + 1);
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
-  GError* error = nullptr;
+  // The program gets standard input, output and error and no other descriptor of the
+  // launcher's, no blocked or ignored signals, and the launcher's environment and folder.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // No shell and no search path: the program is exactly the path given, and each argument
-  // reaches it as one element. GLib reaps the child, so it may outlive the launcher.
-  const gboolean started = g_spawn_async(nullptr, arguments.data(), nullptr, G_SPAWN_DEFAULT,
-                                         nullptr, nullptr, nullptr, &error);
-  if (!started) {
+  // reaches it as one element. posix_spawn starts it without copying the launcher's large
+  // address space (a fork took about 20 ms of the hand-off), and reports a program that cannot
+  // be executed.
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
     std::fprintf(stderr, "velk-launcher: cannot start %s: %s\n", argv[0].c_str(),
-                 error != nullptr ? error->message : "unknown error");
-    g_clear_error(&error);
+                 std::strerror(error));
+    return false;
   }
-  return started;
+  // GLib reaps the child while the launcher runs; it may outlive the launcher.
+  g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+  return true;
 }
 
 std::string GetExecutableDirectory() {
@@ -69,6 +91,24 @@ std::string GetDocumentsFolder() {
     return std::string();
   }
   return folder;
+}
+
+std::string GetUserCacheFolder() {
+  // GLib answers $XDG_CACHE_HOME when it is set, else ~/.cache. The XDG rules say a relative
+  // $XDG_CACHE_HOME is to be ignored; it would name a folder below the working folder.
+  const char* folder = g_get_user_cache_dir();
+  if (folder != nullptr && g_path_is_absolute(folder)) return folder;
+  const char* home = g_get_home_dir();
+  if (home == nullptr || !g_path_is_absolute(home)) return std::string();
+  g_autofree gchar* fallback = g_build_filename(home, ".cache", nullptr);
+  return fallback;
+}
+
+bool CreatePrivateFolder(const std::string& path) {
+  if (path.empty()) return false;
+  // A folder that cannot be made is not reported here: the caller knows what to fall back on.
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) return false;
+  return g_access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::vector<std::string> GetProcessArguments() {

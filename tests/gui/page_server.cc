@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <future>
+#include <optional>
 #include <stdexcept>
 
 namespace gui {
@@ -11,11 +12,41 @@ struct PageServer::State {
   std::mutex mutex;
   std::map<std::string, std::string> pages;
   std::vector<std::string> requests;
+  std::map<std::string, PageServer::Response> responses;
+  std::optional<std::string> fallback;
+  std::vector<std::string> addresses;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
 };
 
 namespace {
+
+// Sends a response of the test's own; one that never finishes keeps its connection open with
+// the body sent so far.
+void Answer(SoupServerMessage* message, const PageServer::Response& response) {
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+  if (!response.neverFinish) {
+    soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
+                                     response.body.data(), response.body.size());
+    return;
+  }
+  soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+  if (response.announcedLength > 0) {
+    soup_message_headers_set_content_length(headers,
+                                            static_cast<goffset>(response.announcedLength));
+  } else {
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+  }
+  // The body is never completed, so the server writes what there is and then waits for more.
+  SoupMessageBody* body = soup_server_message_get_response_body(message);
+  if (!response.body.empty()) {
+    soup_message_body_append(body, SOUP_MEMORY_COPY, response.body.data(), response.body.size());
+  }
+}
 
 void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
            gpointer data) {
@@ -24,14 +55,28 @@ void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
   const char* query = g_uri_get_query(uri);
   std::string page;
   bool found = false;
+  std::optional<PageServer::Response> response;
   {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->requests.push_back(std::string(path) + (query != nullptr ? std::string("?") + query : ""));
+    gchar* address = g_uri_to_string(uri);
+    state->addresses.push_back(address);
+    g_free(address);
     auto it = state->pages.find(path);
-    if (it != state->pages.end()) {
+    auto made = state->responses.find(path);
+    if (made != state->responses.end()) {
+      response = made->second;
+    } else if (it != state->pages.end()) {
       page = it->second;
       found = true;
+    } else if (state->fallback) {
+      page = *state->fallback;
+      found = true;
     }
+  }
+  if (response) {
+    Answer(message, *response);
+    return;
   }
   if (!found) page = "<html><body>not found</body></html>";
   soup_server_message_set_status(message, found ? 200 : 404, nullptr);
@@ -94,6 +139,22 @@ void PageServer::SetPage(const std::string& path, const std::string& html) {
 std::vector<std::string> PageServer::Requests() {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->requests;
+}
+
+
+void PageServer::SetResponse(const std::string& path, const Response& response) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->responses[path] = response;
+}
+
+void PageServer::SetFallbackPage(const std::string& html) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->fallback = html;
+}
+
+std::vector<std::string> PageServer::RequestedAddresses() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->addresses;
 }
 
 }  // namespace gui

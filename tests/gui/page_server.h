@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -28,6 +29,29 @@ class PageServer {
   void SetPage(const std::string& path, const std::string& html);
   // Every request so far, as "path?query" (or "path" without a query), oldest first.
   std::vector<std::string> Requests();
+
+  // A response of the test's own making, for SetResponse.
+  struct Response {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    // Further header lines, as name and value, sent as they are.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Sends the headers and the body and then leaves the response open without ever ending it,
+    // as a server that hangs half way does; it ends only when this server goes away.
+    bool neverFinish = false;
+    // For a response that never finishes: the length its headers announce (0: chunked, with no
+    // length at all).
+    std::size_t announcedLength = 0;
+  };
+  // Answers every request for `path` with `response`, in place of a page set there.
+  void SetResponse(const std::string& path, const Response& response);
+  // Serves `html` at every path that has neither a page nor a response, in place of the 404.
+  void SetFallbackPage(const std::string& html);
+  // Every request so far as the whole address the server was asked for (scheme, host, port,
+  // path and query), oldest first. A request made through this server as a proxy names the host
+  // it was meant for.
+  std::vector<std::string> RequestedAddresses();
 
   // What the serving thread shares with the test.
   struct State;

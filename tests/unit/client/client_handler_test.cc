@@ -235,6 +235,17 @@ TEST_F(GameHandOffTest, MatchesTheExactGamePageAnywhereInTheAddress) {
   }
 }
 
+TEST_F(GameHandOffTest, AnAddressEndsAtItsFirstZeroByte) {
+  const std::string game = "http://game.example.com/velk-comm-new/index.html";
+  // The game page behind a zero byte is not part of the address that would be carried.
+  Change(std::string("http://other.example.com/") + '\0' + game);
+  EXPECT_TRUE(TakeLaunches().empty());
+  Change(game + "?token=1" + '\0' + "&more");
+  const auto launches = TakeLaunches();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0], "--url=" + game + "?token=1");
+}
+
 TEST_F(GameHandOffTest, OnlyTheFirstMatchLaunches) {
   const std::string game = "http://game.example.com/velk-comm-new/index.html";
   Change("http://login.example.com/zivoziz/velk/login/index.php");

@@ -102,7 +102,10 @@ TEST_F(PopupHandlerTest, AnswersOnlyForNavigations) {
     EXPECT_EQ(popupClient->GetRefCt(), before + 1);
   }
   EXPECT_EQ(popupClient->GetRefCt(), before);
-  EXPECT_EQ(popupClient->GetLifeSpanHandler(), nullptr);
+  {
+    CefRefPtr<CefLifeSpanHandler> life = popupClient->GetLifeSpanHandler();
+    EXPECT_EQ(dynamic_cast<ClientPopupHandler*>(life.get()), popupClient.get());
+  }
   EXPECT_EQ(popupClient->GetLoadHandler(), nullptr);
   EXPECT_EQ(popupClient->GetDisplayHandler(), nullptr);
   EXPECT_EQ(popupClient->GetFocusHandler(), nullptr);
@@ -189,6 +192,26 @@ TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
 
   CefRefPtr<ClientPopupHandler> orphan = new ClientPopupHandler(nullptr);
   EXPECT_TRUE(Browse(*orphan, "http://www.example.com/"));
+}
+
+// A blank popup that its opener writes into could open windows of its own, which the engine
+// would show; each is refused, whatever its address, and nothing else is touched.
+TEST_F(PopupHandlerTest, APopupOfAPopupIsNeverOpened) {
+  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  for (const std::string url : {"http://www.example.com/", "about:blank", "",
+                                "chrome-devtools://devtools/devtools.html"}) {
+    CefWindowInfo windowInfo;
+    windowInfo.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    CefRefPtr<CefClient> client = popupClient.get();
+    CefBrowserSettings settings;
+    EXPECT_TRUE(popupClient->OnBeforePopup(popupBrowser.get(), CefPopupFeatures(), windowInfo,
+                                           CefString(url), client, settings))
+        << url;
+    EXPECT_EQ(windowInfo.style, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(client, popupClient) << url;
+  }
+  EXPECT_TRUE(fake::OpenedAddresses().empty());
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 0);
 }
 
 // The browser client's side: which popups are set up as hidden popups with a client of their own.

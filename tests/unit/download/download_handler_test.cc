@@ -362,8 +362,9 @@ TEST_F(DownloadHandlerTest, WithoutAFileNothingIsCreatedAndNothingIsReported) {
   const std::vector<NoFile> cases = {
       {"no Documents folder to be had", "", "report.pdf"},
       {"a Documents folder that is not there", scratch.path() + "/gone", "report.pdf"},
-      {"a name the file system refuses", documents, std::string(300, 'n') + ".pdf"},
+      {"a Documents folder that is a file", scratch.path() + "/plain-file", "report.pdf"},
   };
+  ScratchFolder::WriteFile(scratch.path() + "/plain-file", "not a folder");
   for (const NoFile& each : cases) {
     SCOPED_TRACE(each.what);
     platform::fake::SetDocumentsFolder(each.folder);

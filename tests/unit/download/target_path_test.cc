@@ -46,6 +46,12 @@ std::vector<Existing> NumberedReports(int last) {
 }
 
 const std::string LONG_NAME = std::string(300, 'a') + ".pdf";
+// 200 bytes of "a", then 30 two-byte letters (U+0436).
+std::string LongUnicodeName() {
+  std::string name(200, 'a');
+  for (int i = 0; i < 30; ++i) name += "\xD0\xB6";
+  return name + ".pdf";
+}
 
 const std::vector<NamingCase> NAMING_CASES = {
     {"a free name is used as it is", "report.pdf", {}, "report.pdf"},
@@ -90,7 +96,22 @@ const std::vector<NamingCase> NAMING_CASES = {
      "report.pdf",
      {{"report.pdf", Kind::DANGLING_LINK}},
      "report (1).pdf"},
-    {"a name too long for the file system", LONG_NAME, {}, ""},
+    {"a name too long for the file system loses the end of its base",
+     LONG_NAME,
+     {},
+     std::string(251, 'a') + ".pdf"},
+    {"a shortened name that is taken keeps its number and extension",
+     LONG_NAME,
+     {{std::string(251, 'a') + ".pdf"}},
+     std::string(247, 'a') + " (1).pdf"},
+    {"a name is never shortened inside a character",
+     LongUnicodeName(),
+     {},
+     LongUnicodeName().substr(0, 250) + ".pdf"},
+    {"an extension that leaves no room is shortened too",
+     "a." + std::string(300, 'x'),
+     {},
+     "." + std::string(254, 'x')},
     {"no folder", "report.pdf", {}, "", false},
     {"no folder, hostile name", "../report.pdf", {}, "", false},
 };

@@ -1,0 +1,59 @@
+#include "bench/driver/pages.h"
+
+namespace bench {
+namespace {
+
+constexpr const char* STYLE = R"css(
+html,body{margin:0;padding:0;width:580px;height:350px;overflow:hidden}
+body{background:radial-gradient(ellipse at 30% 25%,#4a1324 0%,#1a0a12 50%,#070509 100%);
+color:#e9dfc7;font:13px/1.5 "Noto Sans CJK SC",sans-serif;position:relative}
+h2{margin:0 0 10px;font-size:20px;letter-spacing:4px;color:#e0bb6b}
+.card{position:absolute;left:90px;top:40px;width:360px;padding:20px 20px 24px;
+background:rgba(12,8,12,.82);border:1px solid rgba(216,180,106,.5);text-align:center;
+box-shadow:0 0 18px rgba(0,0,0,.8)}
+label{display:block;text-align:left;margin:8px 0 2px;color:#cbbd9c}
+input{box-sizing:border-box;width:100%;height:28px;background:#1b1116;color:#f7e6be;
+border:1px solid #6d5a3a}
+button{margin-top:16px;height:32px;padding:0 22px;border:1px solid #e0bb6b;
+background:linear-gradient(#9b2333,#5a0f1b);color:#f7e6be;font-size:14px;letter-spacing:2px}
+.foot{position:absolute;left:0;right:0;bottom:12px;text-align:center;font-size:12px;color:#bfae8a}
+)css";
+
+std::string Script(LoginVariant variant) {
+  switch (variant) {
+    case LoginVariant::Plain:
+      return "";
+    case LoginVariant::HandOff:
+      return std::string("<script>addEventListener('load',()=>setTimeout(()=>{location.href='") +
+             GAME_PATH + "';},500));</script>";
+    case LoginVariant::Download:
+      return std::string("<script>addEventListener('load',()=>{fetch('") + WAIT_PATH +
+             "',{cache:'no-store'}).then(()=>{location.href='" + DOWNLOAD_PATH +
+             "';});});</script>";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string LoginPage(LoginVariant variant) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\" translate=\"no\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"google\" content=\"notranslate\"><title>登录 - Velkaran</title><style>";
+  page += STYLE;
+  page +=
+      "</style></head><body><div class=\"card\"><h2>账号登录</h2>"
+      "<label>账号</label><input name=\"account\"><label>密码</label>"
+      "<input name=\"password\" type=\"password\"><button>进入游戏</button></div>"
+      "<div class=\"foot\">Velkaran · 忘记密码 · 注册账号</div>";
+  page += Script(variant);
+  page += "</body></html>\n";
+  return page;
+}
+
+std::string GamePage() {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Velkaran</title></head>"
+         "<body style=\"margin:0;background:#102030;color:#e0bb6b\"><h2>游戏</h2></body></html>\n";
+}
+
+}  // namespace bench

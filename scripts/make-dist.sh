@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Packs the portable launcher folder for players into a tar.gz: the launcher, its start script,
+# the artwork and icons, a deployment file with the given hosts, "game/" with its README, and the
+# players' README. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
+# Usage: make-dist.sh --launcher FILE --version VERSION --output FILE.tar.gz
+#                     --home HOST --payment HOST --login HOST --game HOST
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+artwork=(bg close mini btcharge btweb btbbs btservice btnormal btpress icon-large icon-small)
+
+usage() {
+  echo "usage: make-dist.sh --launcher FILE --version VERSION --output FILE.tar.gz" \
+    "--home HOST --payment HOST --login HOST --game HOST" >&2
+  exit 2
+}
+
+launcher="" version="" output="" home="" payment="" login="" game=""
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --launcher) launcher=$2 ;;
+    --version) version=$2 ;;
+    --output) output=$2 ;;
+    --home) home=$2 ;;
+    --payment) payment=$2 ;;
+    --login) login=$2 ;;
+    --game) game=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+for value in "$launcher" "$version" "$output" "$home" "$payment" "$login" "$game"; do
+  [ -n "$value" ] || usage
+done
+[ -x "$launcher" ] || { echo "make-dist: no launcher executable at $launcher" >&2; exit 1; }
+# The version names the archive's folder, and the hosts become lines of the deployment file, so
+# neither may carry a separator, a space or a line break.
+[[ "$version" =~ ^[A-Za-z0-9.+~-]+$ ]] || { echo "make-dist: bad version '$version'" >&2; exit 1; }
+host_pattern='^[][A-Za-z0-9.:-]+$'
+for host in "$home" "$payment" "$login" "$game"; do
+  [[ "$host" =~ $host_pattern ]] || { echo "make-dist: bad host '$host'" >&2; exit 1; }
+done
+
+staging=$(mktemp -d "${TMPDIR:-/tmp}/velk-dist.XXXXXX")
+trap 'rm -rf "$staging"' EXIT
+top="velk-launcher-$version"
+folder="$staging/$top"
+mkdir -p "$folder/game"
+
+install -m 755 "$launcher" "$folder/velk-launcher"
+# Players need no debugging information; it is most of the executable's size.
+if command -v strip >/dev/null; then strip --strip-unneeded "$folder/velk-launcher"; fi
+install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
+for name in "${artwork[@]}"; do
+  install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"
+done
+install -m 644 "$source_dir/dist/bundle/README.txt" "$folder/README.txt"
+install -m 644 "$source_dir/dist/game/README.txt" "$folder/game/README.txt"
+sed -e "s/@HOME_HOST@/$home/" -e "s/@PAYMENT_HOST@/$payment/" \
+  -e "s/@LOGIN_HOST@/$login/" -e "s/@GAME_HOST@/$game/" \
+  "$source_dir/dist/bundle/deployment.ini.in" >"$folder/deployment.ini"
+chmod 644 "$folder/deployment.ini"
+
+# Owner, order and gzip header are fixed, so the same inputs give the same archive; the time
+# stamps are SOURCE_DATE_EPOCH's when it is set.
+mtime=()
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then mtime=(--mtime="@$SOURCE_DATE_EPOCH"); fi
+mkdir -p "$(dirname "$output")"
+tar --sort=name --owner=0 --group=0 --numeric-owner "${mtime[@]}" -C "$staging" -cf - "$top" |
+  gzip -n -9 >"$output.partial"
+mv "$output.partial" "$output"
+echo "make-dist: $output" >&2
