@@ -80,13 +80,16 @@ bool ClientHandler::GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefS
 
 void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                     const CefString& url) {
-  // The address is its bytes up to the first zero byte: that is what the buffer carries, so it
-  // is also what is searched. Searching past a zero byte would hand off a cut address that does
-  // not hold the game page at all.
-  const std::string converted = url.ToString();
-  const std::string address = converted.substr(0, strnlen(converted.c_str(), converted.size()));
+  const std::string address = url.ToString();
   if (gameLaunched) return;
   if (address.find(GAME_PAGE_URL) == std::string::npos) return;
+  // The argument ends at a zero byte, so an address holding one would start the game on a cut
+  // address that may not even be the game page's; like one too long for the buffer, it is not
+  // handed off.
+  if (address.find('\0') != std::string::npos) {
+    std::fprintf(stderr, "velk-launcher: not starting the game: its address holds a zero byte\n");
+    return;
+  }
   const std::size_t length = address.size();
   if (URL_ARGUMENT_LENGTH + length + 1 > HANDOFF_BUFFER_SIZE) {
     std::fprintf(stderr, "velk-launcher: not starting the game: its address is %zu bytes long\n",

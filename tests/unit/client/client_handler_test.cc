@@ -235,15 +235,18 @@ TEST_F(GameHandOffTest, MatchesTheExactGamePageAnywhereInTheAddress) {
   }
 }
 
-TEST_F(GameHandOffTest, AnAddressEndsAtItsFirstZeroByte) {
+TEST_F(GameHandOffTest, AnAddressHoldingAZeroByteIsNotHandedOff) {
   const std::string game = "http://game.example.com/velk-comm-new/index.html";
-  // The game page behind a zero byte is not part of the address that would be carried.
+  // Cut at the zero byte, either would start the game on a wrong page.
   Change(std::string("http://other.example.com/") + '\0' + game);
   EXPECT_TRUE(TakeLaunches().empty());
   Change(game + "?token=1" + '\0' + "&more");
+  EXPECT_TRUE(TakeLaunches().empty());
+  // The flag stays down.
+  Change(game + "?token=2");
   const auto launches = TakeLaunches();
   ASSERT_EQ(launches.size(), 1u);
-  EXPECT_EQ(launches[0], "--url=" + game + "?token=1");
+  EXPECT_EQ(launches[0], "--url=" + game + "?token=2");
 }
 
 TEST_F(GameHandOffTest, OnlyTheFirstMatchLaunches) {
