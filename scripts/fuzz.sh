@@ -33,14 +33,16 @@ for seeds in "$source_dir"/tests/fuzz/corpus/*/; do
   options+=(-close_fd_mask=2)
   dictionary="$source_dir/tests/fuzz/$target.dict"
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
-  if "$fuzz_dir/tests/fuzz/$target" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
-    result="0 failures"
+  status=0
+  "$fuzz_dir/tests/fuzz/$target" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    kept=$(ls "$corpus" | wc -l)
+    echo "fuzz: $target: ${inputs:-no} inputs in $seconds s, corpus of $kept, 0 failures"
   else
-    result="FAILED, see $log and $artifacts/"
+    echo "fuzz: $target: FAILED after ${inputs:-no} inputs, see $log and $artifacts/"
     failed+=("$target")
   fi
-  inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  echo "fuzz: $target: ${inputs:-no} inputs in ${seconds} s, corpus of $(ls "$corpus" | wc -l), $result"
 done
 
 if [ ${#failed[@]} -ne 0 ]; then

@@ -3,6 +3,7 @@
 // A small HTTP server of the test's own on 127.0.0.1, serving pages the test sets by path from a
 // thread of its own, and recording every request's path with its query.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,7 +26,8 @@ class PageServer {
   // "127.0.0.1:<port>", the host part of this server's addresses.
   std::string host() const;
 
-  // Serves `html` (UTF-8) at `path`; every other path answers 404.
+  // Serves `html` (UTF-8) at `path`; every other path answers 404, unless SetResponse or
+  // SetFallbackPage says otherwise.
   void SetPage(const std::string& path, const std::string& html);
   // Every request so far, as "path?query" (or "path" without a query), oldest first.
   std::vector<std::string> Requests();

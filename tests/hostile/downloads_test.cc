@@ -33,7 +33,8 @@ class DownloadTest : public HostileTest {
   void ServeStartingPage(std::size_t count) {
     std::string frames;
     for (std::size_t i = 0; i < count; ++i) {
-      frames += "<iframe style='width:1px;height:1px' src='/dl/" + std::to_string(i) + "'></iframe>";
+      frames +=
+          "<iframe style='width:1px;height:1px' src='/dl/" + std::to_string(i) + "'></iframe>";
     }
     pages.SetPage(LOGIN_PATH, ColouredPage("#405040", frames));
   }

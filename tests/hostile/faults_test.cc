@@ -31,7 +31,8 @@ constexpr auto STEADY_LIFETIME = 2s;
 
 // A page that tells the server each time it is loaded afresh.
 std::string BeaconPage(const std::string& colour) {
-  return ColouredPage(colour, "<script>new Image().src='/alive?'+Date.now()+Math.random()</script>");
+  return ColouredPage(colour,
+                      "<script>new Image().src='/alive?'+Date.now()+Math.random()</script>");
 }
 
 class FaultTest : public HostileTest {
@@ -97,11 +98,12 @@ TEST_F(FaultTest, KilledAHundredTimesInARowThePageComesBackEachTime) {
 
   constexpr std::size_t KILLS = 100;
   std::size_t recovered = 0;
-  for (std::size_t kill = 1; kill <= KILLS; ++kill) {
-    // Each process has lived as long as a page that works normally does.
+  for (std::size_t round = 1; round <= KILLS; ++round) {
+    // Each process lives past the engine's limit for a quick end, as the process of a page that
+    // works does, so every reload comes at once.
     std::this_thread::sleep_for(STEADY_LIFETIME);
-    ASSERT_GT(SignalWebProcesses(SIGKILL), 0u) << "no web process before kill " << kill;
-    if (!WaitUntil([&] { return RequestCount("/alive") == kill + 1; }, 20s)) break;
+    ASSERT_GT(SignalWebProcesses(SIGKILL), 0u) << "no web process before kill " << round;
+    if (!WaitUntil([&] { return RequestCount("/alive") == round + 1; }, 20s)) break;
     ++recovered;
   }
   EXPECT_EQ(recovered, KILLS) << "stderr: " << launcher->ReadStderr();
@@ -175,10 +177,11 @@ TEST_F(FaultTest, AReloadThatFailsShowsTheLoadFailedPage) {
 }
 
 // A download whose server has sent the first part and then waits, so the download is still
-// running when the network process dies.
-// Disabled: since downloads are carried by the launcher's own transfer, killing the network
-// process mid-download no longer ends the transfer the way this test expects; it is left for
-// the next session to bring back.
+// running when the network process dies. It answers a form that was sent, so it is the engine's
+// network process that fetches it (the binding fetches only repeatable requests itself).
+// Disabled: with downloads carried by the launcher's own transfer the partial file no longer
+// arrives the way this test expects before the network process is killed; it is left for the
+// next session to bring back.
 TEST_F(FaultTest, DISABLED_TheNetworkProcessDyingMidDownloadLeavesThePartialFileAndTheFailure) {
   constexpr std::size_t SENT = 1 << 20;
   gui::PageServer::Response stalled;
@@ -189,21 +192,31 @@ TEST_F(FaultTest, DISABLED_TheNetworkProcessDyingMidDownloadLeavesThePartialFile
   stalled.neverFinish = true;
   stalled.announcedLength = 4 * SENT;
   pages.SetResponse("/files/halfway.bin", stalled);
-  pages.SetPage(LOGIN_PATH, ColouredPage("#205050", "<iframe src='/files/halfway.bin'></iframe>"));
+  pages.SetPage(LOGIN_PATH, ColouredPage("#205050",
+                                         "<iframe name='target'></iframe><form id='send' "
+                                         "method='post' action='/files/halfway.bin' "
+                                         "target='target'><input name='part' value='1'></form>"
+                                         "<script>document.getElementById('send').submit()"
+                                         "</script>"));
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0x50)) << "stderr: " << launcher->ReadStderr();
 
   const std::string path = documents + "/halfway.bin";
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path) && fs::file_size(path) == SENT; }, 30s))
-      << "the first part never arrived; Documents: "
-      << ::testing::PrintToString(DocumentsEntries()) << "\nstderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::error_code missing;
+        return fs::file_size(path, missing) == SENT && !missing;
+      },
+      30s))
+      << "the first part never arrived; Documents: " << ::testing::PrintToString(DocumentsEntries())
+      << "\nstderr: " << launcher->ReadStderr();
   const std::vector<pid_t> network = NetworkProcesses();
   ASSERT_FALSE(network.empty()) << "the launcher has no network process";
   for (const pid_t pid : network) kill(pid, SIGKILL);
 
   // The download fails: the engine says so on standard error, and the file is left as it was.
   EXPECT_TRUE(WaitUntil(
-      [&] { return launcher->ReadStderr().find("download failed") != std::string::npos; }, 60s))
+      [&] { return launcher->ReadStderr().find("download failed") != std::string::npos; }, 30s))
       << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin"});
@@ -253,9 +266,7 @@ TEST_F(FullDiskTest, ADownloadThatFillsTheDiskIsReportedAsAFailure) {
   ASSERT_TRUE(WaitForAreaColour(0x50, 0x20, 0x50)) << "stderr: " << launcher->ReadStderr();
 
   EXPECT_TRUE(WaitUntil(
-      [&] {
-        return launcher->ReadStderr().find("No space left on device") != std::string::npos;
-      },
+      [&] { return launcher->ReadStderr().find("No space left on device") != std::string::npos; },
       30s))
       << "stderr: " << launcher->ReadStderr();
   const std::string stderrText = launcher->ReadStderr();

@@ -40,9 +40,10 @@ TEST_F(GameAddressTest, AGamePageAddressOf100KiBIsNotHandedOff) {
   const std::string inQuery = game + "?x=" + filler;
   pages.SetPage("/other", ColouredPage("#202020"));
   // Two sub-frames, then the main frame, whose game page then leaves for the long query.
-  pages.SetPage(GAME_PATH, ColouredPage("#203020", "<script>if(top===self)setTimeout(function(){"
-                                                   "location.replace(" +
-                                                       ScriptString(inQuery) + ")},500)</script>"));
+  pages.SetPage(GAME_PATH, ColouredPage("#203020",
+                                        "<script>if(top===self)setTimeout(function(){"
+                                        "location.replace(" +
+                                            ScriptString(inQuery) + ")},500)</script>"));
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#304050", "<iframe src=" + ScriptString(inFragment) + "></iframe>" +
                                             "<iframe src=" + ScriptString(inOtherPage) +
@@ -163,10 +164,10 @@ class LookAlikeTest : public HostileTest {
     for (const std::string& address : LookAlikes()) {
       frames += "<iframe src=" + ScriptString(address) + "></iframe>";
     }
-    pages.SetPage(LOGIN_PATH,
-                  ColouredPage("#304050", frames + "<script>setTimeout(function(){location."
-                                                   "replace(chain0)},3000);var chain0=" +
-                                                   ScriptString(chain[0]) + "</script>"));
+    pages.SetPage(LOGIN_PATH, ColouredPage("#304050", frames +
+                                                          "<script>setTimeout(function(){location."
+                                                          "replace(chain0)},3000);var chain0=" +
+                                                          ScriptString(chain[0]) + "</script>"));
     gui::Deployment deployment;
     deployment.arguments = {"--proxy-type=named", "--proxy-config=" + pages.host()};
     Start(GAME_HOST, deployment);
@@ -199,8 +200,7 @@ TEST_F(LookAlikeTest, LookAlikesInSubFramesAndTheMainFrameDoNotHandOff) {
     EXPECT_TRUE(Reached(step)) << chain[step];
   }
   std::this_thread::sleep_for(3s);
-  EXPECT_TRUE(launcher->GameStarts().empty())
-      << ::testing::PrintToString(launcher->GameStarts());
+  EXPECT_TRUE(launcher->GameStarts().empty()) << ::testing::PrintToString(launcher->GameStarts());
   RecordInputs(LookAlikes().size() + chain.size());
   ExpectContained();
 }

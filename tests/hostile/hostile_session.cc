@@ -177,22 +177,31 @@ std::vector<std::string> HostileTest::SnapshotRoots() const {
   return roots;
 }
 
+namespace {
+
+// A folder that the harness named in an environment variable, or an empty text.
+std::string FolderOf(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
 SnapshotRules HostileTest::Rules() const {
   const std::string session = fs::path(home).parent_path().string();
-  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string data = FolderOf("XDG_DATA_HOME");
+  const std::string runtime = FolderOf("XDG_RUNTIME_DIR");
   SnapshotRules rules;
-  rules.excluded = {
-      documents,
-      // The harness's own files, and the XDG cache, which is the engine's to use.
-      session + "/cache", session + "/display", session + "/xvfb.log",
-      // In the session's runtime folder, the sockets and process notes that the engine's
-      // sandbox and the accessibility bus keep while they run; a desktop empties the folder
-      // when the session ends.
-      session + "/runtime/.flatpak", session + "/runtime/webkitgtk", session + "/runtime/at-spi",
-      // The recording default handler's log, which the cases read themselves, and what the
-      // game client keeps of its own once the launcher has started it.
-      std::string(data != nullptr ? data : "") + "/opened-addresses.txt",
-      std::string(data != nullptr ? data : "") + "/cefsimple"};
+  rules.excluded = {documents,
+                    // The XDG cache, which is the engine's to use, and the harness's own files.
+                    FolderOf("XDG_CACHE_HOME"), session + "/display", session + "/xvfb.log",
+                    // In the session's runtime folder, the sockets and process notes that the
+                    // engine's sandbox and the accessibility bus keep while they run; a desktop
+                    // empties the folder when the session ends.
+                    runtime + "/.flatpak", runtime + "/webkitgtk", runtime + "/at-spi",
+                    // The recording default handler's log, which the cases read themselves, and
+                    // what the game client keeps of its own once the launcher has started it.
+                    data + "/opened-addresses.txt", data + "/cefsimple"};
   if (launcher) {
     const std::string folder = launcher->folder();
     // The engine's cache, and the files where the test collects the launcher's output and the

@@ -89,8 +89,7 @@ class HostileTest : public ::testing::Test {
   bool WaitForAreaColour(int red, int green, int blue,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Waits until `condition` holds, checking every 50 ms.
-  static bool WaitUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout);
+  static bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
   // How many requests the page server has seen for `path`, with any query.
   std::size_t RequestCount(const std::string& path);
   // The names in the Documents folder now.

@@ -1,7 +1,9 @@
 // Pages that never stop, with the real launcher and engine: a page that closes itself over and
 // over, pages that navigate in a tight loop, and pages that never finish loading. The launcher's
-// own window keeps working all the while, because the page runs in the engine's web process and
-// nothing it does blocks the launcher's window thread.
+// own window keeps working while they run, because the page runs in the engine's web process.
+// Floods of same-document navigations are the one exception: WebKit handles each of them on the
+// launcher's window thread, so the window lags behind while a page keeps them coming, and works
+// again once they stop.
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,8 +25,8 @@ class PageLoopTest : public HostileTest {
     std::size_t largest = 0;
     for (const std::string& request : pages.Requests()) {
       if (request.rfind(path + "?", 0) != 0) continue;
-      largest = std::max<std::size_t>(largest, std::strtoull(request.c_str() + path.size() + 1,
-                                                             nullptr, 10));
+      largest = std::max<std::size_t>(
+          largest, std::strtoull(request.c_str() + path.size() + 1, nullptr, 10));
     }
     return largest;
   }
@@ -33,12 +35,12 @@ class PageLoopTest : public HostileTest {
 TEST_F(PageLoopTest, APageThatCallsWindowCloseInALoopLeavesTheLauncherUp) {
   // Ten thousand calls at once, then a hundred every few milliseconds for five seconds; the page
   // counts its calls and reports the count every half second.
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#306090", "<script>var n=0;function burst(k){for(var i=0;i<k;i++)"
-                                        "{window.close();n++}}burst(10000);var t=setInterval("
-                                        "function(){burst(100)},2);setInterval(function(){"
-                                        "new Image().src='/closes?'+n},500);setTimeout(function()"
-                                        "{clearInterval(t)},5000)</script>"));
+  pages.SetPage(LOGIN_PATH, ColouredPage("#306090",
+                                         "<script>var n=0;function burst(k){for(var i=0;i<k;i++)"
+                                         "{window.close();n++}}burst(10000);var t=setInterval("
+                                         "function(){burst(100)},2);setInterval(function(){"
+                                         "new Image().src='/closes?'+n},500);setTimeout(function()"
+                                         "{clearInterval(t)},5000)</script>"));
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x90)) << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(6s);
@@ -61,13 +63,13 @@ struct Loop {
 class NavigationLoopTest : public PageLoopTest, public ::testing::WithParamInterface<Loop> {};
 
 TEST_P(NavigationLoopTest, TheLauncherStaysResponsiveWhileThePageLoops) {
-  const std::string page = ColouredPage("#705020", std::string("<script>") + GetParam().script +
-                                                       "</script>");
+  const std::string page =
+      ColouredPage("#705020", std::string("<script>") + GetParam().script + "</script>");
   pages.SetPage(LOGIN_PATH, page);
   pages.SetPage("/loop", page);
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x70, 0x50, 0x20)) << "stderr: " << launcher->ReadStderr();
-  // The button works while the page goes on looping.
+  // The button works while the page goes on looping (or, for the floods, once they stop).
   std::this_thread::sleep_for(4s);
   const std::size_t inputs = std::max(ReportedCount("/asked"), RequestCount("/loop"));
   EXPECT_GT(inputs, 0u) << "the page did not loop";
@@ -89,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
              "var i=0;setInterval(function(){i++;location.reload()},0);"
              "new Image().src='/loop?'+Date.now()"},
         // Address changes without loads: fragments and history entries, each one reported to
-        // the launcher as a new address. WebKit handles each of them on the launcher's window
-        // thread, and a page can ask for them faster than it gets through them, so these floods
-        // stop after three seconds and the button is pressed afterwards.
+        // the launcher as a new address. A page can ask for them faster than WebKit gets through
+        // them on the launcher's window thread, so these floods stop after three seconds and the
+        // button is pressed afterwards.
         Loop{"FragmentFlood",
              "var i=0;var t=setInterval(function(){for(var k=0;k<200;k++){location.hash='h'+"
              "(i++)}new Image().src='/asked?'+i},5);setTimeout(function(){clearInterval(t)},3000)"},

@@ -61,9 +61,10 @@ std::string PopupPage(const std::vector<std::string>& openCalls, int reportAfter
   for (std::size_t i = 0; i < openCalls.size(); ++i) {
     script += "try{add(" + openCalls[i] + "," + std::to_string(i) + ")}catch(e){}";
   }
-  script += "setTimeout(function(){var n=0,left=[];for(var i=0;i<opened.length;i++){if(opened[i]"
-            ".closed)n++;else left.push(ids[i])}new Image().src='/left?'+left.join(',');"
-            "new Image().src='/opened?'+opened.length;new Image().src='/closed?'+n},";
+  script +=
+      "setTimeout(function(){var n=0,left=[];for(var i=0;i<opened.length;i++){if(opened[i]"
+      ".closed)n++;else left.push(ids[i])}new Image().src='/left?'+left.join(',');"
+      "new Image().src='/opened?'+opened.length;new Image().src='/closed?'+n},";
   script += std::to_string(reportAfterMs) + ")},500)";
   return ColouredPage("#304050", "<script>" + script + "</script>");
 }
@@ -98,9 +99,10 @@ TEST_F(PopupTest, TwoHundredPopupsAtOnceEachReachTheDesktopOnceAndClose) {
 
 TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   const std::vector<std::string> schemes = {
-      "file",  "javascript", "data", "smb",   "velk-custom", "c",    "about",   "mailto",
-      "ftp",   "steam",      "blob", "ws",    "wss",         "view-source", "ms-settings",
-      "ssh",   "irc",        "tel",  "sftp",  "nfs",         "vnc",  "x-velk-handler"};
+      "file",  "javascript",  "data",        "smb",           "velk-custom", "c",
+      "about", "mailto",      "ftp",         "steam",         "blob",        "ws",
+      "wss",   "view-source", "ms-settings", "ssh",           "irc",         "tel",
+      "sftp",  "nfs",         "vnc",         "x-velk-handler"};
   gui::UrlRecorder recorder(schemes);
   // A file address is opened by the handler of the file's type, so the recorder takes those too.
   std::ofstream(fs::path(std::getenv("XDG_CONFIG_HOME")) / "mimeapps.list", std::ios::app)
@@ -178,8 +180,8 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
     std::string call = calls[i];
     for (char& c : call) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool navigates = call.find("'file:") == std::string::npos &&
-                           call.find("script:") == std::string::npos &&
-                           call != "window.open('')" && call != "window.open()";
+                           call.find("script:") == std::string::npos && call != "window.open('')" &&
+                           call != "window.open()";
     if (!navigates) blank += (blank.empty() ? "" : ",") + std::to_string(i);
   }
   EXPECT_EQ(left, blank) << "the popups left open";

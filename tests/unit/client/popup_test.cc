@@ -198,8 +198,8 @@ TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
 // would show; each is refused, whatever its address, and nothing else is touched.
 TEST_F(PopupHandlerTest, APopupOfAPopupIsNeverOpened) {
   CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
-  for (const std::string url : {"http://www.example.com/", "about:blank", "",
-                                "chrome-devtools://devtools/devtools.html"}) {
+  for (const std::string url :
+       {"http://www.example.com/", "about:blank", "", "chrome-devtools://devtools/devtools.html"}) {
     CefWindowInfo windowInfo;
     windowInfo.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     CefRefPtr<CefClient> client = popupClient.get();
