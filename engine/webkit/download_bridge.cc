@@ -24,6 +24,10 @@ namespace {
 
 // The largest piece handed to the handler at once; the handler's interface counts in int.
 constexpr std::size_t CHUNK_SIZE = 64 * 1024;
+// How long a transfer may take to answer before WebKit's download is handed on after all: a
+// server that serves one connection at a time answers the repeated request only once WebKit's
+// own has ended, and some never answer it.
+constexpr guint TAKEOVER_ANSWER_MS = 2000;
 
 class DownloadBridge {
  public:
@@ -110,8 +114,9 @@ class DownloadBridge {
 
   // Asks for the same address again through a transfer of the binding's own, when WebKit's
   // request can be repeated without effects: a GET of an http or https address. Until the
-  // answer, what WebKit stages waits in the staging file, and the download stays referenced so
-  // the bridge outlives the answer.
+  // answer, or for at most TAKEOVER_ANSWER_MS, what WebKit stages waits in the staging file; the
+  // download stays referenced until the answer (or the cookies, when no transfer started), so
+  // the bridge outlives both.
   void OfferTakeover(WebKitWebView* view) {
     WebKitURIRequest* request = webkit_download_get_request(download);
     WebKitURIResponse* response = webkit_download_get_response(download);
@@ -138,6 +143,7 @@ class DownloadBridge {
     takeover.proxy = engine.proxyPlan;
     takeover.expectedLength = webkit_uri_response_get_content_length(response);
     takeoverPending = true;
+    answerTimeout = g_timeout_add(TAKEOVER_ANSWER_MS, OnAnswerLate, this);
     g_object_ref(download);
     webkit_cookie_manager_get_cookies(
         webkit_website_data_manager_get_cookie_manager(engine.dataManager.get()), uri, nullptr,
@@ -145,8 +151,8 @@ class DownloadBridge {
   }
 
   // The headers of WebKit's request that mean the same when sent again. The transport's own
-  // (Host, Connection, lengths) and the encodings are left to libsoup, which decodes only what
-  // it offers.
+  // (Host, Connection, lengths) are left to libsoup, and the transfer asks for the body
+  // unencoded itself, so it comes as WebKit would save it.
   static void KeepRepeatableHeader(const char* name, const char* value, gpointer data) {
     for (const char* own : {"Host", "Connection", "Content-Length", "Accept-Encoding", "Range",
                             "Cookie", "User-Agent", "Accept-Language"}) {
@@ -176,9 +182,24 @@ class DownloadBridge {
         std::move(self->takeover), [self](bool acceptable) { self->Answered(acceptable); });
   }
 
-  // The transfer's answer, on the main thread. An acceptable one takes the handler over and
-  // WebKit's download is cancelled; otherwise WebKit's download goes on from the staged bytes.
+  // No answer in time: WebKit's download goes on alone from what it staged so far, and a later
+  // answer finds nothing pending. The reference on the download stays until that answer, which
+  // comes soon after the transfer is aborted, or until the cookies when no transfer started.
+  // The clock only runs while the takeover is pending, so the bridge is alive here.
+  static gboolean OnAnswerLate(gpointer data) {
+    auto* self = static_cast<DownloadBridge*>(data);
+    self->answerTimeout = 0;
+    self->DropTakeover();
+    if (self->handler) self->Deliver(webkit_download_get_received_data_length(self->download));
+    return G_SOURCE_REMOVE;
+  }
+
+  // The transfer's answer, on the main thread. An acceptable one that comes while the takeover
+  // is still pending takes the handler over and WebKit's download is cancelled; otherwise
+  // WebKit's download goes on from the staged bytes, which a time limit that ran out has
+  // already handed on.
   void Answered(bool acceptable) {
+    StopAnswerClock();
     std::shared_ptr<DownloadTransfer> answered = std::move(transfer);
     transfer.reset();
     if (takeoverPending && handler && acceptable) {
@@ -200,8 +221,18 @@ class DownloadBridge {
 
   // Stops waiting for a transfer's answer; WebKit's download decides the outcome alone.
   void DropTakeover() {
+    StopAnswerClock();
     takeoverPending = false;
     if (transfer) transfer->Abort();
+  }
+
+  // Removes the time limit for the answer, so it never fires once nothing is pending or the
+  // bridge is gone.
+  void StopAnswerClock() {
+    if (answerTimeout != 0) {
+      g_source_remove(answerTimeout);
+      answerTimeout = 0;
+    }
   }
 
   // Hands the handler the staged bytes up to `total`, or up to the end of the file when the file
@@ -288,8 +319,11 @@ class DownloadBridge {
   // The repeated request while it is being prepared, and the transfer once it runs.
   TransferRequest takeover;
   std::shared_ptr<DownloadTransfer> transfer;
-  // True from the offer until the transfer's answer or the end of WebKit's download.
+  // True from the offer until the transfer's answer, its time limit or the end of WebKit's
+  // download.
   bool takeoverPending = false;
+  // The time limit for the transfer's answer while the takeover is pending; 0 for none.
+  guint answerTimeout = 0;
   std::string stagingPath;
   CefRefPtr<CefDownloadHandler> handler;
   int file = -1;

@@ -131,21 +131,31 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   SoupSession* session = soup_session_new();
+  // The body is handed on as the server sends it, so nothing is asked for encoded: WebKit saves
+  // downloads decoded, and a length check on an encoded body would be wrong.
+  soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
   ApplyProxy(session, request.proxy);
   SoupMessage* message = soup_message_new(SOUP_METHOD_GET, request.uri.c_str());
   GInputStream* body = nullptr;
   std::uint64_t length = 0;
+  bool encoded = false;
   if (message != nullptr) {
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     for (const auto& [name, value] : request.headers) {
       soup_message_headers_replace(headers, name.c_str(), value.c_str());
     }
+    // Without the header a server may choose any encoding; the body is wanted as it is.
+    soup_message_headers_replace(headers, "Accept-Encoding", "identity");
     body = soup_session_send(session, message, state->cancellable, nullptr);
-    const goffset announced =
-        soup_message_headers_get_content_length(soup_message_get_response_headers(message));
+    SoupMessageHeaders* response = soup_message_get_response_headers(message);
+    const goffset announced = soup_message_headers_get_content_length(response);
     length = announced > 0 ? static_cast<std::uint64_t>(announced) : 0;
+    // Every coding the response names counts, so the whole list is read, not only its last.
+    const char* encoding = soup_message_headers_get_list(response, "Content-Encoding");
+    encoded = encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0;
   }
-  const bool acceptable = body != nullptr && soup_message_get_status(message) == SOUP_STATUS_OK &&
+  const bool acceptable = body != nullptr && !encoded &&
+                          soup_message_get_status(message) == SOUP_STATUS_OK &&
                           (request.expectedLength == 0 || length == request.expectedLength);
   PostToMainThread([answered = std::move(answered), acceptable] { answered(acceptable); });
 

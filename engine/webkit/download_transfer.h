@@ -36,9 +36,9 @@ struct TransferRequest {
 
 class DownloadTransfer {
  public:
-  // What the main thread hears once the new response is in: true when it is a whole 2xx
-  // response of the expected length, so the transfer can take over; false when the transfer has
-  // ended and WebKit's download should go on.
+  // What the main thread hears once the new response is in: true when it is a 200 response of
+  // the expected length with no content encoding, so the transfer can take over; false when the
+  // transfer has ended and WebKit's download should go on.
   using AnswerCallback = std::function<void(bool acceptable)>;
 
   // Starts the request on a thread of its own; `answered` runs on the main thread, once. The

@@ -1,7 +1,7 @@
 // Faults below the page, with the real launcher and engine: the web process that renders the
-// page crashes or is killed, the network process dies in the middle of a download, and the disk
-// fills up while a download is written. The launcher stays up through all of them, brings the
-// page back, and never reports a broken download as a finished one.
+// page crashes or is killed, the network process dies or the server goes away in the middle of a
+// download, and the disk fills up while a download is written. The launcher stays up through all of
+// them, brings the page back, and never reports a broken download as a finished one.
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/engine_gui/scripted_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/hostile/hostile_session.h"
 
@@ -176,58 +177,92 @@ TEST_F(FaultTest, AReloadThatFailsShowsTheLoadFailedPage) {
   ExpectContained();
 }
 
-// A download whose server has sent the first part and then waits, so the download is still
-// running when the network process dies. It answers a form that was sent, so it is the engine's
-// network process that fetches it (the binding fetches only repeatable requests itself).
-// Disabled: with downloads carried by the launcher's own transfer the partial file no longer
-// arrives the way this test expects before the network process is killed; it is left for the
-// next session to bring back.
-TEST_F(FaultTest, DISABLED_TheNetworkProcessDyingMidDownloadLeavesThePartialFileAndTheFailure) {
-  constexpr std::size_t SENT = 1 << 20;
-  gui::PageServer::Response stalled;
-  stalled.contentType = "application/octet-stream";
-  stalled.headers = {{"Content-Disposition", "attachment; filename=\"halfway.bin\""}};
-  stalled.body.resize(SENT);
-  for (std::size_t i = 0; i < SENT; ++i) stalled.body[i] = static_cast<char>((i * 7) % 251);
-  stalled.neverFinish = true;
-  stalled.announcedLength = 4 * SENT;
-  pages.SetResponse("/files/halfway.bin", stalled);
-  pages.SetPage(LOGIN_PATH, ColouredPage("#205050",
-                                         "<iframe name='target'></iframe><form id='send' "
-                                         "method='post' action='/files/halfway.bin' "
-                                         "target='target'><input name='part' value='1'></form>"
-                                         "<script>document.getElementById('send').submit()"
-                                         "</script>"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0x50)) << "stderr: " << launcher->ReadStderr();
+// A download that announces four times what its server sends: the server sends the first part
+// to WebKit's request and then holds the rest, so WebKit's download is still running, and it
+// answers the binding's repeated request as the case says.
+class HalfwayDownloadTest : public FaultTest {
+ protected:
+  static constexpr std::size_t SENT = 1 << 20;
 
-  const std::string path = documents + "/halfway.bin";
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::error_code missing;
-        return fs::file_size(path, missing) == SENT && !missing;
-      },
-      30s))
-      << "the first part never arrived; Documents: " << ::testing::PrintToString(DocumentsEntries())
-      << "\nstderr: " << launcher->ReadStderr();
+  // Starts the launcher on a page that downloads the file in a frame and waits until Documents
+  // holds the part that was sent. The repeated request gets the same first part, after which
+  // its connection ends, or no answer at all.
+  void StartDownload(bool answerTheRepeat) {
+    body.resize(SENT);
+    for (std::size_t i = 0; i < SENT; ++i) body[i] = static_cast<char>((i * 7) % 251);
+    engine_gui::ScriptedServer::Answer first;
+    first.headers = {{"Content-Type", "application/octet-stream"},
+                     {"Content-Disposition", "attachment; filename=\"halfway.bin\""}};
+    first.body = body;
+    first.announcedLength = 4 * SENT;
+    first.holdAt = SENT;
+    engine_gui::ScriptedServer::Answer second = first;
+    second.holdAt.reset();
+    second.never = !answerTheRepeat;
+    files.Script("/halfway.bin", {first, second});
+    pages.SetPage(LOGIN_PATH, ColouredPage("#205050", "<iframe src='" + files.Url("/halfway.bin") +
+                                                          "'></iframe>"));
+    Start();
+    ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0x50)) << "stderr: " << launcher->ReadStderr();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::error_code missing;
+          return fs::file_size(Path(), missing) == SENT && !missing;
+        },
+        30s))
+        << "the first part never arrived; Documents: "
+        << ::testing::PrintToString(DocumentsEntries()) << "\nstderr: " << launcher->ReadStderr();
+  }
+
+  // The download failed: the engine says so on standard error, the file keeps the part that
+  // came, and the engine's own staged copy is gone.
+  void ExpectThePartialFileAndTheFailure() {
+    EXPECT_TRUE(WaitUntil(
+        [&] { return launcher->ReadStderr().find("download failed") != std::string::npos; }, 30s))
+        << "stderr: " << launcher->ReadStderr();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin"});
+    std::ifstream file(Path(), std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept.size(), SENT);
+    EXPECT_TRUE(kept == body) << "the partial file does not hold the bytes that came";
+    std::error_code code;
+    const fs::path staging = fs::path(launcher->folder()) / "cef/cache/downloads";
+    EXPECT_TRUE(fs::is_empty(staging, code)) << "staged files were left in " << staging;
+    EXPECT_EQ(files.RequestsFor("/halfway.bin").size(), 2u) << "the download was not repeated";
+  }
+
+  std::string Path() const { return documents + "/halfway.bin"; }
+
+  engine_gui::ScriptedServer files;
+  std::string body;
+};
+
+// The server never answers the repeated request, so after the binding's time limit WebKit's
+// network process carries the download alone; then that process dies.
+TEST_F(HalfwayDownloadTest, TheNetworkProcessDyingMidDownloadLeavesThePartialFileAndTheFailure) {
+  StartDownload(false);
+  if (HasFatalFailure()) return;
   const std::vector<pid_t> network = NetworkProcesses();
   ASSERT_FALSE(network.empty()) << "the launcher has no network process";
   for (const pid_t pid : network) kill(pid, SIGKILL);
 
-  // The download fails: the engine says so on standard error, and the file is left as it was.
-  EXPECT_TRUE(WaitUntil(
-      [&] { return launcher->ReadStderr().find("download failed") != std::string::npos; }, 30s))
-      << "stderr: " << launcher->ReadStderr();
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin"});
-  std::ifstream file(path, std::ios::binary);
-  const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept.size(), SENT);
-  EXPECT_TRUE(kept == stalled.body) << "the partial file does not hold the bytes that came";
-  // The engine's own copy of the partial download is gone too.
-  std::error_code code;
-  const fs::path staging = fs::path(launcher->folder()) / "cef/cache/downloads";
-  EXPECT_TRUE(fs::is_empty(staging, code)) << "staged files were left in " << staging;
+  ExpectThePartialFileAndTheFailure();
+  RecordInputs(1);
+  ExpectContained();
+}
+
+// The repeated request is answered alike, so the binding's transfer takes the download over;
+// its server then ends the connection after the first part.
+TEST_F(HalfwayDownloadTest, AServerDroppingATakenOverDownloadLeavesThePartialFileAndTheFailure) {
+  StartDownload(true);
+  if (HasFatalFailure()) return;
+
+  ExpectThePartialFileAndTheFailure();
+  EXPECT_NE(launcher->ReadStderr().find("the body ended after " + std::to_string(SENT)),
+            std::string::npos)
+      << "the transfer did not carry the download; stderr: " << launcher->ReadStderr();
   RecordInputs(1);
   ExpectContained();
 }
