@@ -18,11 +18,12 @@ set(VELK_BUNDLE_FILE
     ${CMAKE_BINARY_DIR}/dist/velk-launcher-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
 add_custom_command(OUTPUT ${VELK_BUNDLE_FILE}
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
-          --launcher $<TARGET_FILE:velk-launcher> --version ${PROJECT_VERSION}
+          --launcher $<TARGET_FILE:velk-launcher>
+          --engine-module $<TARGET_FILE:engine_webkit_module> --version ${PROJECT_VERSION}
           --output ${VELK_BUNDLE_FILE}
           --home ${VELK_HOME_HOST} --payment ${VELK_PAYMENT_HOST}
           --login ${VELK_LOGIN_HOST} --game ${VELK_GAME_HOST}
-  DEPENDS velk-launcher ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
+  DEPENDS velk-launcher engine_webkit_module ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
           ${CMAKE_SOURCE_DIR}/dist/bundle/start.sh ${CMAKE_SOURCE_DIR}/dist/bundle/README.txt
           ${CMAKE_SOURCE_DIR}/dist/bundle/deployment.ini.in
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${VELK_SKIN_FILES} ${VELK_ICON_FILES}
@@ -34,11 +35,12 @@ add_custom_target(dist DEPENDS ${VELK_BUNDLE_FILE})
 set_target_properties(dist PROPERTIES VELK_OUTPUT ${VELK_BUNDLE_FILE})
 
 # The installed layout, which the Debian package carries below /usr. The launcher lives in a
-# folder of its own with its artwork and an empty "game/", and a start script in bin/ runs it
-# there, because it reads the artwork from its working folder. The engine cache, which cannot be
-# written there, goes to the user's cache folder.
+# folder of its own with its engine module, its artwork and an empty "game/", and a start script
+# in bin/ runs it there, because it reads the artwork from its working folder. The engine cache,
+# which cannot be written there, goes to the user's cache folder.
 set(VELK_APP_FOLDER lib/velk-launcher)
 install(TARGETS velk-launcher RUNTIME DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
+install(TARGETS engine_webkit_module LIBRARY DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(FILES ${VELK_SKIN_FILES} DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/game/README.txt
         DESTINATION ${VELK_APP_FOLDER}/game COMPONENT launcher)
@@ -52,7 +54,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/package/com.example.velkaran.metainfo.xml
         DESTINATION share/metainfo COMPONENT launcher)
 
 # The Debian package. Its dependencies are the runtime libraries that dpkg-shlibdeps finds for
-# the executable, never the -dev packages that the build uses.
+# the executable and the engine module (WebKit's are the module's), never the -dev packages that
+# the build uses.
 set(VELK_PACKAGE_MAINTAINER "Velkaran launcher developers <launcher@example.com>"
     CACHE STRING "Maintainer field of the Debian package")
 find_program(VELK_DPKG dpkg)
@@ -87,21 +90,25 @@ include(CPack)
 
 # The package from the build's own install rules. CPack on its own first runs the install step's
 # build of every target, tests included; a test that needs the package cannot wait for that, so
-# this target stages just the launcher's install component and lets CPack pack the staged tree.
+# this target stages just the launcher's install component and lets CPack pack the staged tree
+# (pack-deb.cmake), with the dependencies found for the staged executable and engine module.
+# (CPack's own "package" target finds the same dependencies, but it also adds ldconfig
+# maintainer scripts because of the module below /usr/lib, which this package does without.)
 set(VELK_DEB_FILE ${CMAKE_BINARY_DIR}/dist/${VELK_DEB_FILE_NAME})
 set(VELK_DEB_STAGE ${CMAKE_BINARY_DIR}/CMakeFiles/deb-stage)
 add_custom_command(OUTPUT ${VELK_DEB_FILE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELK_DEB_STAGE}
   COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${VELK_DEB_STAGE}
           ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix /usr --strip --component launcher
-  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-          -D CPACK_INSTALL_CMAKE_PROJECTS=
-          -D CPACK_INSTALLED_DIRECTORIES=${VELK_DEB_STAGE}$<SEMICOLON>.
-  DEPENDS velk-launcher ${VELK_SKIN_FILES} ${CMAKE_SOURCE_DIR}/artwork/icon-large.png
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${VELK_DEB_STAGE}
+          -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DCPACK=${CMAKE_CPACK_COMMAND}
+          -P ${CMAKE_SOURCE_DIR}/cmake/pack-deb.cmake
+  DEPENDS velk-launcher engine_webkit_module ${VELK_SKIN_FILES}
+          ${CMAKE_SOURCE_DIR}/artwork/icon-large.png
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.sh
           ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.desktop
           ${CMAKE_SOURCE_DIR}/dist/package/com.example.velkaran.metainfo.xml
-          ${CMAKE_SOURCE_DIR}/cmake/packaging.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/packaging.cmake ${CMAKE_SOURCE_DIR}/cmake/pack-deb.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing the Debian package"
   VERBATIM)

@@ -89,8 +89,6 @@ void CreateBrowser(Window window) {
 
 void CreateBrowserHost(Window mainWindow) {
   if (!RegisterHostWindowClass()) return;
-  StartEngine();
-
   const Point origin = CentreOnPrimaryScreen(g_skinWidth, g_skinHeight);
   g_hostWindow = CreateTopLevelWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, WS_POPUP | WS_SYSMENU,
                                       origin.x, origin.y, g_skinWidth, g_skinHeight, mainWindow);
@@ -98,15 +96,21 @@ void CreateBrowserHost(Window mainWindow) {
   SetWindowExStyle(g_hostWindow,
                    GetWindowExStyle(g_hostWindow) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   SetLayeredColorKey(g_hostWindow, HOST_COLOR_KEY);
+}
+
+void StartBrowser() {
+  // The engine starts once, and only for a host window that can hold the browser.
+  if (g_hostWindow == NO_WINDOW || g_appHandler != nullptr) return;
+  StartEngine();
+  // The browser's window is in place before the host window is shown, so the host window shows
+  // with it, and it gets the keyboard focus as the host window's first focusable child.
+  CreateBrowser(g_hostWindow);
   ShowWindow(g_hostWindow, ShowCommand::Show);
   UpdateWindow(g_hostWindow);
 }
 
 LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      CreateBrowser(window);
-      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

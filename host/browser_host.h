@@ -2,8 +2,8 @@
 
 // The browser host window "ZiVoz": a borderless top-level window owned by the main window, as
 // large as the skin and lying exactly over it, whose key-coloured background is transparent and
-// click-through, so that only the embedded browser at BROWSER_AREA shows. Creating it starts
-// the browser engine and asks for the browser on the login page.
+// click-through, so that only the embedded browser at BROWSER_AREA shows. The browser engine
+// starts, and the browser on the login page is asked for, only once the skin is on screen.
 
 #include "client/client_handler.h"
 #include "platform/platform.h"
@@ -37,16 +37,21 @@ extern platform::Window g_hostWindow;
 extern CefRefPtr<ClientHandler> g_appHandler;
 
 // Runs on the main window's creation message, with that window as the owner (g_mainWindow is
-// not set yet). Registers the host window class, starts the engine from the command line's
-// settings with the cache forced below the executable (or, where that folder cannot be written,
-// below the user's cache folder, or nowhere) and the engine's own message loop forced on, then
-// creates and shows the host window centred like the main window. If the class cannot be
-// registered, nothing else happens.
+// not set yet). Registers the host window class, then creates the host window centred like the
+// main window, hidden until the browser is in it. If the class cannot be registered, nothing
+// else happens.
 void CreateBrowserHost(platform::Window mainWindow);
 
-// The host window's procedure: creation makes the browser client and asks for the browser;
-// focus is forwarded to the browser's window by a posted message; a close request only warns
-// the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts the game client;
-// destruction posts the quit message.
+// Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
+// back. Starts the engine from the command line's settings with the cache forced below the
+// executable (or, where that folder cannot be written, below the user's cache folder, or
+// nowhere) and the engine's own message loop forced on, then makes the browser client, asks for
+// the browser on the login page in the host window, and shows the host window. Does nothing
+// without a host window or once the browser client exists.
+void StartBrowser();
+
+// The host window's procedure: focus is forwarded to the browser's window by a posted message;
+// a close request only warns the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts
+// the game client; destruction posts the quit message.
 platform::LRESULT HostWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

@@ -37,6 +37,7 @@ bool CreateMainWindow(ShowCommand show) {
 
   ShowWindow(window, show);
   UpdateWindow(window);
+  PostMessageAfterFrame(window, WM_SKIN_SHOWN, 0, 0);
   return true;
 }
 
@@ -44,6 +45,9 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
   switch (message) {
     case WM_CREATE:
       CreateBrowserHost(window);
+      return 0;
+    case WM_SKIN_SHOWN:
+      StartBrowser();
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -41,6 +41,8 @@ constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
+// The first number free for a program's own messages.
+constexpr std::uint32_t WM_USER = 0x0400;
 
 // System commands carried in wParam of WM_SYSCOMMAND.
 constexpr WPARAM SC_MINIMIZE = 0xF020;
@@ -191,6 +193,13 @@ LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM 
 // Queues a message for a window. Safe from any thread. Messages are delivered later, on the main
 // thread, in posting order. Returns false when the window is unknown at posting time.
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Queues a message for a window, to be delivered on the main thread once a frame of that window
+// has been drawn and handed to the display after this call: the frame that first shows it, when
+// it is not on screen yet. Work that the message starts therefore cannot hold back that frame.
+// Main thread only. Returns false when the window is unknown or is not a top-level window of a
+// registered class.
+bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // Queues the quit message. The message loop returns its exit code once the messages posted
 // before it have been delivered.

@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Packs the portable launcher folder for players into a tar.gz: the launcher, its start script,
+# Packs the portable launcher folder for players into a tar.gz: the launcher and its engine
+# module, its start script,
 # the artwork and icons, a deployment file with the given hosts, "game/" with its README, and the
 # players' README. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
-# Usage: make-dist.sh --launcher FILE --version VERSION --output FILE.tar.gz
-#                     --home HOST --payment HOST --login HOST --game HOST
+# Usage: make-dist.sh --launcher FILE --engine-module FILE --version VERSION
+#                     --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 artwork=(bg close mini btcharge btweb btbbs btservice btnormal btpress icon-large icon-small)
 
 usage() {
-  echo "usage: make-dist.sh --launcher FILE --version VERSION --output FILE.tar.gz" \
-    "--home HOST --payment HOST --login HOST --game HOST" >&2
+  echo "usage: make-dist.sh --launcher FILE --engine-module FILE --version VERSION" \
+    "--output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST" >&2
   exit 2
 }
 
-launcher="" version="" output="" home="" payment="" login="" game=""
+launcher="" module="" version="" output="" home="" payment="" login="" game=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
     --launcher) launcher=$2 ;;
+    --engine-module) module=$2 ;;
     --version) version=$2 ;;
     --output) output=$2 ;;
     --home) home=$2 ;;
@@ -30,10 +32,11 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-for value in "$launcher" "$version" "$output" "$home" "$payment" "$login" "$game"; do
+for value in "$launcher" "$module" "$version" "$output" "$home" "$payment" "$login" "$game"; do
   [ -n "$value" ] || usage
 done
 [ -x "$launcher" ] || { echo "make-dist: no launcher executable at $launcher" >&2; exit 1; }
+[ -f "$module" ] || { echo "make-dist: no engine module at $module" >&2; exit 1; }
 # The version names the archive's folder, and the hosts become lines of the deployment file, so
 # neither may carry a separator, a space or a line break.
 [[ "$version" =~ ^[A-Za-z0-9.+~-]+$ ]] || { echo "make-dist: bad version '$version'" >&2; exit 1; }
@@ -49,8 +52,13 @@ folder="$staging/$top"
 mkdir -p "$folder/game"
 
 install -m 755 "$launcher" "$folder/velk-launcher"
+# The launcher loads its engine module from its own folder, under the name it was built with.
+module_name=$(basename "$module")
+install -m 755 "$module" "$folder/$module_name"
 # Players need no debugging information; it is most of the executable's size.
-if command -v strip >/dev/null; then strip --strip-unneeded "$folder/velk-launcher"; fi
+if command -v strip >/dev/null; then
+  strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name"
+fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${artwork[@]}"; do
   install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"

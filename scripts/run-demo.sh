@@ -12,7 +12,7 @@ deploy="$build/demo-deployment"
 
 rm -rf "$deploy"
 mkdir -p "$deploy/game"
-cp "$build/launcher/velk-launcher" "$deploy/"
+cp "$build/launcher/velk-launcher" "$build/launcher/velk-engine-webkit.so" "$deploy/"
 cp "$build/demo/game/cefsimple" "$deploy/game/"
 cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}.png "$deploy/"
 

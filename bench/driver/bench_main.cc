@@ -6,7 +6,8 @@
 // VELK_BENCH_ONLY=startup, handoff or download runs one group alone. VELK_BENCH_LAUNCHER_ENV
 // ("NAME=value NAME=value") adds environment entries for the launcher alone, to try a setting
 // against the references before changing the code; VELK_BENCH_LAUNCHER_PATH measures another
-// build of the launcher; VELK_BENCH_KEEP=1 keeps the work folder with every program's output.
+// build of the launcher (with the engine module beside it, when it has one); VELK_BENCH_KEEP=1
+// keeps the work folder with every program's output.
 // Usage: velk-bench [SCREENSHOT_FOLDER]
 
 #include <fcntl.h>
@@ -229,7 +230,12 @@ class Bench {
     deploy_ = work_ + "/deployment";
     fs::create_directories(deploy_ + "/game");
     const char* launcher = std::getenv("VELK_BENCH_LAUNCHER_PATH");
-    fs::copy_file(launcher != nullptr ? launcher : VELK_LAUNCHER_PATH, deploy_ + "/velk-launcher");
+    const fs::path launcherPath = launcher != nullptr ? launcher : VELK_LAUNCHER_PATH;
+    fs::copy_file(launcherPath, deploy_ + "/velk-launcher");
+    // The launcher loads its engine module from its own folder; a build without one links the
+    // engine itself.
+    const fs::path module = launcherPath.parent_path() / VELK_ENGINE_MODULE_FILE;
+    if (fs::exists(module)) fs::copy_file(module, deploy_ + "/" + VELK_ENGINE_MODULE_FILE);
     fs::copy_file(VELK_GAME_STUB_PATH, deploy_ + "/game/cefsimple");
     for (const char* name : ARTWORK) {
       fs::copy_file(std::string(VELK_ARTWORK_DIR) + "/" + name, deploy_ + "/" + name);

@@ -16,8 +16,10 @@
 #include "engine/webkit/download_transfer.h"
 #include "engine/webkit/engine_context.h"
 #include "engine/webkit/engine_log.h"
+#include "engine/webkit/engine_module.h"
 #include "engine/webkit/main_thread.h"
 #include "engine/webkit/render_mode.h"
+#include "engine/webkit/sandbox_probe.h"
 #include "engine/webkit/webkit_browser.h"
 
 namespace {
@@ -65,7 +67,9 @@ void RunOnMainThread(CefRefPtr<CefTask> task) {
 
 }  // namespace
 
-bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
+namespace engine_webkit {
+
+bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   if (RunningEngine() != nullptr) {
     std::fprintf(stderr, "velk-launcher: engine: the engine is already running\n");
     return false;
@@ -106,8 +110,8 @@ bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   return true;
 }
 
-bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                      const CefString& url, const CefBrowserSettings& settings) {
+bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                   const CefString& url, const CefBrowserSettings& settings) {
   Engine* engine = RunningEngine();
   if (engine == nullptr) {
     std::fprintf(stderr, "velk-launcher: engine: a browser was asked for before the engine ran\n");
@@ -125,7 +129,7 @@ bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> clie
   return true;
 }
 
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   Engine* engine = RunningEngine();
   if (engine == nullptr || !task) return false;
   switch (threadId) {
@@ -140,7 +144,7 @@ bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   return false;
 }
 
-bool CefCurrentlyOn(CefThreadId threadId) {
+bool CurrentlyOn(CefThreadId threadId) {
   Engine* engine = RunningEngine();
   if (engine == nullptr) return false;
   switch (threadId) {
@@ -152,4 +156,30 @@ bool CefCurrentlyOn(CefThreadId threadId) {
       return engine->fileThread.IsCurrentThread();
   }
   return false;
+}
+
+void Prepare() {
+  ProbeSandboxAhead();
+}
+
+}  // namespace engine_webkit
+
+// Programs that link the binding directly (its own GUI tests) call it through these. The
+// launcher's executable has its own definitions instead, which forward to the loaded module
+// (engine_loader.cc); in the module these stay unused.
+bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
+  return engine_webkit::Initialize(settings, std::move(app));
+}
+
+bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                      const CefString& url, const CefBrowserSettings& settings) {
+  return engine_webkit::CreateBrowser(windowInfo, std::move(client), url, settings);
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  return engine_webkit::PostTask(threadId, std::move(task));
+}
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  return engine_webkit::CurrentlyOn(threadId);
 }

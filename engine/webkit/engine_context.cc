@@ -120,7 +120,7 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
       webkit_web_context_new_with_website_data_manager(manager));
   WebKitWebContext* context = engine->webContext.get();
 
-  const SandboxProbe sandbox = ProbeSandbox();
+  const SandboxProbe sandbox = SandboxProbeForStart();
   webkit_web_context_set_sandbox_enabled(context, sandbox.usable);
   if (!sandbox.usable) {
     ReportEngineNotice(LOG_SEVERITY_WARNING,

@@ -8,8 +8,9 @@ namespace engine_webkit {
 // environment already decided (WEBKIT_DISABLE_DMABUF_RENDERER set either way). Without a GPU the
 // DMA-BUF renderer drives a software OpenGL stack in this process, which costs about 60 ms
 // before the first window is shown and about 50 MiB, and paints no faster. Must run on the main
-// thread before the first WebKit object exists; the setting is inherited by every process
-// started from here.
+// thread before the first WebKit object exists. WebKit's own processes inherit the setting; the
+// programs started for the player (StartProgram, ShellOpen) inherit it only when the
+// environment had it.
 void ChooseSharedMemoryRendering();
 
 }  // namespace engine_webkit

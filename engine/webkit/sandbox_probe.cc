@@ -2,7 +2,16 @@
 
 #include <glib.h>
 
+#include <mutex>
+#include <optional>
+
 namespace engine_webkit {
+namespace {
+
+std::mutex g_keptMutex;
+std::optional<SandboxProbe> g_kept;
+
+}  // namespace
 
 SandboxProbe ProbeSandbox() {
   SandboxProbe probe;
@@ -29,6 +38,20 @@ SandboxProbe ProbeSandbox() {
   }
   probe.usable = true;
   return probe;
+}
+
+void ProbeSandboxAhead() {
+  SandboxProbe probe = ProbeSandbox();
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  g_kept = std::move(probe);
+}
+
+SandboxProbe SandboxProbeForStart() {
+  {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (g_kept.has_value()) return *g_kept;
+  }
+  return ProbeSandbox();
 }
 
 }  // namespace engine_webkit

@@ -20,4 +20,11 @@ struct SandboxProbe {
 // reaches it.
 SandboxProbe ProbeSandbox();
 
+// Runs the probe now, on the calling thread, and keeps its result for SandboxProbeForStart, so
+// that the engine's start on the main thread need not wait for bubblewrap. Safe from any thread.
+void ProbeSandboxAhead();
+
+// The result that ProbeSandboxAhead kept, or else a probe run now. Safe from any thread.
+SandboxProbe SandboxProbeForStart();
+
 }  // namespace engine_webkit

@@ -218,6 +218,13 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
   return true;
 }
 
+// The fake draws no frames: the message is queued at once, and a test delivering the queue
+// stands for the frame having reached the screen.
+bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (Find(window) == nullptr) return false;
+  return PostMessage(window, message, wParam, lParam);
+}
+
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   g_queue.push_back(fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});

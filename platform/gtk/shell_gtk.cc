@@ -7,18 +7,67 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/gtk/own_environment.h"
 #include "platform/platform.h"
 
 namespace platform {
+namespace {
+
+// The variables that SetOwnEnvironmentDefault set, which started programs do not inherit.
+std::mutex g_ownVariablesMutex;
+std::vector<std::string> g_ownVariables;
+
+std::vector<std::string> OwnVariables() {
+  std::lock_guard<std::mutex> lock(g_ownVariablesMutex);
+  return g_ownVariables;
+}
+
+// The launcher's environment less its own variables, as "NAME=value" entries.
+std::vector<std::string> EnvironmentForPrograms() {
+  const std::vector<std::string> own = OwnVariables();
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const std::string name = text.substr(0, text.find('='));
+    if (std::find(own.begin(), own.end(), name) == own.end()) entries.push_back(text);
+  }
+  return entries;
+}
+
+}  // namespace
+
+namespace gtk {
+
+bool SetOwnEnvironmentDefault(const char* name, const char* value) {
+  if (std::getenv(name) != nullptr) return false;
+  setenv(name, value, 0);
+  std::lock_guard<std::mutex> lock(g_ownVariablesMutex);
+  g_ownVariables.emplace_back(name);
+  return true;
+}
+
+}  // namespace gtk
 
 bool ShellOpen(const std::string& address) {
+  // The handler is started with the launcher's environment less its own variables.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const std::string& name : OwnVariables()) {
+    g_app_launch_context_unsetenv(context, name.c_str());
+  }
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+  const gboolean opened = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
+  g_object_unref(context);
+  if (!opened) {
     std::fprintf(stderr, "velk-launcher: no default handler opened %s: %s\n", address.c_str(),
                  error != nullptr ? error->message : "unknown error");
     g_clear_error(&error);
@@ -34,7 +83,15 @@ bool StartProgram(const std::vector<std::string>& argv) {
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   // The program gets standard input, output and error and no other descriptor of the
-  // launcher's, no blocked or ignored signals, and the launcher's environment and folder.
+  // launcher's, no blocked or ignored signals, and the launcher's folder and environment, less
+  // the variables the launcher set for itself.
+  const std::vector<std::string> environment = EnvironmentForPrograms();
+  std::vector<char*> environmentEntries;
+  environmentEntries.reserve(environment.size() + 1);
+  for (const std::string& entry : environment) {
+    environmentEntries.push_back(const_cast<char*>(entry.c_str()));
+  }
+  environmentEntries.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -51,8 +108,8 @@ bool StartProgram(const std::vector<std::string>& argv) {
   // address space (a fork took about 20 ms of the hand-off), and reports a program that cannot
   // be executed.
   pid_t child = 0;
-  const int error =
-      posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+  const int error = posix_spawn(&child, arguments[0], &actions, &attributes, arguments.data(),
+                                environmentEntries.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {

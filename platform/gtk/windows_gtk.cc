@@ -36,6 +36,13 @@ struct ClassInfo {
   GList* icons = nullptr;  // GdkPixbuf*, owned
 };
 
+struct PostedMessage {
+  Window window;
+  std::uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
 struct WindowObject {
   Window handle = NO_WINDOW;
   ClassInfo* windowClass = nullptr;  // null for child windows
@@ -57,6 +64,11 @@ struct WindowObject {
   bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
   // The procedure of an adopted dialog window; null for every other window.
   DialogProc dialogProcedure = nullptr;
+  // Messages waiting for the window's next frame on screen (PostMessageAfterFrame), and whether
+  // the window has drawn itself, mapped, since they were queued.
+  std::vector<PostedMessage> afterFrame;
+  bool drawnForAfterFrame = false;
+  bool watchingFrames = false;
 };
 
 std::thread::id g_mainThread;
@@ -70,12 +82,6 @@ cairo_t* g_paintContext = nullptr;  // set while a draw signal dispatches WM_PAI
 std::mutex g_liveMutex;
 std::unordered_set<Window> g_live;
 
-struct PostedMessage {
-  Window window;
-  std::uint32_t message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
 std::mutex g_queueMutex;
 std::deque<PostedMessage> g_queue;
 bool g_drainScheduled = false;
@@ -170,6 +176,12 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     cairo_set_source_surface(cr, window->layeredImage, 0, 0);
     cairo_paint_with_alpha(cr, window->layeredAlpha);
     cairo_restore(cr);
+  }
+  // A drawing made before the X server mapped the window is lost; only one made after it shows.
+  GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+  if (!window->afterFrame.empty() && gdkWindow != nullptr &&
+      (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_WITHDRAWN) == 0) {
+    window->drawnForAfterFrame = true;
   }
   return FALSE;
 }
@@ -278,7 +290,13 @@ void RaiseOwnedWindows(WindowObject* window) {
 
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
-  if (window == nullptr || (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+  if (window == nullptr) return FALSE;
+  // Messages waiting for a frame need one drawn after the X server mapped the window.
+  if ((event->changed_mask & GDK_WINDOW_STATE_WITHDRAWN) != 0 &&
+      (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0 && !window->afterFrame.empty()) {
+    gtk_widget_queue_draw(window->widget);
+  }
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
   if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
     HideOwnedWindows(window);
   } else {
@@ -287,8 +305,13 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   return FALSE;
 }
 
+void WatchFrames(WindowObject* window);
+
 void OnRealize(GtkWidget*, gpointer data) {
-  if (WindowObject* window = Find(HandleFrom(data))) ApplyCursor(window);
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr) return;
+  ApplyCursor(window);
+  if (!window->afterFrame.empty()) WatchFrames(window);
 }
 
 void OnChildDestroyed(GtkWidget*, gpointer data) {
@@ -371,6 +394,30 @@ void Enqueue(const PostedMessage& posted) {
     g_drainScheduled = true;
     g_idle_add_full(G_PRIORITY_DEFAULT, DrainPostedMessages, nullptr, nullptr);
   }
+}
+
+// Runs after every frame of a top-level window that the frame clock painted. Once a frame has
+// drawn the mapped window, the drawing is pushed to the X server before the waiting messages are
+// queued, so whatever they start finds the frame already on its way to the screen.
+void OnAfterPaint(GdkFrameClock*, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || window->afterFrame.empty() || !window->drawnForAfterFrame) return;
+  gdk_display_flush(gtk_widget_get_display(window->widget));
+  std::vector<PostedMessage> messages;
+  messages.swap(window->afterFrame);
+  window->drawnForAfterFrame = false;
+  for (const PostedMessage& posted : messages) Enqueue(posted);
+}
+
+// The frame clock exists once the window is realized; the watch stays for the window's life,
+// and costs one lookup per frame while nothing waits.
+void WatchFrames(WindowObject* window) {
+  if (window->watchingFrames) return;
+  GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+  if (gdkWindow == nullptr) return;
+  g_signal_connect(gdk_window_get_frame_clock(gdkWindow), "after-paint", G_CALLBACK(OnAfterPaint),
+                   HandleData(window->handle));
+  window->watchingFrames = true;
 }
 
 }  // namespace
@@ -759,6 +806,18 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
     if (g_live.count(window) == 0) return false;
   }
   Enqueue(PostedMessage{window, message, wParam, lParam});
+  return true;
+}
+
+bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  AssertMainThread("PostMessageAfterFrame");
+  WindowObject* window = Find(handle);
+  if (window == nullptr || window->windowClass == nullptr) return false;
+  window->afterFrame.push_back(PostedMessage{handle, message, wParam, lParam});
+  window->drawnForAfterFrame = false;
+  WatchFrames(window);
+  // A frame that draws the window is asked for, so the message never waits on an idle screen.
+  gtk_widget_queue_draw(window->widget);
   return true;
 }
 

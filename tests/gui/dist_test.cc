@@ -215,9 +215,10 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder).string());
   }
-  std::set<std::string> expected = {"velk-launcher",  "start.sh",        "README.txt",
-                                    "deployment.ini", "game/README.txt", "icon-large.png",
-                                    "icon-small.png"};
+  const std::string module = fs::path(VELK_ENGINE_MODULE_PATH).filename().string();
+  std::set<std::string> expected = {
+      "velk-launcher",   "start.sh",       "README.txt",     "deployment.ini",
+      "game/README.txt", "icon-large.png", "icon-small.png", module};
   for (const char* name : SKIN) expected.insert(name);
   EXPECT_EQ(files, expected);
 
@@ -364,6 +365,8 @@ TEST_F(PackageTest, InstalledLauncherStartsAndKeepsItsCacheInThePlayersCacheFold
   ASSERT_EQ(package_.status(), 0) << package_.output();
   const fs::path installed = package_.folder();
   ASSERT_TRUE(fs::exists(installed / "velk-launcher")) << package_.output();
+  EXPECT_TRUE(fs::exists(installed / fs::path(VELK_ENGINE_MODULE_PATH).filename()))
+      << "the engine module lies beside the executable";
   EXPECT_TRUE(fs::exists(installed / "game/README.txt")) << "game/ is there, saying what goes in";
   std::ofstream(installed / "deployment.ini") << DeploymentFor(ServerHost());
   if (geteuid() != 0) {

@@ -59,10 +59,11 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
 class InputTest : public ::testing::Test {
  protected:
   // Starts the launcher with the test's hosts and waits for both of its windows.
-  void Start(
-      const std::string& loginPage = "<html><body style='background:#123456'></body></html>") {
+  void Start(const std::string& loginPage = "<html><body style='background:#123456'></body></html>",
+             bool withEngineModule = true) {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
+    deployment.withEngineModule = withEngineModule;
     deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
                                 "\ngame=" + pages.host() + "\n";
     launcher = std::make_unique<LauncherProcess>(deployment);
@@ -172,6 +173,30 @@ TEST_F(InputTest, EachLinkButtonOpensItsPageWithTheDefaultHandler) {
         << "stderr: " << launcher->ReadStderr();
   }
   EXPECT_TRUE(launcher->IsRunning());
+}
+
+TEST_F(InputTest, WithoutItsEngineModuleTheSkinReportsItOnceAndItsButtonsStillWork) {
+  UrlRecorder recorder;
+  Start("<html><body style='background:#123456'></body></html>", false);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return launcher->ReadStderr().find("engine module") != std::string::npos; }, 10s))
+      << "stderr: " << launcher->ReadStderr();
+  ClickAt(WEB);
+  EXPECT_EQ(recorder.WaitForOpened(1, 10000), std::vector<std::string>{HOME_URL})
+      << "stderr: " << launcher->ReadStderr();
+  // The browser area keeps showing the skin beneath it, and the page was never asked for.
+  const Rgb pixel = x11.PixelAt(X(BROWSER) + 290, Y(BROWSER) + 175);
+  EXPECT_FALSE(SameColour(pixel, Rgb{0x12, 0x34, 0x56}));
+  EXPECT_TRUE(pages.Requests().empty());
+  ClickAt(CLOSE);
+  EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
+  const std::string errors = launcher->ReadStderr();
+  std::size_t lines = 0;
+  for (std::size_t at = errors.find("engine module"); at != std::string::npos;
+       at = errors.find("engine module", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << errors;
 }
 
 TEST_F(InputTest, TheCursorIsAHandOverALinkAndAnArrowOverClose) {

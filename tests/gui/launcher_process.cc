@@ -34,6 +34,10 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   char pattern[] = "/tmp/velk-deploy.XXXXXX";
   folder_ = mkdtemp(pattern);
   fs::copy_file(VELK_LAUNCHER_PATH, folder_ + "/velk-launcher");
+  if (deployment.withEngineModule) {
+    const fs::path module = VELK_ENGINE_MODULE_PATH;
+    fs::copy_file(module, fs::path(folder_) / module.filename());
+  }
   for (const char* name : ARTWORK) {
     const auto& missing = deployment.missingArtwork;
     if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;

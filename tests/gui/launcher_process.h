@@ -1,8 +1,8 @@
 #pragma once
 
 // The real launcher executable started by a test from a deployment folder of its own: the
-// executable and "game/" in the folder, the artwork as its working folder. Output goes to files
-// the test reads; the process is killed when the test is done with it.
+// executable, its engine module and "game/" in the folder, the artwork as its working folder.
+// Output goes to files the test reads; the process is killed when the test is done with it.
 
 #include <sys/types.h>
 
@@ -22,6 +22,8 @@ struct Deployment {
   std::string deploymentFile;
   // Whether game/cefsimple (the demo game client) lies beside the executable.
   bool withGameClient = true;
+  // Whether the engine module lies beside the executable, as it is shipped.
+  bool withEngineModule = true;
 };
 
 class LauncherProcess {

@@ -23,10 +23,13 @@ using namespace std::chrono_literals;
 
 class PopupTest : public HostileTest {
  protected:
-  // Starts the launcher and watches for top-level windows from the moment its own are up.
+  // Starts the launcher and watches for top-level windows from the moment its own are up: the
+  // host window follows the skin once the engine has started.
   void StartWatching() {
     Start();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(x11.WaitForWindow("ZiVoz", 20s).has_value())
+        << "stderr: " << launcher->ReadStderr();
     x11.WatchTopLevelMaps();
     for (const char* windowClass : {"VELK", "ZiVoz"}) {
       for (const ::Window window : x11.FindWindowsByClass(windowClass)) own.insert(window);

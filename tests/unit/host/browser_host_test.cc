@@ -44,8 +44,30 @@ class BrowserHostTest : public ::testing::Test {
     arguments.insert(arguments.begin(), "/opt/velk/velk-launcher");
     fake::SetProcessArguments(arguments);
     CreateBrowserHost(g_mainWindow);
+    StartBrowser();
   }
 };
+
+TEST_F(BrowserHostTest, TheHostWindowWaitsForTheSkinBeforeTheEngineStartsOnce) {
+  fake::SetProcessArguments({"/opt/velk/velk-launcher"});
+  CreateBrowserHost(g_mainWindow);
+  ASSERT_NE(g_hostWindow, NO_WINDOW);
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0) << "nothing of the engine before the skin shows";
+  EXPECT_TRUE(fake_engine::BrowserRequests().empty());
+  EXPECT_FALSE(IsWindowVisible(g_hostWindow)) << "hidden until the browser is in it";
+
+  StartBrowser();
+  StartBrowser();
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  EXPECT_EQ(fake_engine::BrowserRequests().size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+}
+
+TEST_F(BrowserHostTest, WithoutAHostWindowTheEngineNeverStarts) {
+  StartBrowser();
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  EXPECT_EQ(g_appHandler, nullptr);
+}
 
 TEST_F(BrowserHostTest, StartsTheEngineWithTheCacheBesideTheExecutableAndItsOwnLoop) {
   StartWith({"--cache-path=/tmp/elsewhere", "--user-agent=VelkTest/1.0"});

@@ -59,6 +59,7 @@ TEST_P(EngineCacheTest, StartsTheEngineWithTheFirstWritableCache) {
 
   ::testing::internal::CaptureStderr();
   CreateBrowserHost(g_mainWindow);
+  StartBrowser();
   const std::string errors = ::testing::internal::GetCapturedStderr();
 
   ASSERT_EQ(fake_engine::InitializeCalls(), 1);

@@ -7,6 +7,7 @@
 #include "launcher/main_window.h"
 #include "launcher/skin.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/unit/fake_engine/fake_engine.h"
 
 namespace {
 using namespace platform;
@@ -15,6 +16,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    fake_engine::Reset();
+    g_appHandler = nullptr;
     for (auto& image : g_skinImages) image = Image{};
     g_skinImages[SKIN_BACKGROUND].width = g_skinWidth = 1000;
     g_skinImages[SKIN_BACKGROUND].height = g_skinHeight = 600;
@@ -63,6 +66,22 @@ TEST_F(MainWindowTest, BecomesABorderlessLayeredWindowShownWithTheSkin) {
   EXPECT_EQ(record->lastSurface.At(500, 300), 0xFF203040u);
   EXPECT_EQ(g_skinBlend.constantAlpha, 255);
   EXPECT_EQ(g_skinBlend.alphaFormat, AC_SRC_ALPHA);
+}
+
+TEST_F(MainWindowTest, TheBrowserStartsOnlyAfterTheFrameThatShowsTheSkin) {
+  fake::SetProcessArguments({"/opt/velk/velk-launcher"});
+  ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
+  ASSERT_NE(g_hostWindow, NO_WINDOW) << "the host window exists with the skin";
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  const auto pending = fake::PendingMessages();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].window, g_mainWindow);
+  EXPECT_EQ(pending[0].message, WM_SKIN_SHOWN);
+
+  fake::DeliverPostedMessages();
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  ASSERT_EQ(fake_engine::BrowserRequests().size(), 1u);
+  EXPECT_EQ(fake_engine::BrowserRequests()[0].windowInfo.parent_window, g_hostWindow);
 }
 
 TEST_F(MainWindowTest, ACloseRequestEndsTheLoopWithZero) {

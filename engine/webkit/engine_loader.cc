@@ -1,0 +1,142 @@
+// The engine entry points of the launcher's executable: each waits for, or checks, the module
+// that StartLoadingEngine loads, and forwards to the table it exports.
+
+#include "engine/webkit/engine_loader.h"
+
+#include <dlfcn.h>
+#include <gmodule.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/webkit/engine_module.h"
+#include "platform/platform.h"
+
+namespace engine_webkit {
+namespace {
+
+// The loading thread, joined by the first caller that needs the module, or at exit when nobody
+// did (a launcher whose window could not be made).
+struct ModuleLoading {
+  std::mutex mutex;
+  std::thread thread;
+  bool started = false;
+  ~ModuleLoading() {
+    if (thread.joinable()) thread.join();
+  }
+};
+ModuleLoading g_loading;
+
+// Set once the module is loaded and its table found; never reset, as the module stays loaded.
+std::atomic<const EngineEntryPoints*> g_entryPoints{nullptr};
+
+// Libraries of the module's graph loaded ahead of it, on the loading thread, each found the way
+// the module's own dependency on it would be found; where one is missing, the module's loading
+// reports it.
+//
+// libsoup first, through GModule: its initialisation takes GModule's lock while the dynamic
+// loader's lock is held, and GTK on the main thread takes the two in the other order (GModule's
+// in gtk_init and whenever it builds a widget from a template, then the loader's), which left
+// the two threads waiting on each other for ever in about half the starts. Through GModule the
+// loading thread takes GModule's lock first too, and holds it only for libsoup's short loading,
+// so the main thread is not held back for the module's whole loading.
+//
+// Then flite's voice data, which WebKit's speech synthesis pulls in and which binds about
+// 30 000 symbols to itself while it is loaded: loaded with the module, each of those lookups
+// would first pass every library the executable already holds; on its own, with its own
+// libraries searched first, the module's loading takes about 35 ms less. Sanitizer runtimes
+// refuse that kind of loading, so those builds leave it to the module.
+void PreloadLibraries() {
+  if (GModule* soup = g_module_open_full("libsoup-3.0.so.0", G_MODULE_BIND_LOCAL, nullptr)) {
+    g_module_make_resident(soup);
+  }
+#ifndef VELK_SANITIZED_BUILD
+  dlopen("libflite_cmu_time_awb.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+#endif
+}
+
+void LoadModule() {
+  const std::string folder = platform::GetExecutableDirectory();
+  if (folder.empty()) {
+    std::fprintf(stderr,
+                 "velk-launcher: engine: the executable's folder is unknown, so the engine "
+                 "module cannot be found; the launcher runs without its browser\n");
+    return;
+  }
+  PreloadLibraries();
+  // An absolute path: the dynamic loader then searches nothing, neither its library path nor
+  // the working folder. The engine is never shut down, so the module stays loaded.
+  const std::string path = folder + "/" + VELK_ENGINE_MODULE_FILE;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (module == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: engine: cannot load the engine module (%s); the launcher runs "
+                 "without its browser\n",
+                 dlerror());
+    return;
+  }
+  const auto* entryPoints =
+      static_cast<const EngineEntryPoints*>(dlsym(module, ENGINE_ENTRY_POINTS_SYMBOL));
+  if (entryPoints == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: engine: %s holds no engine entry points; the launcher runs "
+                 "without its browser\n",
+                 path.c_str());
+    return;
+  }
+  entryPoints->prepare();
+  g_entryPoints.store(entryPoints);
+}
+
+// The module's table once loading has ended, loading it here if nobody started it; null when
+// it could not be loaded.
+const EngineEntryPoints* WaitForModule() {
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (!g_loading.started) {
+    g_loading.started = true;
+    LoadModule();
+  } else if (g_loading.thread.joinable()) {
+    g_loading.thread.join();
+  }
+  return g_entryPoints.load();
+}
+
+}  // namespace
+
+void StartLoadingEngine() {
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (g_loading.started) return;
+  g_loading.started = true;
+  g_loading.thread = std::thread(LoadModule);
+}
+
+}  // namespace engine_webkit
+
+using engine_webkit::g_entryPoints;
+
+bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
+  const engine_webkit::EngineEntryPoints* engine = engine_webkit::WaitForModule();
+  return engine != nullptr && engine->initialize(settings, std::move(app));
+}
+
+// The other entry points never wait: before the module is loaded there is no engine, and they
+// answer as the binding does without a started engine.
+bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                      const CefString& url, const CefBrowserSettings& settings) {
+  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
+  return engine != nullptr && engine->createBrowser(windowInfo, std::move(client), url, settings);
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
+  return engine != nullptr && engine->postTask(threadId, std::move(task));
+}
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
+  return engine != nullptr && engine->currentlyOn(threadId);
+}
