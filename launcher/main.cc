@@ -1,7 +1,7 @@
 // The launcher's entry point: connect to the desktop, load the skin and the strings, create the
 // main window, start loading the engine and run the message loop until the quit message arrives.
 
-#include "engine/webkit/engine_loader.h"
+#include "engine/engine.h"
 #include "host/endpoints.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
@@ -21,7 +21,7 @@ int main() {
   // The engine module loads on a thread of its own while the skin's first frame is drawn, and
   // the engine starts once both are done. Loading it any earlier, alongside the skin's making,
   // held the skin back more than it brought the page forward.
-  engine_webkit::StartLoadingEngine();
+  StartLoadingEngine();
 
   // Every key message is offered to the accelerators, addressed to the window that got the key:
   // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.

@@ -1,8 +1,6 @@
 // The engine entry points of the launcher's executable: each waits for, or checks, the module
 // that StartLoadingEngine loads, and forwards to the table it exports.
 
-#include "engine/webkit/engine_loader.h"
-
 #include <dlfcn.h>
 #include <gmodule.h>
 
@@ -107,14 +105,18 @@ const EngineEntryPoints* WaitForModule() {
 
 }  // namespace
 
+}  // namespace engine_webkit
+
+// The module loads on a thread of its own. It is taken only from the executable's own folder, by
+// absolute path; a module that cannot be loaded is reported with one line on standard error, and
+// CefInitialize then returns false.
 void StartLoadingEngine() {
+  using engine_webkit::g_loading;
   std::lock_guard<std::mutex> lock(g_loading.mutex);
   if (g_loading.started) return;
   g_loading.started = true;
-  g_loading.thread = std::thread(LoadModule);
+  g_loading.thread = std::thread(engine_webkit::LoadModule);
 }
-
-}  // namespace engine_webkit
 
 using engine_webkit::g_entryPoints;
 
