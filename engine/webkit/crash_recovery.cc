@@ -1,5 +1,6 @@
 #include "engine/webkit/crash_recovery.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/cef_ref_ptr.h"
@@ -17,8 +18,7 @@ constexpr const char* RECOVERY_KEY = "velk-crash-recovery";
 // What a view remembers of the ends of its web processes.
 struct Recovery {
   // When the last recovery reloaded the page; unset before the first one.
-  bool reloaded = false;
-  Clock::time_point lastReload;
+  std::optional<Clock::time_point> lastReload;
   // Quick ends in a row, as ReloadDelay counts them.
   int quickEnds = 0;
   // The timeout source of a reload that waits, or 0.
@@ -48,7 +48,6 @@ void Reload(WebKitWebView* view) {
   const CefRefPtr<WebKitBrowser> browser = WebKitBrowser::FromView(view);
   if (!browser) return;
   if (browser->IsPopup() && !browser->HasDocument()) return;
-  recovery.reloaded = true;
   recovery.lastReload = Clock::now();
   WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
   if (webkit_back_forward_list_get_current_item(history) != nullptr) {
@@ -77,7 +76,7 @@ void RecoverFromWebProcessEnd(WebKitWebView* view, WebKitWebProcessTerminationRe
   Recovery& recovery = RecoveryOf(view);
   // One reload already waits; it brings the page back once.
   if (recovery.pendingReload != 0) return;
-  const bool quick = recovery.reloaded && Clock::now() - recovery.lastReload < QUICK_LIFETIME;
+  const bool quick = recovery.lastReload && Clock::now() - *recovery.lastReload < QUICK_LIFETIME;
   recovery.quickEnds = quick ? recovery.quickEnds + 1 : 0;
   const std::chrono::milliseconds delay = ReloadDelay(recovery.quickEnds);
   if (delay.count() > 0) {

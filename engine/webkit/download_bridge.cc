@@ -22,8 +22,6 @@
 namespace engine_webkit {
 namespace {
 
-// The largest piece handed to the handler at once; the handler's interface counts in int.
-constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 // How long a transfer may take to answer before WebKit's download is handed on after all: a
 // server that serves one connection at a time answers the repeated request only once WebKit's
 // own has ended, and some never answer it.
@@ -142,7 +140,6 @@ class DownloadBridge {
     }
     takeover.proxy = engine.proxyPlan;
     takeover.expectedLength = webkit_uri_response_get_content_length(response);
-    takeoverPending = true;
     answerTimeout = g_timeout_add(TAKEOVER_ANSWER_MS, OnAnswerLate, this);
     g_object_ref(download);
     webkit_cookie_manager_get_cookies(
@@ -172,7 +169,7 @@ class DownloadBridge {
       header += std::string(soup_cookie_get_name(cookie)) + "=" + soup_cookie_get_value(cookie);
     }
     g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-    if (!self->takeoverPending) {
+    if (!self->TakeoverPending()) {
       // WebKit's download ended while the cookies were read; it stays as it ended.
       g_object_unref(self->download);
       return;
@@ -199,30 +196,28 @@ class DownloadBridge {
   // WebKit's download goes on from the staged bytes, which a time limit that ran out has
   // already handed on.
   void Answered(bool acceptable) {
+    const bool pending = TakeoverPending();
     StopAnswerClock();
     std::shared_ptr<DownloadTransfer> answered = std::move(transfer);
-    transfer.reset();
-    if (takeoverPending && handler && acceptable) {
-      takeoverPending = false;
+    if (pending && handler && acceptable) {
       CefRefPtr<CefDownloadHandler> taken = handler;
       handler = nullptr;
       answered->Proceed(taken);
       webkit_download_cancel(download);
     } else {
       answered->Abort();
-      if (takeoverPending) {
-        takeoverPending = false;
-        if (handler) Deliver(webkit_download_get_received_data_length(download));
-      }
+      if (pending && handler) Deliver(webkit_download_get_received_data_length(download));
     }
     // Last: dropping the reference may finalize the download, and this bridge with it.
     g_object_unref(download);
   }
 
+  // A takeover is pending exactly while the time limit for its answer runs.
+  bool TakeoverPending() const { return answerTimeout != 0; }
+
   // Stops waiting for a transfer's answer; WebKit's download decides the outcome alone.
   void DropTakeover() {
     StopAnswerClock();
-    takeoverPending = false;
     if (transfer) transfer->Abort();
   }
 
@@ -239,15 +234,15 @@ class DownloadBridge {
   // is shorter: WebKit's file runs ahead of its totals, and a short read only means the rest
   // comes with a later report.
   void Deliver(std::uint64_t total) {
-    if (takeoverPending) return;
+    if (TakeoverPending()) return;
     if (file < 0) {
       file = open((stagingPath + PARTIAL_DOWNLOAD_SUFFIX).c_str(), O_RDONLY | O_CLOEXEC);
       if (file < 0) return;
     }
-    std::vector<char> buffer(CHUNK_SIZE);
+    std::vector<char> buffer(DOWNLOAD_CHUNK_SIZE);
     while (handler && delivered < total) {
       const std::size_t wanted =
-          static_cast<std::size_t>(std::min<std::uint64_t>(CHUNK_SIZE, total - delivered));
+          static_cast<std::size_t>(std::min<std::uint64_t>(DOWNLOAD_CHUNK_SIZE, total - delivered));
       const ssize_t count = read(file, buffer.data(), wanted);
       if (count < 0 && errno == EINTR) continue;
       if (count < 0) {
@@ -319,10 +314,9 @@ class DownloadBridge {
   // The repeated request while it is being prepared, and the transfer once it runs.
   TransferRequest takeover;
   std::shared_ptr<DownloadTransfer> transfer;
-  // True from the offer until the transfer's answer, its time limit or the end of WebKit's
-  // download.
-  bool takeoverPending = false;
-  // The time limit for the transfer's answer while the takeover is pending; 0 for none.
+  // The time limit for the transfer's answer: it runs from the offer until the transfer's
+  // answer, its expiry or the end of WebKit's download, so it also marks the takeover as
+  // pending. 0 for none.
   guint answerTimeout = 0;
   std::string stagingPath;
   CefRefPtr<CefDownloadHandler> handler;

@@ -32,10 +32,8 @@ struct DownloadTransfer::State {
 
 namespace {
 
-// The largest piece handed to the handler at once; the handler's interface counts in int.
-constexpr std::size_t CHUNK_SIZE = 64 * 1024;
 // How much is read from the network at once.
-constexpr std::size_t READ_SIZE = 4 * CHUNK_SIZE;
+constexpr std::size_t READ_SIZE = 4 * DOWNLOAD_CHUNK_SIZE;
 // How far the network may run ahead of the file thread.
 constexpr std::uint64_t FILE_THREAD_SLACK = 8 * 1024 * 1024;
 
@@ -104,7 +102,7 @@ bool Stream(GInputStream* body, std::uint64_t length, CefRefPtr<CefDownloadHandl
     }
     if (count == 0) break;
     for (gssize at = 0; at < count;) {
-      const int piece = static_cast<int>(std::min<gssize>(CHUNK_SIZE, count - at));
+      const int piece = static_cast<int>(std::min<gssize>(DOWNLOAD_CHUNK_SIZE, count - at));
       if (!handler->ReceivedData(buffer.data() + at, piece)) return false;
       at += piece;
     }

@@ -8,6 +8,7 @@
 // handler. Until the new response has shown that it is the same resource, WebKit's download
 // goes on; whoever decides on the main thread keeps the one that works.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@
 #include "engine/webkit/proxy_plan.h"
 
 namespace engine_webkit {
+
+// The largest piece a download hands the handler at once, from WebKit's staging file or from a
+// transfer; the handler's interface counts in int.
+constexpr std::size_t DOWNLOAD_CHUNK_SIZE = 64 * 1024;
 
 struct TransferRequest {
   std::string uri;

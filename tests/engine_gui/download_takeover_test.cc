@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "engine/cef_ref_counted.h"
-#include "tests/engine_gui/scripted_server.h"
 #include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 namespace engine_gui {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ScriptedServer;
 
 // A body in which every position has its own pattern, so a lost, doubled or reordered chunk
 // shows.

@@ -2,17 +2,10 @@
 // a link in the browser area and the file lands in the Documents folder of the session's
 // temporary home, written by the launcher under a name that never overwrites another file.
 
-#include <arpa/inet.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +22,7 @@
 #include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 
 namespace gui {
 namespace {
@@ -93,88 +87,20 @@ std::uintmax_t SizeOf(const std::string& path) {
   return code ? 0 : size;
 }
 
-// A server that answers every request with the headers of a whole attachment and then drops the
-// connection after half of its bytes, as a server that fails half way through would.
-class DroppingServer {
- public:
-  static constexpr std::size_t FULL_SIZE = 4 << 20;
-  static constexpr std::size_t SENT_SIZE = FULL_SIZE / 2;
+// An attachment announced whole of which a server sends only the first half before it drops the
+// connection, as a server that fails half way through would; every request gets the same.
+constexpr std::size_t DROPPED_FULL_SIZE = 4 << 20;
+constexpr std::size_t DROPPED_SENT_SIZE = DROPPED_FULL_SIZE / 2;
 
-  DroppingServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener_, 8) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "the dropping server could not listen";
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-
-  ~DroppingServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) close(listener_);
-  }
-
-  std::string Address(const std::string& name) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + name;
-  }
-  int Connections() const { return connections_; }
-
- private:
-  void Serve() {
-    // The loop is bounded by the test's lifetime: it looks at the stop flag every 100 ms.
-    while (!stop_) {
-      pollfd waiting{listener_, POLLIN, 0};
-      if (poll(&waiting, 1, 100) <= 0) continue;
-      const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
-      ++connections_;
-      Answer(connection);
-      shutdown(connection, SHUT_RDWR);
-      close(connection);
-    }
-  }
-
-  static void Answer(int connection) {
-    std::string request;
-    std::array<char, 4096> buffer{};
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      pollfd readable{connection, POLLIN, 0};
-      if (poll(&readable, 1, 5000) <= 0) return;
-      const ssize_t got = read(connection, buffer.data(), buffer.size());
-      if (got <= 0) return;
-      request.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    std::string response =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-        "Content-Disposition: attachment; filename=\"broken.bin\"\r\n"
-        "Content-Length: " +
-        std::to_string(FULL_SIZE) + "\r\nConnection: close\r\n\r\n";
-    std::vector<std::uint8_t> body(SENT_SIZE);
-    demo::FillPattern(0, body.data(), body.size());
-    response.append(reinterpret_cast<const char*>(body.data()), body.size());
-    std::size_t written = 0;
-    while (written < response.size()) {
-      const ssize_t sent =
-          send(connection, response.data() + written, response.size() - written, MSG_NOSIGNAL);
-      if (sent <= 0) return;
-      written += static_cast<std::size_t>(sent);
-    }
-  }
-
-  int listener_ = -1;
-  unsigned port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> connections_{0};
-  std::thread thread_;
-};
+test_support::ScriptedServer::Answer DroppedAttachment() {
+  test_support::ScriptedServer::Answer answer;
+  answer.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"broken.bin\""}};
+  answer.body.resize(DROPPED_SENT_SIZE);
+  demo::FillPattern(0, reinterpret_cast<std::uint8_t*>(answer.body.data()), answer.body.size());
+  answer.announcedLength = DROPPED_FULL_SIZE;
+  return answer;
+}
 
 // The Documents folder the launcher uses: XDG_DOCUMENTS_DIR of the user-dirs settings when they
 // name one, otherwise "Documents" in the home folder.
@@ -355,9 +281,10 @@ TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
 }
 
 TEST_F(DownloadTest, AServerThatDropsTheConnectionHalfWayLeavesThePartialFile) {
-  DroppingServer dropping;
+  test_support::ScriptedServer dropping;
+  dropping.Script("/broken.bin", {DroppedAttachment()});
   PageServer pages;
-  pages.SetPage(LOGIN_PATH, LinkPage("#704080", dropping.Address("broken.bin")));
+  pages.SetPage(LOGIN_PATH, LinkPage("#704080", dropping.Url("/broken.bin")));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x70, 0x40, 0x80)) << "stderr: " << launcher->ReadStderr();
 
@@ -366,7 +293,7 @@ TEST_F(DownloadTest, AServerThatDropsTheConnectionHalfWayLeavesThePartialFile) {
   // The handler is released without completing: the partial file stays and is closed.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline &&
-         !(dropping.Connections() > 0 && fs::exists(path) && SizeOf(path) > 0 &&
+         !(!dropping.RequestsFor("/broken.bin").empty() && fs::exists(path) && SizeOf(path) > 0 &&
            !LauncherHasOpen(path))) {
     std::this_thread::sleep_for(100ms);
   }
@@ -375,7 +302,7 @@ TEST_F(DownloadTest, AServerThatDropsTheConnectionHalfWayLeavesThePartialFile) {
   EXPECT_FALSE(LauncherHasOpen(path)) << "the partial file was closed";
   const std::uintmax_t size = SizeOf(path);
   EXPECT_GT(size, 0u);
-  EXPECT_LE(size, DroppingServer::SENT_SIZE);
+  EXPECT_LE(size, DROPPED_SENT_SIZE);
   EXPECT_TRUE(HoldsPatternPrefix(path));
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"broken.bin"});
   EXPECT_TRUE(launcher->IsRunning());

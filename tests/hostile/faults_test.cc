@@ -16,9 +16,9 @@
 #include <set>
 #include <thread>
 
-#include "tests/engine_gui/scripted_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/hostile/hostile_session.h"
+#include "tests/support/scripted_server.h"
 
 namespace hostile {
 namespace {
@@ -190,13 +190,13 @@ class HalfwayDownloadTest : public FaultTest {
   void StartDownload(bool answerTheRepeat) {
     body.resize(SENT);
     for (std::size_t i = 0; i < SENT; ++i) body[i] = static_cast<char>((i * 7) % 251);
-    engine_gui::ScriptedServer::Answer first;
+    test_support::ScriptedServer::Answer first;
     first.headers = {{"Content-Type", "application/octet-stream"},
                      {"Content-Disposition", "attachment; filename=\"halfway.bin\""}};
     first.body = body;
     first.announcedLength = 4 * SENT;
     first.holdAt = SENT;
-    engine_gui::ScriptedServer::Answer second = first;
+    test_support::ScriptedServer::Answer second = first;
     second.holdAt.reset();
     second.never = !answerTheRepeat;
     files.Script("/halfway.bin", {first, second});
@@ -235,7 +235,7 @@ class HalfwayDownloadTest : public FaultTest {
 
   std::string Path() const { return documents + "/halfway.bin"; }
 
-  engine_gui::ScriptedServer files;
+  test_support::ScriptedServer files;
   std::string body;
 };
 

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine_gui {
+namespace test_support {
 
 class ScriptedServer {
  public:
@@ -253,4 +253,4 @@ class ScriptedServer {
   std::vector<std::thread> connections;
 };
 
-}  // namespace engine_gui
+}  // namespace test_support
