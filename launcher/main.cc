@@ -1,5 +1,5 @@
-// The launcher's entry point: connect to the desktop, load the skin and the strings, create the
-// main window, start loading the engine and run the message loop until the quit message arrives.
+// The launcher's entry point: connect to the desktop, start loading the engine, load the skin and
+// the strings, create the main window and run the message loop until the quit message arrives.
 
 #include "engine/engine.h"
 #include "host/endpoints.h"
@@ -11,6 +11,10 @@
 int main() {
   // Without a display nothing can be shown; the reason is on standard error.
   if (!platform::InitializePlatform()) return 1;
+  // The engine module loads on a thread of its own while the skin is made and drawn; the engine
+  // starts once both are done. The platform has already made the dynamic-loader calls that the
+  // first window would make, so the skin never waits for the module's loading.
+  StartLoadingEngine();
 
   LoadDeploymentFile(platform::GetExecutableDirectory() + "/" + DEPLOYMENT_FILE);
   LoadSkinImages();
@@ -18,10 +22,6 @@ int main() {
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);
   RegisterMainWindowClass();
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
-  // The engine module loads on a thread of its own while the skin's first frame is drawn, and
-  // the engine starts once both are done. Loading it any earlier, alongside the skin's making,
-  // held the skin back more than it brought the page forward.
-  StartLoadingEngine();
 
   // Every key message is offered to the accelerators, addressed to the window that got the key:
   // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.

@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "platform/gtk/alpha_region.h"
+#include "platform/gtk/first_use_loading.h"
 #include "platform/gtk/native_window.h"
 #include "platform/platform.h"
 
@@ -431,6 +432,7 @@ bool InitializePlatform() {
                  display != nullptr ? display : "");
     return false;
   }
+  gtk::LoadFirstUseParts();
   return true;
 }
 
