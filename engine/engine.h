@@ -16,9 +16,10 @@
 
 // Starts making the engine ready in the background, so that CefInitialize later finds it ready
 // instead of doing that work itself; the engine does not start here. Calling it is optional,
-// and calls after the first do nothing. Main thread; the launcher calls it once its window is
-// shown. Only the launcher's executable, which loads the engine binding at run time, provides
-// it; programs that link the binding itself, and the unit tests' fake, have nothing to load.
+// and calls after the first do nothing. Main thread; the launcher calls it right after the
+// platform has started, before it makes the skin. Only the launcher's executable, which loads
+// the engine binding at run time, provides it; programs that link the binding itself, and the
+// unit tests' fake, have nothing to load.
 void StartLoadingEngine();
 
 // Starts the engine. `settings` is copied during the call; `app`, which may be none, is kept and

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs the portable launcher folder for players into a tar.gz: the launcher and its engine
-# module, its start script,
-# the artwork and icons, a deployment file with the given hosts, "game/" with its README, and the
-# players' README. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
+# module, its start script, the artwork and icons, a deployment file with the given hosts,
+# "game/" with its README, and the players' README. The archive holds one folder,
+# velk-launcher-VERSION, so it unpacks cleanly.
 # Usage: make-dist.sh --launcher FILE --engine-module FILE --version VERSION
 #                     --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST
 set -euo pipefail

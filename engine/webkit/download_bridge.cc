@@ -59,9 +59,7 @@ class DownloadBridge {
   }
 
   static void OnReceivedData(WebKitDownload*, guint64, gpointer data) {
-    auto* self = static_cast<DownloadBridge*>(data);
-    if (!self->handler) return;
-    self->Deliver(webkit_download_get_received_data_length(self->download));
+    static_cast<DownloadBridge*>(data)->DeliverReceived();
   }
 
   static void OnFailed(WebKitDownload*, GError* error, gpointer data) {
@@ -187,7 +185,7 @@ class DownloadBridge {
     auto* self = static_cast<DownloadBridge*>(data);
     self->answerTimeout = 0;
     self->DropTakeover();
-    if (self->handler) self->Deliver(webkit_download_get_received_data_length(self->download));
+    self->DeliverReceived();
     return G_SOURCE_REMOVE;
   }
 
@@ -206,7 +204,7 @@ class DownloadBridge {
       webkit_download_cancel(download);
     } else {
       answered->Abort();
-      if (pending && handler) Deliver(webkit_download_get_received_data_length(download));
+      if (pending) DeliverReceived();
     }
     // Last: dropping the reference may finalize the download, and this bridge with it.
     g_object_unref(download);
@@ -228,6 +226,11 @@ class DownloadBridge {
       g_source_remove(answerTimeout);
       answerTimeout = 0;
     }
+  }
+
+  // Hands a handler, if there is one, everything WebKit has received so far.
+  void DeliverReceived() {
+    if (handler) Deliver(webkit_download_get_received_data_length(download));
   }
 
   // Hands the handler the staged bytes up to `total`, or up to the end of the file when the file

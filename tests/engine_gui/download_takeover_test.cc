@@ -26,18 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::ScriptedServer;
 
-// A body in which every position has its own pattern, so a lost, doubled or reordered chunk
-// shows.
-std::string Payload(std::size_t size, std::uint32_t seed) {
-  std::string body(size, '\0');
-  std::uint32_t state = seed;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    state = (state ^ static_cast<std::uint32_t>(i)) * 16777619u;
-    body[i] = static_cast<char>(state >> 24);
-  }
-  return body;
-}
-
 // What a handler saw. The transfer calls its handler on a thread of its own, so the test reads
 // the log under its lock while the download runs; the handler shares it, so a handler that
 // outlives a failed test still writes into a live log.
@@ -116,7 +104,7 @@ class UnansweredRepeatTest : public DownloadTakeoverTest,
 // yet. A binding that waited for the repeat's answer would never hand anything on.
 TEST_P(UnansweredRepeatTest, WebKitCarriesTheDownloadWithinAFewSeconds) {
   constexpr std::size_t SIZE = 2 * 1024 * 1024;
-  const std::string payload = Payload(SIZE, 2166136261u);
+  const std::string payload = PatternedPayload(SIZE);
   ScriptedServer server;
   ScriptedServer::Answer webkit;
   webkit.headers = {{"Content-Type", "application/octet-stream"},
@@ -128,7 +116,7 @@ TEST_P(UnansweredRepeatTest, WebKitCarriesTheDownloadWithinAFewSeconds) {
   repeat.holdAt.reset();
   repeat.never = GetParam().never;
   repeat.delay = 4s;
-  repeat.body = Payload(SIZE, 12345u);
+  repeat.body = PatternedPayload(SIZE, 12345u);
   server.Script("/held.bin", {webkit, repeat});
 
   StartDownload(server.Url("/held.bin"));

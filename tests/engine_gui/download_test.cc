@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::size_t PAYLOAD_SIZE = 5 * 1024 * 1024;
 
-// A body in which every position has its own pattern, so a lost, doubled or reordered chunk
-// shows.
-std::string Payload() {
-  std::string body(PAYLOAD_SIZE, '\0');
-  std::uint32_t state = 2166136261u;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    state = (state ^ static_cast<std::uint32_t>(i)) * 16777619u;
-    body[i] = static_cast<char>(state >> 24);
-  }
-  return body;
-}
-
 class RecordingDownload final : public CefDownloadHandler, public CefRefCounted {
  public:
   struct Log {
@@ -73,7 +61,7 @@ class DownloadTest : public testing::Test {
 
   std::string StagingFolder() const { return EngineCachePath() + "/downloads"; }
 
-  const std::string payload = Payload();
+  const std::string payload = PatternedPayload(PAYLOAD_SIZE);
   TestServer server;
 };
 

@@ -61,6 +61,16 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return files;
 }
 
+std::string PatternedPayload(std::size_t size, std::uint32_t seed) {
+  std::string body(size, '\0');
+  std::uint32_t state = seed;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    state = (state ^ static_cast<std::uint32_t>(i)) * 16777619u;
+    body[i] = static_cast<char>(state >> 24);
+  }
+  return body;
+}
+
 namespace {
 
 constexpr const char* PARENT_CLASS = "EngineGuiParent";

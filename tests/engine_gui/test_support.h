@@ -37,6 +37,10 @@ class TempFolder {
 // The regular files directly inside `folder`.
 std::vector<std::string> FilesIn(const std::string& folder);
 
+// `size` bytes in which every position has its own pattern, so a lost, doubled or reordered
+// chunk of a download shows; another `seed` gives other bytes of the same length.
+std::string PatternedPayload(std::size_t size, std::uint32_t seed = 2166136261u);
+
 // A visible top-level window of the launcher's kind, painted white, as a browser's parent.
 class ParentWindow {
  public:
