@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_session.h"
@@ -148,11 +150,16 @@ TEST_F(HandOffTest, ARightClickShowsNoMenu) {
   pages.SetPage(LOGIN_PATH, ColouredPage("#405060", "<p>text to click on</p>"));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60));
-  const std::size_t before = x11.ViewableTopLevels().size();
+  // Only windows that were not there before the click count: a window of the previous test's
+  // launcher may still be going away while this one starts.
+  const std::vector<::Window> before = x11.ViewableTopLevels();
   x11.MovePointer(ScreenX(100), ScreenY(100));
   RunCommand("xdotool click 3");
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(x11.ViewableTopLevels().size(), before) << "a menu window appeared";
+  for (::Window window : x11.ViewableTopLevels()) {
+    EXPECT_NE(std::find(before.begin(), before.end(), window), before.end())
+        << "a menu window appeared: " << x11.GetClassName(window);
+  }
   EXPECT_TRUE(launcher->IsRunning());
 }
 
