@@ -19,7 +19,6 @@
 #include "engine/webkit/engine_module.h"
 #include "engine/webkit/main_thread.h"
 #include "engine/webkit/render_mode.h"
-#include "engine/webkit/sandbox_probe.h"
 #include "engine/webkit/webkit_browser.h"
 
 namespace {
@@ -156,10 +155,6 @@ bool CurrentlyOn(CefThreadId threadId) {
       return engine->fileThread.IsCurrentThread();
   }
   return false;
-}
-
-void Prepare() {
-  ProbeSandboxAhead();
 }
 
 }  // namespace engine_webkit

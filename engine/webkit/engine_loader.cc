@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/webkit/engine_module.h"
+#include "engine/webkit/sandbox_probe.h"
 #include "platform/platform.h"
 
 namespace engine_webkit {
@@ -65,6 +66,9 @@ void LoadModule() {
                  "module cannot be found; the launcher runs without its browser\n");
     return;
   }
+  // The engine's start needs the sandbox probe's result. The probe spends its time waiting for
+  // bubblewrap, so it runs beside the module's loading, and ends before the table is handed out.
+  std::jthread probe(ProbeSandboxAhead);
   PreloadLibraries();
   // An absolute path: the dynamic loader then searches nothing, neither its library path nor
   // the working folder. The engine is never shut down, so the module stays loaded.
@@ -86,7 +90,7 @@ void LoadModule() {
                  path.c_str());
     return;
   }
-  entryPoints->prepare();
+  probe.join();
   g_entryPoints.store(entryPoints);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // The boundary between the launcher's executable and the WebKitGTK binding built as a loadable
-// module. The executable carries the engine interface layer and the desktop backend and exports
-// them; the module carries the binding, links WebKit and libsoup, resolves everything else from
-// the executable and hands back its four entry points through one table. Neither side includes
-// a WebKit header here, so the executable never links WebKit.
+// module. The executable carries the engine interface layer, the desktop backend and the sandbox
+// probe, and exports them; the module carries the binding, links WebKit and libsoup, resolves
+// everything else from the executable and hands back its four entry points through one table.
+// Neither side includes a WebKit header here, so the executable never links WebKit.
 
 #include "engine/engine.h"
 
@@ -18,21 +18,16 @@ struct EngineEntryPoints {
                         const CefString& url, const CefBrowserSettings& settings);
   bool (*postTask)(CefThreadId threadId, CefRefPtr<CefTask> task);
   bool (*currentlyOn)(CefThreadId threadId);
-  // Runs what the engine's start needs and the main thread need not wait for (the sandbox
-  // probe), on the calling thread. Called once, on the loading thread, before the table is
-  // handed to the rest of the process.
-  void (*prepare)();
 };
 
 // The binding's implementations of the table's functions (engine.cc), with the table's
-// contracts. Programs that link the binding itself reach the first four through
-// engine/engine.h; the module hands all of them out in its table.
+// contracts. Programs that link the binding itself reach them through engine/engine.h; the
+// module hands them out in its table.
 bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app);
 bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                    const CefString& url, const CefBrowserSettings& settings);
 bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
 bool CurrentlyOn(CefThreadId threadId);
-void Prepare();
 
 // The name under which the module exports its table.
 constexpr const char* ENGINE_ENTRY_POINTS_SYMBOL = "velk_engine_entry_points";

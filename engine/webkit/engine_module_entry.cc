@@ -6,6 +6,8 @@
 
 extern "C" __attribute__((visibility("default")))
 const engine_webkit::EngineEntryPoints velk_engine_entry_points = {
-    engine_webkit::Initialize,  engine_webkit::CreateBrowser, engine_webkit::PostTask,
-    engine_webkit::CurrentlyOn, engine_webkit::Prepare,
+    engine_webkit::Initialize,
+    engine_webkit::CreateBrowser,
+    engine_webkit::PostTask,
+    engine_webkit::CurrentlyOn,
 };
