@@ -9,6 +9,7 @@
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/event_objects.h"
+#include "engine/webkit/first_paint_reveal.h"
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
 #include "engine/webkit/main_thread.h"
@@ -75,6 +76,7 @@ CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
       windowInfo.width, windowInfo.height, visible);
   if (window == platform::NO_WINDOW) return nullptr;
   browser->window = window;
+  browser->firstPaint = std::make_unique<FirstPaintReveal>(browser->view.get(), window);
   browser->ConnectSignals();
   browser->selfReference = browser;
   PostToMainThread([browser] { browser->Announce(); });
@@ -214,6 +216,7 @@ void WebKitBrowser::Finish() {
   state = State::Closed;
   signals.DisconnectAll();
   drags.reset();
+  firstPaint.reset();
   frameAddresses.reset();
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, nullptr);
   view.reset();

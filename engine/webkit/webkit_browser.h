@@ -36,6 +36,7 @@
 namespace engine_webkit {
 
 class DragWatch;
+class FirstPaintReveal;
 class FrameAddressReporter;
 
 class WebKitBrowser final : public CefBrowser, public CefRefCounted {
@@ -127,6 +128,8 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
   std::unique_ptr<DragWatch> drags;
+  // For a child: keeps its window out of a colour-keyed parent's shape until the first page.
+  std::unique_ptr<FirstPaintReveal> firstPaint;
   SignalConnections signals;
   // Keeps the browser alive from its creation until OnBeforeClose has run.
   CefRefPtr<WebKitBrowser> selfReference;

@@ -17,6 +17,13 @@ namespace platform::gtk {
 Window CreateChildWindow(Window parent, GtkWidget* widget, int x, int y, int width, int height,
                          bool visible);
 
+// Covers a child window of a colour-keyed window with what the key colour lets through there,
+// the owner's layered image beneath the window, or takes the cover away. For a child that has
+// nothing to show yet, so that the key colour does not fill its place. The child goes on drawing
+// under the cover and taking input. Where the parent is not colour-keyed or its owner has no
+// layered image, nothing covers the child. A child starts uncovered.
+void SetChildCovered(Window child, bool covered);
+
 // Gives a handle to a GtkWindow that other platform-bound code made itself (an engine's popup
 // window, say), so it can be compared, posted to and destroyed like any other window. It has no
 // procedure: its messages get default processing. The handle is forgotten when the GtkWindow is

@@ -57,6 +57,9 @@ struct WindowObject {
   std::uint32_t exStyle = 0;
   Rect rect;  // screen rectangle of a top-level; client rectangle of a child
   bool colorKeyed = false;
+  // A child painted over with what its colour-keyed parent's key colour lets through
+  // (SetChildCovered).
+  bool covered = false;
   cairo_surface_t* layeredImage = nullptr;
   double layeredAlpha = 1.0;
   bool iconic = false;
@@ -313,6 +316,28 @@ void OnRealize(GtkWidget*, gpointer data) {
   if (window == nullptr) return;
   ApplyCursor(window);
   if (!window->afterFrame.empty()) WatchFrames(window);
+}
+
+// Runs after a child's own drawing. A covered child of a colour-keyed window is painted over
+// with its parent's owner's layered image, which lies under the parent: what the key colour
+// would let through if the child were not there.
+gboolean OnChildDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
+  WindowObject* child = Find(HandleFrom(data));
+  if (child == nullptr || !child->covered) return FALSE;
+  WindowObject* parent = Find(child->parent);
+  WindowObject* owner = parent != nullptr ? Find(parent->owner) : nullptr;
+  if (parent == nullptr || !parent->colorKeyed || owner == nullptr ||
+      owner->layeredImage == nullptr) {
+    return FALSE;
+  }
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, owner->layeredImage,
+                           owner->rect.left - parent->rect.left - child->rect.left,
+                           owner->rect.top - parent->rect.top - child->rect.top);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
 }
 
 void OnChildDestroyed(GtkWidget*, gpointer data) {
@@ -896,10 +921,22 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
   gtk_widget_set_visible(widget, visible);
   g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
+  g_signal_connect_after(widget, "draw", G_CALLBACK(OnChildDrawn), HandleData(child->handle));
   parent->children.push_back(child->handle);
   const Window handle = Register(std::move(child));
   UpdateKeyShape(parent);
   return handle;
+}
+
+void SetChildCovered(Window handle, bool covered) {
+  AssertMainThread("SetChildCovered");
+  WindowObject* child = Find(handle);
+  if (child == nullptr || child->windowClass != nullptr || child->parent == NO_WINDOW ||
+      child->covered == covered) {
+    return;
+  }
+  child->covered = covered;
+  gtk_widget_queue_draw(child->widget);
 }
 
 Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {

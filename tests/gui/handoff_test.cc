@@ -3,6 +3,7 @@
 // page's address, and the launcher gone. Pages come from the demo server or from the test's own
 // page server on 127.0.0.1.
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,29 @@ namespace {
 using namespace std::chrono_literals;
 
 class HandOffTest : public LauncherSessionTest {};
+
+// The skin's background artwork as the launcher shows it, read from the same file.
+class SkinArtwork {
+ public:
+  SkinArtwork() : pixbuf_(gdk_pixbuf_new_from_file(VELK_ARTWORK_DIR "/bg.png", nullptr)) {}
+  ~SkinArtwork() {
+    if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
+  }
+  SkinArtwork(const SkinArtwork&) = delete;
+  SkinArtwork& operator=(const SkinArtwork&) = delete;
+
+  bool loaded() const { return pixbuf_ != nullptr; }
+  // The colour at a point of the browser area. Nothing is drawn over the background there.
+  Rgb AreaPixel(int x, int y) const {
+    const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf_) +
+                          (AREA_TOP + y) * gdk_pixbuf_get_rowstride(pixbuf_) +
+                          (AREA_LEFT + x) * gdk_pixbuf_get_n_channels(pixbuf_);
+    return Rgb{pixel[0], pixel[1], pixel[2]};
+  }
+
+ private:
+  GdkPixbuf* pixbuf_;
+};
 
 TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
   demo::testing::ServerProcess server;
@@ -76,6 +100,55 @@ TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
   EXPECT_EQ(host.width, origin.width);
   EXPECT_EQ(host.height, origin.height);
   EXPECT_TRUE(x11.HasNetWmState(hosts[0], "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// While the login page is on its way, the browser area shows the skin's own, as when the host
+// window was not there: never the host window's key colour, nor the white of a view that has
+// drawn nothing yet. Then the page.
+TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
+  const SkinArtwork skin;
+  ASSERT_TRUE(skin.loaded());
+  PageServer pages;
+  PageServer::Response slow;
+  slow.body = ColouredPage("#305070");
+  slow.delay = 3s;
+  pages.SetResponse(LOGIN_PATH, slow);
+  Start(pages.host());
+  // The page is asked for only after the window is there, so it cannot arrive before this.
+  const auto pageDue = std::chrono::steady_clock::now() + 2500ms;
+
+  constexpr int COLUMNS[] = {3, 150, AREA_WIDTH / 2, 430, AREA_WIDTH - 3};
+  constexpr int ROWS[] = {3, 90, AREA_HEIGHT / 2, 260, AREA_HEIGHT - 3};
+  auto shows = [&](int x, int y) {
+    const Rgb expected = skin.AreaPixel(x, y);
+    return SameColour(AreaPixel(x, y), expected.red, expected.green, expected.blue);
+  };
+  // The skin's first frame.
+  while (!shows(AREA_WIDTH / 2, AREA_HEIGHT / 2) && std::chrono::steady_clock::now() < pageDue) {
+    std::this_thread::sleep_for(20ms);
+  }
+  bool hostSeen = false;
+  int samples = 0;
+  std::string wrong;
+  while (std::chrono::steady_clock::now() < pageDue && wrong.empty()) {
+    hostSeen = hostSeen || !x11.FindWindowsByClass("ZiVoz").empty();
+    for (int x : COLUMNS) {
+      for (int y : ROWS) {
+        if (!shows(x, y) && wrong.empty()) {
+          const Rgb seen = AreaPixel(x, y);
+          wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") showed " +
+                  std::to_string(seen.red) + "," + std::to_string(seen.green) + "," +
+                  std::to_string(seen.blue);
+        }
+      }
+    }
+    ++samples;
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_TRUE(wrong.empty()) << "before the page: " << wrong;
+  ASSERT_TRUE(hostSeen) << "the host window never showed while the page was awaited";
+  EXPECT_GT(samples, 10);
+  EXPECT_TRUE(WaitForAreaColour(0x30, 0x50, 0x70)) << "stderr: " << launcher->ReadStderr();
 }
 
 TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {

@@ -48,6 +48,36 @@ void Answer(SoupServerMessage* message, const PageServer::Response& response) {
   }
 }
 
+// A response held back for its delay, with the message it answers.
+struct HeldResponse {
+  SoupServerMessage* message;
+  PageServer::Response response;
+};
+
+// Answers after the response's delay, from the serving thread's main context; the message is
+// paused until then.
+void AnswerLater(SoupServerMessage* message, const PageServer::Response& response) {
+  soup_server_message_pause(message);
+  auto* held = new HeldResponse{SOUP_SERVER_MESSAGE(g_object_ref(message)), response};
+  GSource* timer = g_timeout_source_new(static_cast<guint>(response.delay.count()));
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        auto* held = static_cast<HeldResponse*>(data);
+        Answer(held->message, held->response);
+        soup_server_message_unpause(held->message);
+        return G_SOURCE_REMOVE;
+      },
+      held,
+      [](gpointer data) {
+        auto* held = static_cast<HeldResponse*>(data);
+        g_object_unref(held->message);
+        delete held;
+      });
+  g_source_attach(timer, g_main_context_get_thread_default());
+  g_source_unref(timer);
+}
+
 void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
            gpointer data) {
   auto* state = static_cast<PageServer::State*>(data);
@@ -75,7 +105,11 @@ void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
     }
   }
   if (response) {
-    Answer(message, *response);
+    if (response->delay.count() > 0) {
+      AnswerLater(message, *response);
+    } else {
+      Answer(message, *response);
+    }
     return;
   }
   if (!found) page = "<html><body>not found</body></html>";

@@ -3,6 +3,7 @@
 // A small HTTP server of the test's own on 127.0.0.1, serving pages the test sets by path from a
 // thread of its own, and recording every request's path with its query.
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -45,6 +46,8 @@ class PageServer {
     // For a response that never finishes: the length its headers announce (0: chunked, with no
     // length at all).
     std::size_t announcedLength = 0;
+    // How long the server waits before it answers, as a slow server does.
+    std::chrono::milliseconds delay{0};
   };
   // Answers every request for `path` with `response`, in place of a page set there.
   void SetResponse(const std::string& path, const Response& response);

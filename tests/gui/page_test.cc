@@ -156,6 +156,15 @@ TEST_F(PageTest, AFailedAddressIsShownLiterallyWithTheErrorCode) {
   EXPECT_FALSE(SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), 0x2a, 0x4a, 0x6a));
 }
 
+// A login page that cannot be reached at all gives way to the page for the failure, which takes
+// the place of the skin's own browser area.
+TEST_F(PageTest, AnUnreachableLoginPageShowsThePageForTheFailure) {
+  Start(DeadHost());
+  EXPECT_TRUE(WaitForAreaColour(0xff, 0xff, 0xff)) << "stderr: " << launcher->ReadStderr();
+  const std::string shown = WaitForShownText("Load Failed");
+  EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
+}
+
 // The demo's popup button, pressed from the keyboard.
 TEST_F(PageTest, TheDemoPopupOpensTheHomePageOnTheDesktop) {
   UrlRecorder recorder;
