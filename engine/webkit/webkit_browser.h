@@ -128,7 +128,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
   std::unique_ptr<DragWatch> drags;
-  // For a child: keeps its window out of a colour-keyed parent's shape until the first page.
+  // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
   SignalConnections signals;
   // Keeps the browser alive from its creation until OnBeforeClose has run.

@@ -57,9 +57,8 @@ struct WindowObject {
   std::uint32_t exStyle = 0;
   Rect rect;  // screen rectangle of a top-level; client rectangle of a child
   bool colorKeyed = false;
-  // A child painted over with what its colour-keyed parent's key colour lets through
-  // (SetChildCovered).
-  bool covered = false;
+  // While a child is covered (SetChildCovered): its after-draw handler that paints the cover.
+  gulong coverHandler = 0;
   cairo_surface_t* layeredImage = nullptr;
   double layeredAlpha = 1.0;
   bool iconic = false;
@@ -318,12 +317,12 @@ void OnRealize(GtkWidget*, gpointer data) {
   if (!window->afterFrame.empty()) WatchFrames(window);
 }
 
-// Runs after a child's own drawing. A covered child of a colour-keyed window is painted over
-// with its parent's owner's layered image, which lies under the parent: what the key colour
-// would let through if the child were not there.
-gboolean OnChildDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
+// Runs after a covered child's own drawing. A child of a colour-keyed window is painted over with
+// its parent's owner's layered image, which lies under the parent: what the key colour would let
+// through if the child were not there.
+gboolean OnCoveredChildDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
   WindowObject* child = Find(HandleFrom(data));
-  if (child == nullptr || !child->covered) return FALSE;
+  if (child == nullptr) return FALSE;
   WindowObject* parent = Find(child->parent);
   WindowObject* owner = parent != nullptr ? Find(parent->owner) : nullptr;
   if (parent == nullptr || !parent->colorKeyed || owner == nullptr ||
@@ -921,7 +920,6 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
   gtk_widget_set_visible(widget, visible);
   g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
-  g_signal_connect_after(widget, "draw", G_CALLBACK(OnChildDrawn), HandleData(child->handle));
   parent->children.push_back(child->handle);
   const Window handle = Register(std::move(child));
   UpdateKeyShape(parent);
@@ -932,10 +930,16 @@ void SetChildCovered(Window handle, bool covered) {
   AssertMainThread("SetChildCovered");
   WindowObject* child = Find(handle);
   if (child == nullptr || child->windowClass != nullptr || child->parent == NO_WINDOW ||
-      child->covered == covered) {
+      (child->coverHandler != 0) == covered) {
     return;
   }
-  child->covered = covered;
+  if (covered) {
+    child->coverHandler = g_signal_connect_after(
+        child->widget, "draw", G_CALLBACK(OnCoveredChildDrawn), HandleData(child->handle));
+  } else {
+    g_signal_handler_disconnect(child->widget, child->coverHandler);
+    child->coverHandler = 0;
+  }
   gtk_widget_queue_draw(child->widget);
 }
 

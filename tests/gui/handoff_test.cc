@@ -3,7 +3,6 @@
 // page's address, and the launcher gone. Pages come from the demo server or from the test's own
 // page server on 127.0.0.1.
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "demo/tests/server_process.h"
+#include "platform/image.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
@@ -24,28 +24,15 @@ using namespace std::chrono_literals;
 
 class HandOffTest : public LauncherSessionTest {};
 
-// The skin's background artwork as the launcher shows it, read from the same file.
-class SkinArtwork {
- public:
-  SkinArtwork() : pixbuf_(gdk_pixbuf_new_from_file(VELK_ARTWORK_DIR "/bg.png", nullptr)) {}
-  ~SkinArtwork() {
-    if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
-  }
-  SkinArtwork(const SkinArtwork&) = delete;
-  SkinArtwork& operator=(const SkinArtwork&) = delete;
-
-  bool loaded() const { return pixbuf_ != nullptr; }
-  // The colour at a point of the browser area. Nothing is drawn over the background there.
-  Rgb AreaPixel(int x, int y) const {
-    const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf_) +
-                          (AREA_TOP + y) * gdk_pixbuf_get_rowstride(pixbuf_) +
-                          (AREA_LEFT + x) * gdk_pixbuf_get_n_channels(pixbuf_);
-    return Rgb{pixel[0], pixel[1], pixel[2]};
-  }
-
- private:
-  GdkPixbuf* pixbuf_;
-};
+// The skin's background at a point of the browser area, decoded as the launcher decodes it.
+// Nothing is drawn over the background there, and it is opaque, so its premultiplied colour is
+// the colour on screen.
+Rgb SkinAreaPixel(const platform::Image& background, int x, int y) {
+  const std::uint32_t pixel =
+      background.pixels[static_cast<std::size_t>(AREA_TOP + y) * background.width + AREA_LEFT + x];
+  return Rgb{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+             static_cast<int>(pixel & 0xff)};
+}
 
 TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
   demo::testing::ServerProcess server;
@@ -106,8 +93,9 @@ TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
 // window was not there: never the host window's key colour, nor the white of a view that has
 // drawn nothing yet. Then the page.
 TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
-  const SkinArtwork skin;
-  ASSERT_TRUE(skin.loaded());
+  const platform::Image background = platform::LoadImageFile(VELK_ARTWORK_DIR "/bg.png");
+  ASSERT_GE(background.width, AREA_LEFT + AREA_WIDTH);
+  ASSERT_GE(background.height, AREA_TOP + AREA_HEIGHT);
   PageServer pages;
   PageServer::Response slow;
   slow.body = ColouredPage("#305070");
@@ -120,7 +108,7 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
   constexpr int COLUMNS[] = {3, 150, AREA_WIDTH / 2, 430, AREA_WIDTH - 3};
   constexpr int ROWS[] = {3, 90, AREA_HEIGHT / 2, 260, AREA_HEIGHT - 3};
   auto shows = [&](int x, int y) {
-    const Rgb expected = skin.AreaPixel(x, y);
+    const Rgb expected = SkinAreaPixel(background, x, y);
     return SameColour(AreaPixel(x, y), expected.red, expected.green, expected.blue);
   };
   // The skin's first frame.
