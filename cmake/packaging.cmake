@@ -19,11 +19,12 @@ set(VELK_BUNDLE_FILE
 add_custom_command(OUTPUT ${VELK_BUNDLE_FILE}
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
           --launcher $<TARGET_FILE:velk-launcher>
-          --engine-module $<TARGET_FILE:engine_webkit_module> --version ${PROJECT_VERSION}
+          --engine-module $<TARGET_FILE:engine_webkit_module>
+          --web-process-extension $<TARGET_FILE:web_process_extension> --version ${PROJECT_VERSION}
           --output ${VELK_BUNDLE_FILE}
           --home ${VELK_HOME_HOST} --payment ${VELK_PAYMENT_HOST}
           --login ${VELK_LOGIN_HOST} --game ${VELK_GAME_HOST}
-  DEPENDS velk-launcher engine_webkit_module ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
+  DEPENDS velk-launcher engine_webkit_module web_process_extension ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
           ${CMAKE_SOURCE_DIR}/dist/bundle/start.sh ${CMAKE_SOURCE_DIR}/dist/bundle/README.txt
           ${CMAKE_SOURCE_DIR}/dist/bundle/deployment.ini.in
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${VELK_SKIN_FILES} ${VELK_ICON_FILES}
@@ -41,6 +42,8 @@ set_target_properties(dist PROPERTIES VELK_OUTPUT ${VELK_BUNDLE_FILE})
 set(VELK_APP_FOLDER lib/velk-launcher)
 install(TARGETS velk-launcher RUNTIME DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(TARGETS engine_webkit_module LIBRARY DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
+install(TARGETS web_process_extension LIBRARY DESTINATION ${VELK_APP_FOLDER}/web-process
+        COMPONENT launcher)
 install(FILES ${VELK_SKIN_FILES} DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/game/README.txt
         DESTINATION ${VELK_APP_FOLDER}/game COMPONENT launcher)
@@ -103,7 +106,7 @@ add_custom_command(OUTPUT ${VELK_DEB_FILE}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${VELK_DEB_STAGE}
           -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DCPACK=${CMAKE_CPACK_COMMAND}
           -P ${CMAKE_SOURCE_DIR}/cmake/pack-deb.cmake
-  DEPENDS velk-launcher engine_webkit_module ${VELK_SKIN_FILES}
+  DEPENDS velk-launcher engine_webkit_module web_process_extension ${VELK_SKIN_FILES}
           ${CMAKE_SOURCE_DIR}/artwork/icon-large.png
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.sh
           ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.desktop

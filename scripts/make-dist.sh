@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Packs the portable launcher folder for players into a tar.gz: the launcher and its engine
-# module, its start script, the artwork and icons, a deployment file with the given hosts,
+# Packs the portable launcher folder for players into a tar.gz: the launcher, its engine
+# module and its web process extension (in "web-process/"), its start script, the artwork and icons, a deployment file with the given hosts,
 # "game/" with its README, and the players' README. The archive holds one folder,
 # velk-launcher-VERSION, so it unpacks cleanly.
-# Usage: make-dist.sh --launcher FILE --engine-module FILE --version VERSION
-#                     --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST
+# Usage: make-dist.sh --launcher FILE --engine-module FILE --web-process-extension FILE
+#                     --version VERSION --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 artwork=(bg close mini btcharge btweb btbbs btservice btnormal btpress icon-large icon-small)
 
 usage() {
-  echo "usage: make-dist.sh --launcher FILE --engine-module FILE --version VERSION" \
-    "--output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST" >&2
+  echo "usage: make-dist.sh --launcher FILE --engine-module FILE" \
+    "--web-process-extension FILE --version VERSION --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST" >&2
   exit 2
 }
 
-launcher="" module="" version="" output="" home="" payment="" login="" game=""
+launcher="" module="" extension="" version="" output="" home="" payment="" login="" game=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
     --launcher) launcher=$2 ;;
     --engine-module) module=$2 ;;
+    --web-process-extension) extension=$2 ;;
     --version) version=$2 ;;
     --output) output=$2 ;;
     --home) home=$2 ;;
@@ -32,11 +33,12 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-for value in "$launcher" "$module" "$version" "$output" "$home" "$payment" "$login" "$game"; do
+for value in "$launcher" "$module" "$extension" "$version" "$output" "$home" "$payment" "$login" "$game"; do
   [ -n "$value" ] || usage
 done
 [ -x "$launcher" ] || { echo "make-dist: no launcher executable at $launcher" >&2; exit 1; }
 [ -f "$module" ] || { echo "make-dist: no engine module at $module" >&2; exit 1; }
+[ -f "$extension" ] || { echo "make-dist: no web process extension at $extension" >&2; exit 1; }
 # The version names the archive's folder, and the hosts become lines of the deployment file, so
 # neither may carry a separator, a space or a line break.
 [[ "$version" =~ ^[A-Za-z0-9.+~-]+$ ]] || { echo "make-dist: bad version '$version'" >&2; exit 1; }
@@ -49,15 +51,18 @@ staging=$(mktemp -d "${TMPDIR:-/tmp}/velk-dist.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
 top="velk-launcher-$version"
 folder="$staging/$top"
-mkdir -p "$folder/game"
+mkdir -p "$folder/game" "$folder/web-process"
 
 install -m 755 "$launcher" "$folder/velk-launcher"
 # The launcher loads its engine module from its own folder, under the name it was built with.
 module_name=$(basename "$module")
 install -m 755 "$module" "$folder/$module_name"
+# WebKit loads every module of "web-process/" into its web processes; it holds the extension alone.
+extension_file="web-process/$(basename "$extension")"
+install -m 755 "$extension" "$folder/$extension_file"
 # Players need no debugging information; it is most of the executable's size.
 if command -v strip >/dev/null; then
-  strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name"
+  strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name" "$folder/$extension_file"
 fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${artwork[@]}"; do

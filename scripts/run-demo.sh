@@ -13,6 +13,7 @@ deploy="$build/demo-deployment"
 rm -rf "$deploy"
 mkdir -p "$deploy/game"
 cp "$build/launcher/velk-launcher" "$build/launcher/velk-engine-webkit.so" "$deploy/"
+cp -r "$build/launcher/web-process" "$deploy/"
 cp "$build/demo/game/cefsimple" "$deploy/game/"
 cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}.png "$deploy/"
 

@@ -11,6 +11,8 @@
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
 #include "engine/webkit/sandbox_probe.h"
+#include "engine/webkit/web_process_preload.h"
+#include "platform/platform.h"
 
 namespace engine_webkit {
 namespace {
@@ -119,6 +121,12 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(
       webkit_web_context_new_with_website_data_manager(manager));
   WebKitWebContext* context = engine->webContext.get();
+
+  const std::string folder = platform::GetExecutableDirectory();
+  if (!folder.empty()) {
+    PreloadInWebProcesses(context, folder + "/" + WEB_PROCESS_EXTENSION_FOLDER,
+                          SoftwareDriverToPreload("/dev/dri", VELK_SOFTWARE_GL_DRIVER));
+  }
 
   const SandboxProbe sandbox = SandboxProbeForStart();
   webkit_web_context_set_sandbox_enabled(context, sandbox.usable);

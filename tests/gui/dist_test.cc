@@ -218,7 +218,8 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
   const std::string module = fs::path(VELK_ENGINE_MODULE_PATH).filename().string();
   std::set<std::string> expected = {
       "velk-launcher",   "start.sh",       "README.txt",     "deployment.ini",
-      "game/README.txt", "icon-large.png", "icon-small.png", module};
+      "game/README.txt", "icon-large.png", "icon-small.png", module,
+      "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
   for (const char* name : SKIN) expected.insert(name);
   EXPECT_EQ(files, expected);
 
@@ -367,6 +368,9 @@ TEST_F(PackageTest, InstalledLauncherStartsAndKeepsItsCacheInThePlayersCacheFold
   ASSERT_TRUE(fs::exists(installed / "velk-launcher")) << package_.output();
   EXPECT_TRUE(fs::exists(installed / fs::path(VELK_ENGINE_MODULE_PATH).filename()))
       << "the engine module lies beside the executable";
+  EXPECT_TRUE(fs::exists(installed / "web-process" /
+                         fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename()))
+      << "the web process extension lies in its folder beside the executable";
   EXPECT_TRUE(fs::exists(installed / "game/README.txt")) << "game/ is there, saying what goes in";
   std::ofstream(installed / "deployment.ini") << DeploymentFor(ServerHost());
   if (geteuid() != 0) {

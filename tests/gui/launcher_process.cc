@@ -37,6 +37,10 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   if (deployment.withEngineModule) {
     const fs::path module = VELK_ENGINE_MODULE_PATH;
     fs::copy_file(module, fs::path(folder_) / module.filename());
+    const fs::path extension = VELK_WEB_PROCESS_EXTENSION_PATH;
+    const fs::path extensionFolder = fs::path(folder_) / extension.parent_path().filename();
+    fs::create_directory(extensionFolder);
+    fs::copy_file(extension, extensionFolder / extension.filename());
   }
   for (const char* name : ARTWORK) {
     const auto& missing = deployment.missingArtwork;

@@ -22,7 +22,8 @@ struct Deployment {
   std::string deploymentFile;
   // Whether game/cefsimple (the demo game client) lies beside the executable.
   bool withGameClient = true;
-  // Whether the engine module lies beside the executable, as it is shipped.
+  // Whether the engine module and the web process extension lie beside the executable, as they
+  // are shipped.
   bool withEngineModule = true;
 };
 

@@ -165,6 +165,30 @@ TEST_F(PageTest, AnUnreachableLoginPageShowsThePageForTheFailure) {
   EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
 }
 
+// Whether a running WebKit web process has mapped `file`.
+bool AWebProcessMaps(const std::string& file) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "exe", error).filename() != "WebKitWebProcess") continue;
+    std::ifstream maps(entry.path() / "maps");
+    for (std::string line; std::getline(maps, line);) {
+      if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The web process, in its sandbox, runs the extension that lies in the deployment folder.
+TEST_F(PageTest, TheWebProcessRunsTheExtensionFromTheLaunchersFolder) {
+  PageServer pages;
+  pages.SetPage(LOGIN_PATH, ColouredPage("#3a5a2a"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x3a, 0x5a, 0x2a)) << "stderr: " << launcher->ReadStderr();
+  const std::string extension = launcher->folder() + "/web-process/velk-web-process.so";
+  EXPECT_TRUE(AWebProcessMaps(extension)) << extension << "\nstderr: " << launcher->ReadStderr();
+}
+
 // The demo's popup button, pressed from the keyboard.
 TEST_F(PageTest, TheDemoPopupOpensTheHomePageOnTheDesktop) {
   UrlRecorder recorder;
