@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Packs the portable launcher folder for players into a tar.gz: the launcher, its engine
-# module and its web process extension (in "web-process/"), its start script, the artwork and icons, a deployment file with the given hosts,
-# "game/" with its README, and the players' README. The archive holds one folder,
-# velk-launcher-VERSION, so it unpacks cleanly.
+# module and its web process extension (in "web-process/"), its start script, the artwork and
+# icons, a deployment file with the given hosts, "game/" with its README, and the players'
+# README. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
 # Usage: make-dist.sh --launcher FILE --engine-module FILE --web-process-extension FILE
-#                     --version VERSION --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST
+#                     --version VERSION --output FILE.tar.gz
+#                     --home HOST --payment HOST --login HOST --game HOST
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,8 @@ artwork=(bg close mini btcharge btweb btbbs btservice btnormal btpress icon-larg
 
 usage() {
   echo "usage: make-dist.sh --launcher FILE --engine-module FILE" \
-    "--web-process-extension FILE --version VERSION --output FILE.tar.gz --home HOST --payment HOST --login HOST --game HOST" >&2
+    "--web-process-extension FILE --version VERSION --output FILE.tar.gz" \
+    "--home HOST --payment HOST --login HOST --game HOST" >&2
   exit 2
 }
 
@@ -33,7 +35,8 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-for value in "$launcher" "$module" "$extension" "$version" "$output" "$home" "$payment" "$login" "$game"; do
+for value in "$launcher" "$module" "$extension" "$version" "$output" "$home" "$payment" "$login" \
+  "$game"; do
   [ -n "$value" ] || usage
 done
 [ -x "$launcher" ] || { echo "make-dist: no launcher executable at $launcher" >&2; exit 1; }

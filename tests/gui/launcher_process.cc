@@ -30,6 +30,12 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
+std::string LauncherProcess::webProcessExtension() const {
+  // In the folder of the same name as the build's, beside the executable.
+  const fs::path built = VELK_WEB_PROCESS_EXTENSION_PATH;
+  return (fs::path(folder_) / built.parent_path().filename() / built.filename()).string();
+}
+
 LauncherProcess::LauncherProcess(const Deployment& deployment) {
   char pattern[] = "/tmp/velk-deploy.XXXXXX";
   folder_ = mkdtemp(pattern);
@@ -37,10 +43,9 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   if (deployment.withEngineModule) {
     const fs::path module = VELK_ENGINE_MODULE_PATH;
     fs::copy_file(module, fs::path(folder_) / module.filename());
-    const fs::path extension = VELK_WEB_PROCESS_EXTENSION_PATH;
-    const fs::path extensionFolder = fs::path(folder_) / extension.parent_path().filename();
-    fs::create_directory(extensionFolder);
-    fs::copy_file(extension, extensionFolder / extension.filename());
+    const fs::path extension = webProcessExtension();
+    fs::create_directory(extension.parent_path());
+    fs::copy_file(VELK_WEB_PROCESS_EXTENSION_PATH, extension);
   }
   for (const char* name : ARTWORK) {
     const auto& missing = deployment.missingArtwork;

@@ -36,6 +36,8 @@ class LauncherProcess {
 
   // The deployment folder, which is also the working folder.
   const std::string& folder() const { return folder_; }
+  // Where the deployment holds the web process extension (with the engine module only).
+  std::string webProcessExtension() const;
 
   // Waits for the process to end and returns its exit code, or nothing on timeout or signal.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);

@@ -172,8 +172,10 @@ bool AWebProcessMaps(const std::string& file) {
     if (fs::read_symlink(entry.path() / "exe", error).filename() != "WebKitWebProcess") continue;
     std::ifstream maps(entry.path() / "maps");
     for (std::string line; std::getline(maps, line);) {
-      if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0)
+      if (line.size() >= file.size() &&
+          line.compare(line.size() - file.size(), file.size(), file) == 0) {
         return true;
+      }
     }
   }
   return false;
@@ -185,7 +187,7 @@ TEST_F(PageTest, TheWebProcessRunsTheExtensionFromTheLaunchersFolder) {
   pages.SetPage(LOGIN_PATH, ColouredPage("#3a5a2a"));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x3a, 0x5a, 0x2a)) << "stderr: " << launcher->ReadStderr();
-  const std::string extension = launcher->folder() + "/web-process/velk-web-process.so";
+  const std::string extension = launcher->webProcessExtension();
   EXPECT_TRUE(AWebProcessMaps(extension)) << extension << "\nstderr: " << launcher->ReadStderr();
 }
 
