@@ -31,7 +31,10 @@ std::unique_ptr<RequestLog> RequestLog::Open(const std::string& path, std::strin
 void RequestLog::Write(std::string_view method, std::string_view path, std::string_view query,
                        std::string_view userAgent, std::string_view acceptLanguage) {
   std::string target(path);
-  if (!query.empty()) target += "?" + MaskSecrets(query);
+  if (!query.empty()) {
+    target += '?';
+    target += MaskSecrets(query);
+  }
   file_ << Field(method) << '\t' << Field(target) << '\t' << Field(userAgent) << '\t'
         << Field(acceptLanguage) << '\n';
   file_.flush();

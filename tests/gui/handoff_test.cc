@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -124,9 +125,10 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
       for (int y : ROWS) {
         if (!shows(x, y) && wrong.empty()) {
           const Rgb seen = AreaPixel(x, y);
-          wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") showed " +
-                  std::to_string(seen.red) + "," + std::to_string(seen.green) + "," +
-                  std::to_string(seen.blue);
+          std::ostringstream message;
+          message << '(' << x << ", " << y << ") showed " << std::to_string(seen.red) << ','
+                  << std::to_string(seen.green) << ',' << std::to_string(seen.blue);
+          wrong = message.str();
         }
       }
     }

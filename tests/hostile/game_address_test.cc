@@ -152,7 +152,8 @@ class LookAlikeTest : public HostileTest {
   void StartChain(const std::vector<std::string>& chain) {
     std::string list = "[";
     for (std::size_t i = 0; i < chain.size(); ++i) {
-      list += (i > 0 ? "," : "") + ScriptString(chain[i]);
+      if (i > 0) list += ',';
+      list += ScriptString(chain[i]);
     }
     list += "]";
     pages.SetFallbackPage(ColouredPage(

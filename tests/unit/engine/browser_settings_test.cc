@@ -68,9 +68,10 @@ class BrowserSettingsTest : public testing::Test {
  protected:
   void TearDown() override { g_commandLine = nullptr; }
 
-  void Fill(std::vector<std::string> switches) {
-    switches.insert(switches.begin(), "launcher");
-    InitEngineCommandLine(switches);
+  void Fill(const std::vector<std::string>& switches) {
+    std::vector<std::string> commandLine{"launcher"};
+    commandLine.insert(commandLine.end(), switches.begin(), switches.end());
+    InitEngineCommandLine(commandLine);
     FillBrowserSettings(settings);
   }
 
