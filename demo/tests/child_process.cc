@@ -43,7 +43,7 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& extraEnv)
-    : stdoutPath_(outputDir_.Path() / "stdout"), stderrPath_(outputDir_.Path() / "stderr") {
+    : stdoutPath_(outputDir_.path() / "stdout"), stderrPath_(outputDir_.path() / "stderr") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

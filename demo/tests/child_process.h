@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace demo::testing {
 
@@ -48,7 +48,7 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
 
  private:
-  TempDir outputDir_;
+  test_support::TempFolder outputDir_;
   std::filesystem::path stdoutPath_;
   std::filesystem::path stderrPath_;
   pid_t pid_ = -1;

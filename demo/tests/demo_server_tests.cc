@@ -15,10 +15,12 @@
 #include "demo/server/pattern.h"
 #include "demo/tests/http_client.h"
 #include "demo/tests/server_process.h"
-#include "demo/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace demo::testing {
 namespace {
+
+using test_support::TempFolder;
 
 using namespace std::chrono_literals;
 
@@ -327,7 +329,7 @@ TEST_F(DemoServerTest, LargeDownloadsAreStreamedNotHeldInMemory) {
 class ExtraDirTest : public ::testing::Test {
  protected:
   ExtraDirTest() {
-    const auto& root = temp_.Path();
+    const auto& root = temp_.path();
     std::filesystem::create_directories(root / "public" / "sub");
     std::ofstream(root / "public" / "page.html") << "<p>inside</p>";
     std::ofstream(root / "public" / "sub" / "deep.txt") << "deep";
@@ -339,7 +341,7 @@ class ExtraDirTest : public ::testing::Test {
         std::vector<std::string>{"--extra-dir", (root / "public").string()});
   }
 
-  TempDir temp_;
+  TempFolder temp_;
   std::unique_ptr<ServerProcess> server_;
 };
 
@@ -386,8 +388,8 @@ TEST_F(ExtraDirTest, RefusesEverythingThatLeadsOutOfTheFolder) {
 }
 
 TEST(RequestLogTest, RecordsWhatTheClientSentWithoutSecrets) {
-  TempDir temp;
-  const std::filesystem::path log = temp.Path() / "requests.log";
+  TempFolder temp;
+  const std::filesystem::path log = temp.path() / "requests.log";
   std::ofstream(log) << "earlier line\n";
   ServerProcess server({"--log", log.string()});
   Fetch(server.Port(), "GET", "/velk", {"User-Agent: VelkTest/1.0", "Accept-Language: zh-CN,zh"});

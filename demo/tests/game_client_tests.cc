@@ -5,16 +5,19 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "demo/tests/child_process.h"
 #include "demo/tests/server_process.h"
-#include "demo/tests/temp_dir.h"
-#include "demo/tests/x11_windows.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x11_windows.h"
 
 namespace demo::testing {
 namespace {
+
+using test_support::TempFolder;
 
 using namespace std::chrono_literals;
 
@@ -38,7 +41,7 @@ bool WaitForText(const std::filesystem::path& path, const std::string& text,
 
 class GameClientTest : public ::testing::Test {
  protected:
-  GameClientTest() : server_({"--log", (temp_.Path() / "requests.log").string()}) {}
+  GameClientTest() : server_({"--log", (temp_.path() / "requests.log").string()}) {}
 
   std::string GamePageAddress() const {
     return "http://127.0.0.1:" + std::to_string(server_.Port()) +
@@ -63,12 +66,12 @@ class GameClientTest : public ::testing::Test {
     return display != nullptr ? display : "";
   }
 
-  TempDir temp_;
+  TempFolder temp_;
   ServerProcess server_;
 };
 
 TEST_F(GameClientTest, ReportsItsArgumentsAndExitsWhenAsked) {
-  const std::filesystem::path argsFile = temp_.Path() / "args.txt";
+  const std::filesystem::path argsFile = temp_.path() / "args.txt";
   std::ofstream(argsFile) << "ARG 1 from an earlier run\n";
   const std::string url = "--url=" + GamePageAddress();
   auto client =
@@ -87,20 +90,24 @@ TEST_F(GameClientTest, ShowsThePageInItsWindowAndExitsWhenTheWindowIsClosed) {
   // A malformed timer is reported and ignored, so only closing the window ends the client.
   auto client = StartClient({"--url=" + GamePageAddress()}, {"VELK_GAME_EXIT_AFTER_MS=soon"});
 
-  const std::filesystem::path log = temp_.Path() / "requests.log";
+  const std::filesystem::path log = temp_.path() / "requests.log";
   EXPECT_TRUE(
       WaitForText(log, "GET\t/velk-comm-new/index.html?token=***&account=demo\tMozilla/", 30s))
       << ReadWholeFile(log) << client->Stderr();
   EXPECT_NE(ReadWholeFile(log).find("AppleWebKit"), std::string::npos);
 
-  X11Connection x11(Display());
-  const std::optional<::Window> window = x11.WaitForWindow("Velkaran", 30s);
+  const std::unique_ptr<::Display, decltype(&XCloseDisplay)> x11(XOpenDisplay(Display().c_str()),
+                                                                 XCloseDisplay);
+  ASSERT_NE(x11, nullptr) << "cannot open X display " << Display();
+  const std::optional<::Window> window =
+      test_support::WaitForWindowTitled(x11.get(), "Velkaran", 30s);
   ASSERT_TRUE(window.has_value());
-  EXPECT_EQ(x11.Size(*window), std::make_pair(800, 500));
+  const test_support::Geometry geometry = test_support::WindowGeometry(x11.get(), *window);
+  EXPECT_EQ(std::make_pair(geometry.width, geometry.height), std::make_pair(800, 500));
   EXPECT_FALSE(client->Wait(0ms).has_value());
   EXPECT_NE(client->Stderr().find("ignoring VELK_GAME_EXIT_AFTER_MS=soon"), std::string::npos);
 
-  x11.RequestClose(*window);
+  test_support::RequestClose(x11.get(), *window);
   EXPECT_EQ(client->Wait(30s), std::optional<int>(0)) << client->Stderr();
 }
 

@@ -7,22 +7,24 @@
 
 #include "demo/server/extra_dir.h"
 #include "demo/server/request_log.h"
-#include "demo/tests/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace demo::testing {
 namespace {
 
+using test_support::TempFolder;
+
 TEST(ExtraDirRules, DotDotSegmentsAreRefusedEvenWhenTheyStayInside) {
-  TempDir temp;
-  std::filesystem::create_directories(temp.Path() / "public" / "sub");
-  std::ofstream(temp.Path() / "public" / "page.html") << "inside";
-  std::ofstream(temp.Path() / "secret.txt") << "SECRET";
+  TempFolder temp;
+  std::filesystem::create_directories(temp.path() / "public" / "sub");
+  std::ofstream(temp.path() / "public" / "page.html") << "inside";
+  std::ofstream(temp.path() / "secret.txt") << "SECRET";
   std::string error;
-  const std::optional<ExtraDir> dir = ExtraDir::Open((temp.Path() / "public").string(), error);
+  const std::optional<ExtraDir> dir = ExtraDir::Open((temp.path() / "public").string(), error);
   ASSERT_TRUE(dir.has_value()) << error;
 
   EXPECT_EQ(dir->Resolve("page.html"),
-            std::filesystem::canonical(temp.Path() / "public" / "page.html"));
+            std::filesystem::canonical(temp.path() / "public" / "page.html"));
   EXPECT_EQ(dir->Resolve("./sub/../page.html"), std::nullopt);
   for (const char* path :
        {"../secret.txt", "sub/../../secret.txt", "..", "sub/..", "../public/page.html"}) {
@@ -31,9 +33,9 @@ TEST(ExtraDirRules, DotDotSegmentsAreRefusedEvenWhenTheyStayInside) {
 }
 
 TEST(ExtraDirRules, OpeningAFileOrAMissingFolderFails) {
-  TempDir temp;
-  std::ofstream(temp.Path() / "file") << "x";
-  for (const auto& root : {temp.Path() / "file", temp.Path() / "missing"}) {
+  TempFolder temp;
+  std::ofstream(temp.path() / "file") << "x";
+  for (const auto& root : {temp.path() / "file", temp.path() / "missing"}) {
     std::string error;
     EXPECT_EQ(ExtraDir::Open(root.string(), error), std::nullopt) << root;
     EXPECT_NE(error.find(root.string()), std::string::npos) << error;

@@ -9,17 +9,18 @@
 #include "engine/engine.h"
 #include "tests/engine_gui/child_scenario.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/temp_folder.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--child=", 8) == 0) return engine_gui::RunChildScenario(argc, argv);
   }
   if (!platform::InitializePlatform()) return 1;
-  static engine_gui::TempFolder cache;
-  engine_gui::SetEngineCachePath(cache.path());
+  static test_support::TempFolder cache;
+  engine_gui::SetEngineCachePath(cache.path().string());
   CefSettings settings;
   CefString cachePath(&settings.cache_path);
-  cachePath = CefString(cache.path());
+  cachePath = CefString(cache.path().string());
   settings.log_severity = LOG_SEVERITY_ERROR;
   if (!CefInitialize(settings, nullptr)) return 1;
   testing::InitGoogleTest(&argc, argv);

@@ -10,9 +10,12 @@
 
 #include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine_gui {
 namespace {
+
+using test_support::TempFolder;
 
 constexpr const char* PLAIN_PAGE = "<html><head><title>plain</title></head><body>x</body></html>";
 
@@ -109,16 +112,16 @@ TEST(EngineSettingsTest, CookieSurvivesARestartWithTheSameCachePath) {
   server.Serve("/check", {200, "text/html", PLAIN_PAGE, {}});
   TempFolder cache;
   TempFolder otherCache;
-  ASSERT_EQ(
-      RunChild({"--child=load", "--url=" + server.Url("/set"), "--cache-path=" + cache.path()})
-          .exitStatus,
-      0);
-  ASSERT_EQ(
-      RunChild({"--child=load", "--url=" + server.Url("/check"), "--cache-path=" + cache.path()})
-          .exitStatus,
-      0);
+  ASSERT_EQ(RunChild({"--child=load", "--url=" + server.Url("/set"),
+                      "--cache-path=" + cache.path().string()})
+                .exitStatus,
+            0);
   ASSERT_EQ(RunChild({"--child=load", "--url=" + server.Url("/check"),
-                      "--cache-path=" + otherCache.path()})
+                      "--cache-path=" + cache.path().string()})
+                .exitStatus,
+            0);
+  ASSERT_EQ(RunChild({"--child=load", "--url=" + server.Url("/check"),
+                      "--cache-path=" + otherCache.path().string()})
                 .exitStatus,
             0);
   const auto checks = server.RequestsFor("/check");
@@ -126,13 +129,14 @@ TEST(EngineSettingsTest, CookieSurvivesARestartWithTheSameCachePath) {
   ASSERT_TRUE(checks[0].headers.count("cookie"));
   EXPECT_NE(checks[0].headers.at("cookie").find("velk=kept"), std::string::npos);
   EXPECT_EQ(checks[1].headers.count("cookie"), 0u);
-  EXPECT_TRUE(g_file_test((cache.path() + "/cookies.sqlite").c_str(), G_FILE_TEST_IS_REGULAR));
+  EXPECT_TRUE(
+      g_file_test((cache.path().string() + "/cookies.sqlite").c_str(), G_FILE_TEST_IS_REGULAR));
 }
 
 TEST(EngineSettingsTest, LogFileTakesMessagesAtOrAboveTheSeverity) {
   TempFolder folder;
-  const std::string infoLog = folder.path() + "/info.log";
-  const std::string errorLog = folder.path() + "/error.log";
+  const std::string infoLog = folder.path().string() + "/info.log";
+  const std::string errorLog = folder.path().string() + "/error.log";
   const std::string refused = "--url=http://127.0.0.1:" + std::to_string(RefusingPort()) + "/";
   ASSERT_EQ(
       RunChild({"--child=load", refused, "--log-file=" + infoLog, "--log-severity=0"}).exitStatus,

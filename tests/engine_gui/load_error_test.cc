@@ -9,9 +9,12 @@
 
 #include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine_gui {
 namespace {
+
+using test_support::TempFolder;
 
 constexpr const char* ERROR_PAGE =
     "<html><head><title>handler error page</title></head><body>failed</body></html>";
@@ -38,8 +41,9 @@ struct FailingLoad {
 
 TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
   TempFolder folder;
-  ASSERT_TRUE(MakeCertificate(folder.path())) << "the openssl command is needed";
-  TestServer tlsServer(folder.path() + "/certificate.pem", folder.path() + "/key.pem");
+  ASSERT_TRUE(MakeCertificate(folder.path().string())) << "the openssl command is needed";
+  TestServer tlsServer(folder.path().string() + "/certificate.pem",
+                       folder.path().string() + "/key.pem");
   tlsServer.Serve("/secret", {200, "text/html", "<html><title>secret</title></html>", {}});
 
   const std::pair<FailingLoad, std::string> cases[] = {

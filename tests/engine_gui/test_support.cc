@@ -1,8 +1,11 @@
 #include "tests/engine_gui/test_support.h"
 
+#include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
+
+#include "tests/support/x11_windows.h"
 
 namespace engine_gui {
 
@@ -23,31 +26,6 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void PumpFor(int milliseconds) {
   const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(milliseconds) * 1000;
   PumpUntil([deadline] { return g_get_monotonic_time() >= deadline; }, milliseconds + 1000);
-}
-
-TempFolder::TempFolder() {
-  g_autofree char* made = g_dir_make_tmp("engine-gui-XXXXXX", nullptr);
-  folder = made != nullptr ? made : "";
-}
-
-TempFolder::~TempFolder() {
-  if (folder.empty()) return;
-  g_autoptr(GFile) root = g_file_new_for_path(folder.c_str());
-  // Depth first: a folder can go once its entries are gone.
-  std::function<void(GFile*)> remove = [&](GFile* file) {
-    g_autoptr(GFileEnumerator) entries =
-        g_file_enumerate_children(file, G_FILE_ATTRIBUTE_STANDARD_NAME,
-                                  G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
-    while (entries != nullptr) {
-      GFileInfo* info = nullptr;
-      GFile* child = nullptr;
-      if (!g_file_enumerator_iterate(entries, &info, &child, nullptr, nullptr) || info == nullptr)
-        break;
-      remove(child);
-    }
-    g_file_delete(file, nullptr, nullptr);
-  };
-  remove(root);
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -105,11 +83,16 @@ ParentWindow::~ParentWindow() {
 }
 
 std::uint32_t ScreenPixel(int x, int y) {
-  GdkWindow* root = gdk_get_default_root_window();
-  g_autoptr(GdkPixbuf) pixels = gdk_pixbuf_get_from_window(root, x, y, 1, 1);
-  if (pixels == nullptr) return 0xFFFFFFFFu;
-  const guchar* p = gdk_pixbuf_read_pixels(pixels);
-  return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+  GdkDisplay* display = gdk_display_get_default();
+  // GDK ends the program on an X error nobody expects; a pixel off the screen is one.
+  gdk_x11_display_error_trap_push(display);
+  const std::vector<test_support::Rgb> pixels =
+      test_support::ScreenPixels(gdk_x11_display_get_xdisplay(display), {x, y, 1, 1});
+  gdk_x11_display_error_trap_pop_ignored(display);
+  if (pixels.empty()) return 0xFFFFFFFFu;
+  const test_support::Rgb& pixel = pixels.front();
+  return (static_cast<std::uint32_t>(pixel.red) << 16) |
+         (static_cast<std::uint32_t>(pixel.green) << 8) | static_cast<std::uint32_t>(pixel.blue);
 }
 
 unsigned RefusingPort() {

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the engine GUI tests share: pumping GTK's main loop until a condition holds, a real
-// top-level window as the browsers' parent, temporary folders, screen pixels, and running this
-// executable again as a child process for tests that need engine-wide settings of their own (the
-// engine starts once per process).
+// top-level window as the browsers' parent, screen pixels, and running this executable again as a
+// child process for tests that need engine-wide settings of their own (the engine starts once per
+// process).
 
 #include <cstdint>
 #include <functional>
@@ -20,19 +20,6 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 // Runs GTK's main loop for `milliseconds`.
 void PumpFor(int milliseconds);
-
-// A folder that exists for the object's life and is removed with its contents afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return folder; }
-
- private:
-  std::string folder;
-};
 
 // The regular files directly inside `folder`.
 std::vector<std::string> FilesIn(const std::string& folder);
@@ -54,7 +41,9 @@ class ParentWindow {
   platform::Window window = platform::NO_WINDOW;
 };
 
-// The colour of the screen pixel at (x, y), as 0xRRGGBB, read from the X server.
+// The colour of the screen pixel at (x, y), as 0xRRGGBB, read from the X server over GDK's own
+// connection, so it shows everything this process has drawn; 0xFFFFFFFF, which is no colour,
+// when the pixel cannot be read.
 std::uint32_t ScreenPixel(int x, int y);
 
 // A loopback port on which nothing listens (it was free a moment ago), so connecting is refused.

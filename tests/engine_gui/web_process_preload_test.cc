@@ -15,22 +15,23 @@
 
 #include "engine/webkit/gobject_ptr.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine_webkit {
 namespace {
 
 namespace fs = std::filesystem;
 using engine_gui::PumpUntil;
-using engine_gui::TempFolder;
+using test_support::TempFolder;
 
 TEST(WebProcessPreloadTest, TheSoftwareDriverIsChosenOnlyWhenNothingElseWillBeLoaded) {
   TempFolder folder;
-  const std::string driver = folder.path() + "/swrast_dri.so";
+  const std::string driver = folder.path().string() + "/swrast_dri.so";
   std::ofstream(driver) << "driver";
-  const std::string noGpu = folder.path() + "/dri-cards-only";
+  const std::string noGpu = folder.path().string() + "/dri-cards-only";
   fs::create_directory(noGpu);
   std::ofstream(noGpu + "/card0");
-  const std::string gpu = folder.path() + "/dri-with-render-node";
+  const std::string gpu = folder.path().string() + "/dri-with-render-node";
   fs::create_directory(gpu);
   std::ofstream(gpu + "/card0");
   std::ofstream(gpu + "/renderD128");
@@ -43,10 +44,10 @@ TEST(WebProcessPreloadTest, TheSoftwareDriverIsChosenOnlyWhenNothingElseWillBeLo
     bool chosen;
   };
   const Case cases[] = {
-      {"no device folder at all", folder.path() + "/no-dri", driver, nullptr, true},
+      {"no device folder at all", folder.path().string() + "/no-dri", driver, nullptr, true},
       {"cards but no render node", noGpu, driver, nullptr, true},
       {"a render node: a GPU driver will be loaded", gpu, driver, nullptr, false},
-      {"no driver file", noGpu, folder.path() + "/missing_dri.so", nullptr, false},
+      {"no driver file", noGpu, folder.path().string() + "/missing_dri.so", nullptr, false},
       {"no driver named", noGpu, "", nullptr, false},
       {"the user's driver folder", noGpu, driver, "LIBGL_DRIVERS_PATH", false},
       {"the user's driver", noGpu, driver, "MESA_LOADER_DRIVER_OVERRIDE", false},

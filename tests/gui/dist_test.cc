@@ -22,8 +22,8 @@
 
 #include "demo/tests/child_process.h"
 #include "demo/tests/server_process.h"
-#include "demo/tests/temp_dir.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/temp_folder.h"
 
 namespace gui {
 namespace {
@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using demo::testing::ChildProcess;
 using demo::testing::ServerProcess;
-using demo::testing::TempDir;
+using test_support::TempFolder;
 
 constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
@@ -117,7 +117,7 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
 // The demo server, logging every request, and what the launcher shows of it.
 class LoginPageTest : public ::testing::Test {
  protected:
-  LoginPageTest() : server_({"--log", (logFolder_.Path() / "requests.log").string()}) {}
+  LoginPageTest() : server_({"--log", (logFolder_.path() / "requests.log").string()}) {}
 
   std::string ServerHost() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
 
@@ -137,7 +137,7 @@ class LoginPageTest : public ::testing::Test {
   }
 
  private:
-  std::string Requests() const { return ReadFile(logFolder_.Path() / "requests.log"); }
+  std::string Requests() const { return ReadFile(logFolder_.path() / "requests.log"); }
 
   bool WaitForLoginRequest(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -178,7 +178,7 @@ class LoginPageTest : public ::testing::Test {
     return false;
   }
 
-  TempDir logFolder_;
+  TempFolder logFolder_;
   ServerProcess server_;
   X11Probe x11_;
   SkinBackground skin_;
@@ -192,7 +192,7 @@ class BundleTest : public LoginPageTest {
   // Unpacks the archive below a folder whose name has a space, as a player's might, and returns
   // the one folder the archive holds.
   fs::path Unpack() {
-    const fs::path into = unpacked_.Path() / "my games";
+    const fs::path into = unpacked_.path() / "my games";
     fs::create_directories(into);
     int status = 0;
     const std::string output = Output(
@@ -204,7 +204,7 @@ class BundleTest : public LoginPageTest {
     return tops.empty() ? into : tops.front();
   }
 
-  TempDir unpacked_;
+  TempFolder unpacked_;
 };
 
 TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
@@ -268,32 +268,32 @@ TEST_F(BundleTest, StartsFromItsScriptAndKeepsItsCacheInItsOwnFolder) {
 class InstalledPackage {
  public:
   InstalledPackage() {
-    fs::permissions(root_.Path(), fs::perms::owner_all | fs::perms::group_read |
+    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read |
                                       fs::perms::others_exec);
     std::string command;
     if (geteuid() == 0) {
-      fs::create_directories(root_.Path() / "var/lib/dpkg/info");
-      fs::create_directories(root_.Path() / "var/lib/dpkg/updates");
-      fs::create_directories(root_.Path() / "var/log");
-      std::ofstream(root_.Path() / "var/lib/dpkg/status");
-      std::ofstream(root_.Path() / "var/lib/dpkg/available");
-      command = "dpkg --root=" + Quote(root_.Path().string()) + " --force-depends -i " +
+      fs::create_directories(root_.path() / "var/lib/dpkg/info");
+      fs::create_directories(root_.path() / "var/lib/dpkg/updates");
+      fs::create_directories(root_.path() / "var/log");
+      std::ofstream(root_.path() / "var/lib/dpkg/status");
+      std::ofstream(root_.path() / "var/lib/dpkg/available");
+      command = "dpkg --root=" + Quote(root_.path().string()) + " --force-depends -i " +
                 Quote(VELK_PACKAGE_PATH) + " 2>&1";
     } else {
       command =
-          "dpkg -x " + Quote(VELK_PACKAGE_PATH) + " " + Quote(root_.Path().string()) + " 2>&1";
+          "dpkg -x " + Quote(VELK_PACKAGE_PATH) + " " + Quote(root_.path().string()) + " 2>&1";
     }
     output_ = Output(command, status_);
   }
 
-  const fs::path& root() const { return root_.Path(); }
-  fs::path folder() const { return root_.Path() / "usr/lib/velk-launcher"; }
+  const fs::path& root() const { return root_.path(); }
+  fs::path folder() const { return root_.path() / "usr/lib/velk-launcher"; }
   int status() const { return status_; }
   const std::string& output() const { return output_; }
 
  private:
-  TempDir root_;
+  TempFolder root_;
   int status_ = -1;
   std::string output_;
 };
@@ -304,23 +304,23 @@ class InstalledPackage {
 class Player {
  public:
   Player() {
-    fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::others_exec);
     for (const char* name : {"home", "config", "data", "state", "runtime", "cache"}) {
-      fs::create_directory(folder_.Path() / name);
-      fs::permissions(folder_.Path() / name, fs::perms::owner_all);
+      fs::create_directory(folder_.path() / name);
+      fs::permissions(folder_.path() / name, fs::perms::owner_all);
     }
     if (geteuid() == 0) {
       for (const char* name : {"", "home", "config", "data", "state", "runtime", "cache"}) {
-        EXPECT_EQ(chown((folder_.Path() / name).c_str(), NOBODY, NOBODY), 0) << name;
+        EXPECT_EQ(chown((folder_.path() / name).c_str(), NOBODY, NOBODY), 0) << name;
       }
     }
   }
 
-  fs::path cacheHome() const { return folder_.Path() / "cache"; }
+  fs::path cacheHome() const { return folder_.path() / "cache"; }
 
   // Starts `program` as this player, from the test's working folder.
   std::unique_ptr<ChildProcess> Start(const std::string& program) const {
-    const fs::path& base = folder_.Path();
+    const fs::path& base = folder_.path();
     const std::vector<std::string> environment = {"HOME=" + (base / "home").string(),
                                                   "XDG_CONFIG_HOME=" + (base / "config").string(),
                                                   "XDG_DATA_HOME=" + (base / "data").string(),
@@ -346,7 +346,7 @@ class Player {
   }
 
  private:
-  TempDir folder_;
+  TempFolder folder_;
 };
 
 class PackageTest : public LoginPageTest {
@@ -401,7 +401,7 @@ class PackageDataTest : public ::testing::Test {
   void SetUp() override {
     int status = 0;
     const std::string output =
-        Output("dpkg -x " + Quote(VELK_PACKAGE_PATH) + " " + Quote(root_.Path().string()) + " 2>&1",
+        Output("dpkg -x " + Quote(VELK_PACKAGE_PATH) + " " + Quote(root_.path().string()) + " 2>&1",
                status);
     ASSERT_EQ(status, 0) << output;
   }
@@ -434,18 +434,18 @@ class PackageDataTest : public ::testing::Test {
     return names;
   }
 
-  TempDir root_;
+  TempFolder root_;
 };
 
 TEST_F(PackageDataTest, DesktopEntryAndMetainfoPassTheirValidators) {
-  const fs::path share = root_.Path() / "usr/share";
+  const fs::path share = root_.path() / "usr/share";
   const fs::path desktop = share / "applications/velk-launcher.desktop";
   const fs::path metainfo = share / "metainfo/com.example.velkaran.metainfo.xml";
   // URLs are not fetched: the tests stay off the network.
   for (const std::string& command :
        {"desktop-file-validate " + Quote(desktop.string()),
         "appstreamcli validate --no-net " + Quote(metainfo.string()),
-        "appstreamcli validate-tree --no-net " + Quote(root_.Path().string())}) {
+        "appstreamcli validate-tree --no-net " + Quote(root_.path().string())}) {
     int status = 0;
     const std::string output = Output(command + " 2>&1", status);
     EXPECT_EQ(status, 0) << command << "\n" << output;
@@ -462,7 +462,7 @@ TEST_F(PackageDataTest, DesktopEntryAndMetainfoPassTheirValidators) {
 }
 
 TEST_F(PackageDataTest, IconIsTheLargeArtworkAt48Pixels) {
-  const fs::path icon = root_.Path() / "usr/share/icons/hicolor/48x48/apps/velk-launcher.png";
+  const fs::path icon = root_.path() / "usr/share/icons/hicolor/48x48/apps/velk-launcher.png";
   const std::string png = ReadFile(icon);
   EXPECT_EQ(png, ReadFile(fs::path(VELK_ARTWORK_DIR) / "icon-large.png"));
   // Width and height are the big-endian words at bytes 16 and 20 of a PNG file.

@@ -88,20 +88,7 @@ X11Probe::~X11Probe() {
 }
 
 std::vector<::Window> X11Probe::ViewableTopLevels() {
-  std::vector<::Window> found;
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-    return found;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, children[i], &attributes) &&
-        attributes.map_state == IsViewable)
-      found.push_back(children[i]);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  return test_support::ViewableTopLevels(display_);
 }
 
 std::vector<::Window> X11Probe::FindWindowsByClass(const std::string& windowClass) {
@@ -133,32 +120,11 @@ bool X11Probe::WaitForNoWindow(const std::string& windowClass, std::chrono::mill
 }
 
 Geometry X11Probe::GetGeometry(::Window window) {
-  XWindowAttributes attributes;
-  Geometry geometry;
-  if (!XGetWindowAttributes(display_, window, &attributes)) return geometry;
-  ::Window child = 0;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry.x,
-                        &geometry.y, &child);
-  geometry.width = attributes.width;
-  geometry.height = attributes.height;
-  return geometry;
+  return test_support::WindowGeometry(display_, window);
 }
 
 std::string X11Probe::GetTitle(::Window window) {
-  Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-  Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format, &items,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<char*>(data), items);
-    XFree(data);
-  }
-  return title;
+  return test_support::WindowTitle(display_, window);
 }
 
 std::string X11Probe::GetClassName(::Window window) {
@@ -220,15 +186,8 @@ bool X11Probe::HasNetWmState(::Window window, const char* state) {
 }
 
 Rgb X11Probe::PixelAt(int x, int y) {
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-  Rgb rgb;
-  if (image == nullptr) return rgb;
-  const unsigned long pixel = XGetPixel(image, 0, 0);
-  rgb.red = static_cast<int>((pixel & image->red_mask) >> 16);
-  rgb.green = static_cast<int>((pixel & image->green_mask) >> 8);
-  rgb.blue = static_cast<int>(pixel & image->blue_mask);
-  XDestroyImage(image);
-  return rgb;
+  const std::vector<Rgb> pixels = test_support::ScreenPixels(display_, Geometry{x, y, 1, 1});
+  return pixels.empty() ? Rgb{} : pixels.front();
 }
 
 void X11Probe::SaveScreenshot(const std::string& path) {
@@ -260,15 +219,7 @@ void X11Probe::ReleaseButton() {
 }
 
 void X11Probe::SendDeleteWindow(::Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XSync(display_, False);
+  test_support::RequestClose(display_, window);
 }
 
 ::Window X11Probe::CreateProbeWindow(const Geometry& geometry) {
@@ -303,22 +254,12 @@ std::optional<std::pair<int, int>> X11Probe::WaitForButtonPress(::Window probe,
 void X11Probe::Sync() { XSync(display_, False); }
 
 std::vector<::Window> X11Probe::FindWindowsByTitle(const std::string& title) {
-  std::vector<::Window> found;
-  for (::Window window : ViewableTopLevels()) {
-    if (GetTitle(window) == title) found.push_back(window);
-  }
-  return found;
+  return test_support::WindowsTitled(display_, title);
 }
 
 std::optional<::Window> X11Probe::WaitForWindowTitled(const std::string& title,
                                                       std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto windows = FindWindowsByTitle(title);
-    if (!windows.empty()) return windows.front();
-    Pause();
-  }
-  return std::nullopt;
+  return test_support::WaitForWindowTitled(display_, title, timeout);
 }
 
 ::Window X11Probe::GetTransientFor(::Window window) {
@@ -337,21 +278,7 @@ std::string X11Probe::CursorName() {
 }
 
 std::vector<Rgb> X11Probe::PixelsIn(const Geometry& area) {
-  std::vector<Rgb> pixels;
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
-                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                            AllPlanes, ZPixmap);
-  if (image == nullptr) return pixels;
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      pixels.push_back(Rgb{static_cast<int>((pixel & image->red_mask) >> 16),
-                           static_cast<int>((pixel & image->green_mask) >> 8),
-                           static_cast<int>(pixel & image->blue_mask)});
-    }
-  }
-  XDestroyImage(image);
-  return pixels;
+  return test_support::ScreenPixels(display_, area);
 }
 
 void X11Probe::WatchTopLevelMaps() {

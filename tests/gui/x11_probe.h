@@ -11,20 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_windows.h"
+
 namespace gui {
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-struct Rgb {
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-};
+using test_support::Geometry;
+using test_support::Rgb;
 
 class X11Probe {
  public:

@@ -23,12 +23,17 @@
 #include "engine/engine.h"
 #include "host/commands.h"
 #include "platform/fake/fake_platform.h"
-#include "tests/unit/download/scratch_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/unit/download/folder_contents.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 
 namespace {
 namespace fs = std::filesystem;
-using download_test::ScratchFolder;
+using download_test::Entries;
+using download_test::ReadFile;
+using download_test::Tree;
+using download_test::WriteFile;
+using test_support::TempFolder;
 
 // Every notice a handler gave, with the thread it came on.
 class RecordingListener : public DownloadListener, public CefRefCounted {
@@ -112,7 +117,7 @@ class DownloadHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::fake::Reset();
-    documents = scratch.path() + "/Documents";
+    documents = scratch.path().string() + "/Documents";
     fs::create_directory(documents);
     platform::fake::SetDocumentsFolder(documents);
     fake_engine::StartFileThread();
@@ -120,7 +125,7 @@ class DownloadHandlerTest : public ::testing::Test {
 
   void TearDown() override { fake_engine::StopFileThread(); }
 
-  ScratchFolder scratch;
+  TempFolder scratch;
   std::string documents;
   CefRefPtr<RecordingListener> listener = new RecordingListener();
 };
@@ -182,8 +187,8 @@ TEST_F(DownloadHandlerTest, ThreeChunksKeepTheirOrderHoweverTheFlushesBatch) {
     fake_engine::WaitForFileThread();
 
     const std::string path = documents + "/report.pdf";
-    EXPECT_TRUE(ScratchFolder::ReadFile(path) == a + b + c);
-    EXPECT_EQ(ScratchFolder::Entries(documents), std::set<std::string>{"report.pdf"});
+    EXPECT_TRUE(ReadFile(path) == a + b + c);
+    EXPECT_EQ(Entries(documents), std::set<std::string>{"report.pdf"});
     const auto notices = recorder->Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].succeeded);
@@ -206,7 +211,7 @@ TEST_F(DownloadHandlerTest, ManyChunksFromTheEngineArriveWholeWhileTheFileThread
     handler = nullptr;
   });
   fake_engine::WaitForFileThread();
-  EXPECT_TRUE(ScratchFolder::ReadFile(documents + "/big.bin") == expected);
+  EXPECT_TRUE(ReadFile(documents + "/big.bin") == expected);
   ASSERT_EQ(listener->Notices().size(), 1u);
   EXPECT_TRUE(listener->Notices()[0].succeeded);
 }
@@ -234,7 +239,7 @@ TEST_F(DownloadHandlerTest, ACompleteDownloadReportsSuccessExactlyOnce) {
   fake_engine::WaitForFileThread();
 
   const std::string path = documents + "/报告 2026.pdf";
-  EXPECT_TRUE(ScratchFolder::ReadFile(path) == first + second);
+  EXPECT_TRUE(ReadFile(path) == first + second);
   const auto notices = listener->Notices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].succeeded);
@@ -260,7 +265,7 @@ TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesThePartialFileAndReportsF
   fake_engine::WaitForFileThread();
 
   const std::string path = documents + "/report.pdf";
-  EXPECT_TRUE(ScratchFolder::ReadFile(path) == first + second);
+  EXPECT_TRUE(ReadFile(path) == first + second);
   EXPECT_FALSE(IsOpenHere(path)) << "the leftover close ran";
   const auto notices = listener->Notices();
   ASSERT_EQ(notices.size(), 1u);
@@ -285,7 +290,7 @@ TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnT
   fake_engine::WaitForFileThread();
 
   const std::string path = documents + "/report.pdf";
-  EXPECT_TRUE(ScratchFolder::ReadFile(path) == first + second);
+  EXPECT_TRUE(ReadFile(path) == first + second);
   EXPECT_FALSE(IsOpenHere(path));
   const auto notices = listener->Notices();
   ASSERT_EQ(notices.size(), 1u);
@@ -318,8 +323,8 @@ TEST_F(DownloadHandlerTest, TheBrowserClientRecordsThePathAndPostsTheOutcomeToTh
   fake_engine::WaitForFileThread();
 
   EXPECT_EQ(client->GetLastDownloadPath(), documents + "/report (1).pdf");
-  EXPECT_EQ(ScratchFolder::ReadFile(documents + "/report.pdf"), "whole");
-  EXPECT_EQ(ScratchFolder::ReadFile(documents + "/report (1).pdf"), "onetwo");
+  EXPECT_EQ(ReadFile(documents + "/report.pdf"), "whole");
+  EXPECT_EQ(ReadFile(documents + "/report (1).pdf"), "onetwo");
   const auto posted = platform::fake::PendingMessages();
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].window, HOST_WINDOW);
@@ -333,9 +338,9 @@ TEST_F(DownloadHandlerTest, TheBrowserClientRecordsThePathAndPostsTheOutcomeToTh
 }
 
 TEST_F(DownloadHandlerTest, ExistingFilesAreNeverOverwrittenNorLinksFollowed) {
-  const std::string outside = scratch.path() + "/outside.txt";
-  ScratchFolder::WriteFile(outside, "keep");
-  ScratchFolder::WriteFile(documents + "/report.pdf", "old");
+  const std::string outside = scratch.path().string() + "/outside.txt";
+  WriteFile(outside, "keep");
+  WriteFile(documents + "/report.pdf", "old");
   fs::create_symlink(outside, documents + "/report (1).pdf");
 
   CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
@@ -346,9 +351,9 @@ TEST_F(DownloadHandlerTest, ExistingFilesAreNeverOverwrittenNorLinksFollowed) {
   });
   fake_engine::WaitForFileThread();
 
-  EXPECT_EQ(ScratchFolder::ReadFile(documents + "/report.pdf"), "old");
-  EXPECT_EQ(ScratchFolder::ReadFile(outside), "keep");
-  EXPECT_EQ(ScratchFolder::ReadFile(documents + "/report (2).pdf"), "new");
+  EXPECT_EQ(ReadFile(documents + "/report.pdf"), "old");
+  EXPECT_EQ(ReadFile(outside), "keep");
+  EXPECT_EQ(ReadFile(documents + "/report (2).pdf"), "new");
   ASSERT_EQ(listener->Notices().size(), 1u);
   EXPECT_EQ(listener->Notices()[0].path, documents + "/report (2).pdf");
 }
@@ -361,14 +366,14 @@ TEST_F(DownloadHandlerTest, WithoutAFileNothingIsCreatedAndNothingIsReported) {
   };
   const std::vector<NoFile> cases = {
       {"no Documents folder to be had", "", "report.pdf"},
-      {"a Documents folder that is not there", scratch.path() + "/gone", "report.pdf"},
-      {"a Documents folder that is a file", scratch.path() + "/plain-file", "report.pdf"},
+      {"a Documents folder that is not there", scratch.path().string() + "/gone", "report.pdf"},
+      {"a Documents folder that is a file", scratch.path().string() + "/plain-file", "report.pdf"},
   };
-  ScratchFolder::WriteFile(scratch.path() + "/plain-file", "not a folder");
+  WriteFile(scratch.path().string() + "/plain-file", "not a folder");
   for (const NoFile& each : cases) {
     SCOPED_TRACE(each.what);
     platform::fake::SetDocumentsFolder(each.folder);
-    const std::set<std::string> before = ScratchFolder::Tree(scratch.path());
+    const std::set<std::string> before = Tree(scratch.path().string());
     CefRefPtr<CefDownloadHandler> completed =
         MakeDownloadHandler(listener.get(), each.suggestedName);
     CefRefPtr<CefDownloadHandler> cancelled =
@@ -381,7 +386,7 @@ TEST_F(DownloadHandlerTest, WithoutAFileNothingIsCreatedAndNothingIsReported) {
       cancelled = nullptr;
     });
     fake_engine::WaitForFileThread();
-    EXPECT_EQ(ScratchFolder::Tree(scratch.path()), before);
+    EXPECT_EQ(Tree(scratch.path().string()), before);
     EXPECT_TRUE(listener->Notices().empty());
   }
 }
@@ -416,7 +421,7 @@ TEST_F(DownloadHandlerTest, AFileThatCannotBeWrittenWholeIsReportedAsFailed) {
   EXPECT_EQ(notices[0].path, path);
   EXPECT_FALSE(IsOpenHere(path));
   // What stays on disk is a true prefix of the download: nothing after a failed write.
-  const std::string written = ScratchFolder::ReadFile(path);
+  const std::string written = ReadFile(path);
   EXPECT_LE(written.size(), LIMIT);
   EXPECT_TRUE(written == (first + second + third).substr(0, written.size()));
 }

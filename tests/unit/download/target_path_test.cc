@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "download/exclusive_file.h"
-#include "tests/unit/download/scratch_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/unit/download/folder_contents.h"
 
 namespace {
 namespace fs = std::filesystem;
-using download_test::ScratchFolder;
+using download_test::ReadFile;
+using download_test::Tree;
+using download_test::WriteFile;
+using test_support::TempFolder;
 
 enum class Kind { FILE, FOLDER, LINK_TO_OUTSIDE, DANGLING_LINK };
 
@@ -119,16 +123,16 @@ const std::vector<NamingCase> NAMING_CASES = {
 class TargetPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    documents = scratch.path() + "/Documents";
-    outside = scratch.path() + "/outside.txt";
-    ScratchFolder::WriteFile(outside, "keep");
+    documents = scratch.path().string() + "/Documents";
+    outside = scratch.path().string() + "/outside.txt";
+    WriteFile(outside, "keep");
   }
 
   void Prepare(const Existing& entry) {
     const std::string path = documents + "/" + entry.name;
     switch (entry.kind) {
       case Kind::FILE:
-        ScratchFolder::WriteFile(path, "old " + entry.name);
+        WriteFile(path, "old " + entry.name);
         break;
       case Kind::FOLDER:
         fs::create_directory(path);
@@ -137,12 +141,12 @@ class TargetPathTest : public ::testing::Test {
         fs::create_symlink(outside, path);
         break;
       case Kind::DANGLING_LINK:
-        fs::create_symlink(scratch.path() + "/never-made.txt", path);
+        fs::create_symlink(scratch.path().string() + "/never-made.txt", path);
         break;
     }
   }
 
-  ScratchFolder scratch;
+  TempFolder scratch;
   std::string documents;
   std::string outside;
 };
@@ -153,7 +157,7 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
     fs::remove_all(documents);
     if (each.folderExists) fs::create_directory(documents);
     for (const Existing& entry : each.existing) Prepare(entry);
-    const std::set<std::string> before = ScratchFolder::Tree(scratch.path());
+    const std::set<std::string> before = Tree(scratch.path().string());
 
     std::vector<std::string> tried;
     std::FILE* file = nullptr;
@@ -167,7 +171,7 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
       EXPECT_EQ(chosen, "");
       EXPECT_EQ(file, nullptr);
       EXPECT_EQ(tried.size(), 1u) << "a refused name is tried once";
-      EXPECT_EQ(ScratchFolder::Tree(scratch.path()), before) << "nothing was created";
+      EXPECT_EQ(Tree(scratch.path().string()), before) << "nothing was created";
       continue;
     }
     EXPECT_EQ(chosen, documents + "/" + each.expected);
@@ -175,18 +179,18 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
     // The stream handed back writes into the chosen file.
     EXPECT_GE(std::fputs("new", file), 0);
     EXPECT_EQ(std::fclose(file), 0);
-    EXPECT_EQ(ScratchFolder::ReadFile(chosen), "new");
+    EXPECT_EQ(ReadFile(chosen), "new");
 
     // Exactly the one new file appeared, in the folder itself, and it is a regular file.
     std::set<std::string> after = before;
     after.insert("Documents/" + each.expected);
-    EXPECT_EQ(ScratchFolder::Tree(scratch.path()), after);
+    EXPECT_EQ(Tree(scratch.path().string()), after);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen)));
-    EXPECT_EQ(ScratchFolder::ReadFile(outside), "keep");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path() + "/never-made.txt")));
+    EXPECT_EQ(ReadFile(outside), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path().string() + "/never-made.txt")));
     for (const Existing& entry : each.existing) {
       if (entry.kind == Kind::FILE) {
-        EXPECT_EQ(ScratchFolder::ReadFile(documents + "/" + entry.name), "old " + entry.name);
+        EXPECT_EQ(ReadFile(documents + "/" + entry.name), "old " + entry.name);
       }
     }
     // Every candidate handed out names an entry directly in the folder.
