@@ -288,6 +288,9 @@ TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnT
   EXPECT_TRUE(listener->Notices().empty()) << "the queued flushes still hold the handler";
   gate.Open();
   fake_engine::WaitForFileThread();
+  // The last flush released the handler on the file thread, and the close that its release
+  // posted there may have been queued behind the first wait's own task.
+  fake_engine::WaitForFileThread();
 
   const std::string path = documents + "/report.pdf";
   EXPECT_TRUE(ReadFile(path) == first + second);
