@@ -1,11 +1,8 @@
 #include "tests/engine_gui/test_support.h"
 
-#include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
-
-#include "tests/support/x11_windows.h"
 
 namespace engine_gui {
 
@@ -83,16 +80,11 @@ ParentWindow::~ParentWindow() {
 }
 
 std::uint32_t ScreenPixel(int x, int y) {
-  GdkDisplay* display = gdk_display_get_default();
-  // GDK ends the program on an X error nobody expects; a pixel off the screen is one.
-  gdk_x11_display_error_trap_push(display);
-  const std::vector<test_support::Rgb> pixels =
-      test_support::ScreenPixels(gdk_x11_display_get_xdisplay(display), {x, y, 1, 1});
-  gdk_x11_display_error_trap_pop_ignored(display);
-  if (pixels.empty()) return 0xFFFFFFFFu;
-  const test_support::Rgb& pixel = pixels.front();
-  return (static_cast<std::uint32_t>(pixel.red) << 16) |
-         (static_cast<std::uint32_t>(pixel.green) << 8) | static_cast<std::uint32_t>(pixel.blue);
+  GdkWindow* root = gdk_get_default_root_window();
+  g_autoptr(GdkPixbuf) pixels = gdk_pixbuf_get_from_window(root, x, y, 1, 1);
+  if (pixels == nullptr) return 0xFFFFFFFFu;
+  const guchar* p = gdk_pixbuf_read_pixels(pixels);
+  return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
 
 unsigned RefusingPort() {
