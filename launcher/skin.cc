@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "launcher/focus_ring.h"
 #include "launcher/launcher_globals.h"
+#include "launcher/skin_buttons.h"
 #include "platform/platform.h"
 
 const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
@@ -34,6 +36,9 @@ void ComposeSkin(platform::Surface& surface) {
   draw(SKIN_CHARGE, CHARGE_LABEL_POINT);
   draw(SKIN_SERVICE, SERVICE_LABEL_POINT);
   draw(SKIN_BBS, BBS_LABEL_POINT);
+  if (g_focusedSkinButton != NO_SKIN_BUTTON) {
+    DrawFocusRing(surface, SkinButtonRect(g_skinButtons[g_focusedSkinButton]));
+  }
 }
 
 void PaintSkin() {

@@ -54,8 +54,9 @@ constexpr SkinPoint BBS_LABEL_POINT = {875, 172};
 void LoadSkinImages();
 
 // Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the
-// web, charge, service and bbs labels. Each draw is an unscaled source-over copy, clipped at the
-// surface's edges, so later draws cover earlier ones.
+// web, charge, service and bbs labels, and last the focus ring around the button that has the
+// keyboard focus, if one has it. Each image is drawn by an unscaled source-over copy, clipped at
+// the surface's edges, so later draws cover earlier ones.
 void ComposeSkin(platform::Surface& surface);
 
 // Paints the main window: composes the skin on a fresh, fully transparent surface of the skin's

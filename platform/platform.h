@@ -279,6 +279,36 @@ constexpr int PointYFromParam(LPARAM lParam) {
 }
 constexpr std::uint16_t LowWord(WPARAM value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
+// Painted buttons: parts of a window's own pushed look that act as push buttons for the keyboard
+// and for assistive technology (screen readers), as a window of its own would, while the pointer
+// keeps reaching the window itself exactly as before. A painted button draws nothing: the window
+// paints it, its focus ring included.
+struct PaintedButton {
+  // The command it gives, in the low word of its WM_COMMAND notifications.
+  std::uint16_t id = 0;
+  // What a player hears and reads for it.
+  std::string name;
+  // Where it is painted, in window coordinates (from the window's top-left corner).
+  Rect rect;
+};
+
+// Notifications of painted buttons, in the high word of WM_COMMAND with the button's id in the
+// low word and lParam 0.
+constexpr std::uint16_t BN_CLICKED = 0;
+constexpr std::uint16_t BN_SETFOCUS = 6;
+constexpr std::uint16_t BN_KILLFOCUS = 7;
+
+// Gives a top-level window its painted buttons, replacing any it had; an empty list removes them.
+// Tab and Shift+Tab move the keyboard focus through them and the window's focusable children in
+// reading order (top to bottom, then left to right), and an assistive technology sees each as a
+// push button with its name, its rectangle and one action, "click". Enter or Space on the focused
+// button, and that action, post BN_CLICKED to the window. BN_SETFOCUS is posted to the window
+// when a button gets the keyboard focus of the active window, BN_KILLFOCUS when it loses it. A
+// button never takes the focus on its own: only Tab, Shift+Tab or an assistive technology move
+// it there, and the pointer never does. Key messages go on reaching the window (its accelerators)
+// while a button has the focus.
+void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons);
+
 // A modal dialog, described in dialog units: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height, so the layout keeps its
 // proportions whatever the font's size on screen. A dialog is a captioned window of fixed size
@@ -348,5 +378,20 @@ bool CreatePrivateFolder(const std::string& path);
 
 // The whole process command line as its argument vector, program included.
 std::vector<std::string> GetProcessArguments();
+
+// The number of the user the launcher runs as.
+std::uint32_t GetUserId();
+
+// One launcher per identity on the desktop session. Claims `identity` (dot-separated elements
+// of letters, digits, "_" and "-", none starting with a digit) on the session bus. Returns true
+// when this process now holds it, and also when no session bus can be reached: the launcher then
+// runs alone, with a line on standard error. Returns false when another process holds it: that
+// process has been asked to bring its instance window to the front, and this one should end
+// with exit code 0 without showing anything. Call once, before any window exists.
+bool ClaimOnlyInstance(const std::string& identity);
+
+// The window that a later start of the same identity brings to the front: shown and restored
+// when it was minimised, raised above the other windows and given the keyboard focus.
+void SetInstanceWindow(Window window);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 # Runs a command inside a private X server and a private session bus, with a hermetic
 # environment: temporary HOME and XDG folders and an in-memory settings backend, so a run never
 # reads or writes the user's own desktop state. Usage: xvfb-session.sh COMMAND [ARGS...]
+# With VELK_ACCESSIBILITY_BUS=1, the session also runs the accessibility bus (AT-SPI) and GTK
+# programs join it, as they do on a desktop with a screen reader; otherwise they stay off it.
 set -euo pipefail
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/velk-session.XXXXXX")
@@ -21,7 +23,11 @@ export XDG_CACHE_HOME="$root/cache"
 export XDG_STATE_HOME="$root/state"
 export XDG_RUNTIME_DIR="$root/runtime"
 export GSETTINGS_BACKEND=memory
-export NO_AT_BRIDGE=1
+if [ "${VELK_ACCESSIBILITY_BUS:-0}" = 1 ]; then
+  unset NO_AT_BRIDGE
+else
+  export NO_AT_BRIDGE=1
+fi
 unset WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
@@ -43,4 +49,11 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-dbus-run-session -- "$@"
+if [ "${VELK_ACCESSIBILITY_BUS:-0}" = 1 ]; then
+  # The bus launcher registers org.a11y.Bus on the session bus and starts the registry daemon on
+  # the accessibility bus; it ends with the session bus.
+  dbus-run-session -- bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately &
+    exec "$@"' xvfb-session "$@"
+else
+  dbus-run-session -- "$@"
+fi

@@ -38,6 +38,10 @@ struct State {
   std::deque<WPARAM> dialogCommands;
   std::vector<fake::DialogRecord> dialogs;
   std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
+  std::uint32_t userId = 1000;
+  bool claimResult = true;
+  std::vector<std::string> claimedIdentities;
+  Window instanceWindow = NO_WINDOW;
 };
 
 // The window table is touched by the test's main thread only; the queue may be posted to from
@@ -315,6 +319,19 @@ bool CreatePrivateFolder(const std::string& path) {
 
 std::vector<std::string> GetProcessArguments() { return g_state.arguments; }
 
+std::uint32_t GetUserId() { return g_state.userId; }
+
+bool ClaimOnlyInstance(const std::string& identity) {
+  g_state.claimedIdentities.push_back(identity);
+  return g_state.claimResult;
+}
+
+void SetInstanceWindow(Window window) { g_state.instanceWindow = window; }
+
+void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
+  if (FakeWindow* found = Find(window)) found->record.paintedButtons = buttons;
+}
+
 namespace fake {
 
 void Reset() {
@@ -337,6 +354,10 @@ void SetReadOnlyFolders(std::vector<std::string> folders) {
 std::vector<std::string> PrivateFolderRequests() { return g_state.privateFolderRequests; }
 void SetStartProgramResult(bool result) { g_state.startResult = result; }
 void SetShellOpenResult(bool result) { g_state.openResult = result; }
+void SetUserId(std::uint32_t userId) { g_state.userId = userId; }
+void SetClaimResult(bool result) { g_state.claimResult = result; }
+std::vector<std::string> ClaimedIdentities() { return g_state.claimedIdentities; }
+Window InstanceWindow() { return g_state.instanceWindow; }
 
 const WindowRecord* FindWindow(Window window) {
   FakeWindow* found = Find(window);

@@ -26,6 +26,8 @@ struct WindowRecord {
   Cursor cursor = Cursor::Arrow;
   int layeredUpdates = 0;
   Surface lastSurface;  // the last surface pushed successfully
+  // The painted buttons as SetPaintedButtons last gave them.
+  std::vector<PaintedButton> paintedButtons;
 };
 
 // Forgets every window, class, queued message and recording, and restores the defaults:
@@ -45,6 +47,14 @@ void SetUserCacheFolder(std::string folder);
 void SetReadOnlyFolders(std::vector<std::string> folders);
 // Every path handed to CreatePrivateFolder, in order, whatever it answered.
 std::vector<std::string> PrivateFolderRequests();
+// What GetUserId answers; the default is 1000.
+void SetUserId(std::uint32_t userId);
+// What ClaimOnlyInstance answers; the default is true, as for the first launcher.
+void SetClaimResult(bool result);
+// Every identity handed to ClaimOnlyInstance, in order.
+std::vector<std::string> ClaimedIdentities();
+// The window SetInstanceWindow named last, or NO_WINDOW.
+Window InstanceWindow();
 // What the next StartProgram and ShellOpen calls answer.
 void SetStartProgramResult(bool result);
 void SetShellOpenResult(bool result);
