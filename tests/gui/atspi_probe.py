@@ -14,11 +14,15 @@ or the button, is not found.
 
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# Debian 12's typelib marks the action calls deprecated in favour of names it does not have yet.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.DIALOG, Atspi.Role.WINDOW}
 
@@ -50,7 +54,7 @@ def describe(node):
     extents = node.get_extents(Atspi.CoordType.SCREEN)
     actions = []
     if "Action" in node.get_interfaces():
-        actions = [Atspi.Action.get_name(node, i) for i in range(Atspi.Action.get_n_actions(node))]
+        actions = [Atspi.Action.get_action_name(node, i) for i in range(Atspi.Action.get_n_actions(node))]
     focused = node.get_state_set().contains(Atspi.StateType.FOCUSED)
     return "\t".join([
         Atspi.role_get_name(role),

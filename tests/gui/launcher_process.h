@@ -25,6 +25,8 @@ struct Deployment {
   // Whether the engine module and the web process extension lie beside the executable, as they
   // are shipped.
   bool withEngineModule = true;
+  // Variables set for the launcher ("NAME=VALUE"), beside the test's own environment.
+  std::vector<std::string> environment;
 };
 
 class LauncherProcess {
@@ -34,6 +36,8 @@ class LauncherProcess {
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
 
+  // The launcher's process id while it runs.
+  pid_t pid() const { return pid_; }
   // The deployment folder, which is also the working folder.
   const std::string& folder() const { return folder_; }
   // Where the deployment holds the web process extension (with the engine module only).
@@ -44,12 +48,24 @@ class LauncherProcess {
   bool IsRunning();
   std::string ReadStdout() const;
   std::string ReadStderr() const;
+  // Starts the launcher once more from the same folder, as a player's second start would, waits
+  // for that process to end and returns its exit code, or nothing when it still runs after the
+  // timeout (it is killed then). Its output goes to "again-stdout.txt" and "again-stderr.txt".
+  std::optional<int> StartAgain(std::chrono::milliseconds timeout,
+                                const std::vector<std::string>& environment = {});
+  std::string ReadAgainStderr() const;
+
   // What the game client wrote of its arguments ("ARG <n> <argument>" lines), one entry per
   // start of the game client.
   std::vector<std::string> GameStarts() const;
 
  private:
+  // Starts the executable of the folder with its output in the two files.
+  pid_t Spawn(const std::string& out, const std::string& err,
+              const std::vector<std::string>& environment) const;
+
   std::string folder_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
 };
