@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
   fonts-noto-cjk fonts-dejavu-core
   desktop-file-utils appstream
+  at-spi2-core gir1.2-atspi-2.0 python3-gi openbox
 )
 # Only `make bench` asks for these, so `make check` never installs a second browser.
 bench_packages=(chromium curl libxdamage-dev libxext-dev)
