@@ -129,6 +129,23 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
                             std::uint32_t style, int x, int y, int width, int height,
                             Window owner);
 
+// Creates a child window of a registered class inside a window (its parent: a top-level window
+// or another child window), at a position in the parent's window coordinates (from its top-left
+// corner, whatever menu band the parent's class keeps), hidden unless the style holds WS_VISIBLE.
+// The class's procedure receives WM_CREATE inside this call, as for a top-level window. A child
+// window lies inside its parent's top-level window on the desktop: it has no caption, frame,
+// taskbar entry or shadow of its own, it moves, hides and goes away with its parent, and the
+// desktop never sees it as a window of its own. Pointer input over its own pixels (outside its
+// children) reaches its top-level window. GetWindowRect gives its screen rectangle; MoveWindow
+// takes the parent's window coordinates. A child window shown in a top-level window whose
+// keyboard focus is nowhere yet takes that focus for its first focusable descendant.
+// Returns NO_WINDOW when the class or the parent is unknown or the size is negative.
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height, Window parent);
+
+// The window that a child window lies in, NO_WINDOW for a top-level window or an unknown handle.
+Window GetParent(Window window);
+
 // Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
 // while its handle is still valid. Destroying an unknown handle does nothing.
 void DestroyWindow(Window window);
@@ -141,8 +158,10 @@ void SetWindowStyle(Window window, std::uint32_t style);
 std::uint32_t GetWindowExStyle(Window window);
 void SetWindowExStyle(Window window, std::uint32_t exStyle);
 
-// Makes every pixel of the key colour transparent and click-through. Realised as a shape that
-// keeps only the window's children, because the key colour is the background around them.
+// Makes every pixel of the key colour transparent and click-through. For a top-level window,
+// realised as a shape that keeps only the window's children, because the key colour is the
+// background around them. For a child window, its key-coloured background is never painted, so
+// its parent shows there, and clicks there reach its top-level window.
 void SetLayeredColorKey(Window window, Color key);
 
 // How a pushed surface is blended onto the screen: source-over with per-pixel alpha, scaled by
@@ -156,6 +175,8 @@ struct BlendFunction {
   std::uint8_t alphaFormat = AC_SRC_ALPHA;
 };
 
+// A top-level window that has WS_EX_LAYERED shows nothing at all, its child windows included,
+// until a surface has been pushed to it (or it has a colour key).
 // Pushes a premultiplied ARGB surface as the window's whole look, with the window's top-left
 // corner at a screen position. Pixels of alpha 0 are invisible and pass clicks to whatever lies
 // beneath. The window keeps the image and moves with it. Fails for an empty surface or an unknown

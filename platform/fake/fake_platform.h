@@ -19,6 +19,9 @@ struct WindowRecord {
   std::uint32_t exStyle = 0;
   Rect rect;
   Window owner = NO_WINDOW;
+  // The window a child window lies in (its rect is then in the parent's window coordinates);
+  // NO_WINDOW for a top-level window.
+  Window parent = NO_WINDOW;
   bool visible = false;
   bool iconic = false;
   bool colorKeyed = false;

@@ -1,6 +1,8 @@
 // Windows, messages and the main loop on GTK 3 under X11.
 //
 // Every window is a GtkWindow (top-level) or a widget placed in a top-level's GtkFixed (child).
+// A child window of a registered class is a GtkFixed of its own inside its parent's GtkFixed, with
+// no GDK window of its own: it draws into its top-level and its pointer input goes there.
 // Handles are numbers looked up in a table that only the main thread touches; posting from other
 // threads goes through one locked queue that an idle source drains on the main thread, so posted
 // messages keep their order across all windows.
@@ -31,6 +33,9 @@ namespace {
 // Alpha from which a pixel belongs to the visible shape when no compositing manager blends
 // alpha. Fainter edge pixels would show as dark fringes on an opaque window.
 constexpr std::uint32_t BOUNDING_ALPHA = 128;
+// The same while a compositing manager blends alpha: every pixel that is not fully transparent,
+// so the soft edges stay for it to blend and the shadow it draws follows the skin's outline.
+constexpr std::uint32_t COMPOSITED_BOUNDING_ALPHA = 1;
 
 struct ClassInfo {
   WindowClass definition;
@@ -46,9 +51,9 @@ struct PostedMessage {
 
 struct WindowObject {
   Window handle = NO_WINDOW;
-  ClassInfo* windowClass = nullptr;  // null for child windows
+  ClassInfo* windowClass = nullptr;  // null for native child windows and adopted windows
   GtkWidget* widget = nullptr;       // the GtkWindow, or the child's own widget
-  GtkWidget* fixed = nullptr;        // container of a top-level window's children
+  GtkWidget* fixed = nullptr;        // container of the window's children (none for native ones)
   Window owner = NO_WINDOW;
   Window parent = NO_WINDOW;
   std::vector<Window> owned;
@@ -57,6 +62,7 @@ struct WindowObject {
   std::uint32_t exStyle = 0;
   Rect rect;  // screen rectangle of a top-level; client rectangle of a child
   bool colorKeyed = false;
+  Color colorKey = 0;
   // While a child is covered (SetChildCovered): its after-draw handler that paints the cover.
   gulong coverHandler = 0;
   cairo_surface_t* layeredImage = nullptr;
@@ -106,6 +112,29 @@ WindowObject* Find(Window window) {
   return it == g_windows.end() ? nullptr : it->second.get();
 }
 
+// A top-level window of a registered class, as opposed to a child window of one, a native child
+// window or an adopted GtkWindow.
+bool IsClassTopLevel(const WindowObject* window) {
+  return window != nullptr && window->windowClass != nullptr && window->parent == NO_WINDOW;
+}
+
+bool IsClassChild(const WindowObject* window) {
+  return window != nullptr && window->windowClass != nullptr && window->parent != NO_WINDOW;
+}
+
+// The top-level window that a window lies in (itself for a top-level), and where the window's
+// top-left corner is in that top-level's window coordinates.
+WindowObject* TopLevelOf(WindowObject* window, Point* offset = nullptr) {
+  Point at;
+  while (window != nullptr && window->parent != NO_WINDOW) {
+    at.x += window->rect.left;
+    at.y += window->rect.top;
+    window = Find(window->parent);
+  }
+  if (offset != nullptr) *offset = at;
+  return window;
+}
+
 gpointer HandleData(Window window) { return reinterpret_cast<gpointer>(window); }
 Window HandleFrom(gpointer data) { return reinterpret_cast<Window>(data); }
 
@@ -121,7 +150,7 @@ GdkSeat* DefaultSeat() { return gdk_display_get_default_seat(gdk_display_get_def
 // The key-coloured background of a colour-keyed window is transparent; what remains visible and
 // clickable is exactly its visible children.
 void UpdateKeyShape(WindowObject* window) {
-  if (window == nullptr || !window->colorKeyed) return;
+  if (!IsClassTopLevel(window) || !window->colorKeyed) return;
   cairo_region_t* region = cairo_region_create();
   for (Window childHandle : window->children) {
     WindowObject* child = Find(childHandle);
@@ -153,8 +182,10 @@ GdkCursor* NewCursor(GtkWidget* widget, Cursor cursor) {
 }
 
 void ApplyCursor(WindowObject* window) {
+  // A child window of a class has no GDK window of its own: the cursor is its top-level's.
+  if (!IsClassTopLevel(window)) return;
   GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
-  if (gdkWindow == nullptr || window->windowClass == nullptr) return;
+  if (gdkWindow == nullptr) return;
   GdkCursor* cursor = NewCursor(window->widget, window->windowClass->definition.cursor);
   gdk_window_set_cursor(gdkWindow, cursor);
   g_clear_object(&cursor);
@@ -189,10 +220,13 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   return FALSE;
 }
 
-gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr || event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS)
     return FALSE;
+  // A press on the window's own pixels, which no child took, gives the window itself the
+  // keyboard focus, as a press on the skin did when the browser lay in a window of its own.
+  gtk_window_set_focus(GTK_WINDOW(widget), nullptr);
   SendMessage(window->handle, WM_LBUTTONDOWN, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return TRUE;
@@ -310,6 +344,96 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
 
 void WatchFrames(WindowObject* window);
 
+// The shapes of a top-level window from its layered image: clicks reach every pixel that is not
+// fully transparent; the visible shape keeps the same pixels while a compositing manager blends
+// alpha (so its shadow follows the outline) and only the mostly opaque ones while none does (the
+// X server would show the rest as black). A layered window with no image yet shows nothing.
+void ApplyLayeredShapes(WindowObject* window) {
+  if (!IsClassTopLevel(window) || window->colorKeyed || (window->exStyle & WS_EX_LAYERED) == 0) {
+    return;
+  }
+  GtkWidget* widget = window->widget;
+  if (window->layeredImage == nullptr) {
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_shape_combine_region(widget, nothing);
+    gtk_widget_input_shape_combine_region(widget, nothing);
+    cairo_region_destroy(nothing);
+    return;
+  }
+  cairo_surface_t* image = window->layeredImage;
+  cairo_surface_flush(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  // ARGB32 rows are width * 4 bytes: the pixels are one run of 32-bit values.
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(image, &scaleX, &scaleY);
+  auto shape = [&](std::uint32_t minAlpha) {
+    cairo_region_t* region = gtk::CreateRegionFromAlpha(pixels, width, height, minAlpha);
+    if (scaleX != 1 || scaleY != 1) {
+      // An image drawn at a display scale: the shapes are in the window's logical pixels, and a
+      // logical pixel belongs to them when any of its device pixels does.
+      cairo_region_t* logical = cairo_region_create();
+      const int rectangles = cairo_region_num_rectangles(region);
+      for (int i = 0; i < rectangles; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        const int left = static_cast<int>(r.x / scaleX);
+        const int top = static_cast<int>(r.y / scaleY);
+        const int right = static_cast<int>((r.x + r.width + scaleX - 1) / scaleX);
+        const int bottom = static_cast<int>((r.y + r.height + scaleY - 1) / scaleY);
+        const cairo_rectangle_int_t scaled{left, top, right - left, bottom - top};
+        cairo_region_union_rectangle(logical, &scaled);
+      }
+      cairo_region_destroy(region);
+      region = logical;
+    }
+    return region;
+  };
+  cairo_region_t* input = shape(1);
+  gtk_widget_input_shape_combine_region(widget, input);
+  cairo_region_destroy(input);
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(widget));
+  cairo_region_t* bounding = shape(composited ? COMPOSITED_BOUNDING_ALPHA : BOUNDING_ALPHA);
+  gtk_widget_shape_combine_region(widget, bounding);
+  cairo_region_destroy(bounding);
+}
+
+// A compositing manager started or stopped: every layered window takes the shapes for the new
+// state, and draws again.
+void OnCompositedChanged(GdkScreen*, gpointer) {
+  for (auto& [handle, window] : g_windows) {
+    if (!IsClassTopLevel(window.get()) || window->layeredImage == nullptr) continue;
+    ApplyLayeredShapes(window.get());
+    gtk_widget_queue_draw(window->widget);
+  }
+}
+
+// Without a window manager nobody gives a newly shown window the keyboard focus, and the keys
+// would go to whatever lies under the pointer; a top-level window with a taskbar entry takes it
+// itself, as a window manager would give it.
+gboolean OnMapEvent(GtkWidget* widget, GdkEvent*, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || (window->exStyle & WS_EX_TOOLWINDOW) != 0 || HasWindowManager(widget)) {
+    return FALSE;
+  }
+  if (GdkWindow* gdkWindow = gtk_widget_get_window(widget)) {
+    gdk_window_focus(gdkWindow, GDK_CURRENT_TIME);
+  }
+  return FALSE;
+}
+
+// Default processing of a child window's WM_PAINT draws its class background into its place in
+// the top-level's drawing; its children draw after it.
+gboolean OnChildDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  if (Find(HandleFrom(data)) == nullptr) return FALSE;
+  cairo_t* outer = g_paintContext;
+  g_paintContext = cr;
+  SendMessage(HandleFrom(data), WM_PAINT, 0, 0);
+  g_paintContext = outer;
+  return FALSE;
+}
+
 void OnRealize(GtkWidget*, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr) return;
@@ -324,16 +448,23 @@ gboolean OnCoveredChildDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
   WindowObject* child = Find(HandleFrom(data));
   if (child == nullptr) return FALSE;
   WindowObject* parent = Find(child->parent);
-  WindowObject* owner = parent != nullptr ? Find(parent->owner) : nullptr;
-  if (parent == nullptr || !parent->colorKeyed || owner == nullptr ||
-      owner->layeredImage == nullptr) {
-    return FALSE;
+  if (parent == nullptr || !parent->colorKeyed) return FALSE;
+  // Beneath a colour-keyed child window lies its top-level's layered image; beneath a colour-keyed
+  // top-level window, its owner's.
+  WindowObject* beneath = nullptr;
+  Point offset;
+  if (IsClassChild(parent)) {
+    beneath = TopLevelOf(parent, &offset);
+    offset.x = -offset.x - child->rect.left;
+    offset.y = -offset.y - child->rect.top;
+  } else if ((beneath = Find(parent->owner)) != nullptr) {
+    offset.x = beneath->rect.left - parent->rect.left - child->rect.left;
+    offset.y = beneath->rect.top - parent->rect.top - child->rect.top;
   }
+  if (beneath == nullptr || beneath->layeredImage == nullptr) return FALSE;
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, owner->layeredImage,
-                           owner->rect.left - parent->rect.left - child->rect.left,
-                           owner->rect.top - parent->rect.top - child->rect.top);
+  cairo_set_source_surface(cr, beneath->layeredImage, offset.x, offset.y);
   cairo_paint(cr);
   cairo_restore(cr);
   return FALSE;
@@ -457,6 +588,8 @@ bool InitializePlatform() {
     return false;
   }
   gtk::LoadFirstUseParts();
+  g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(OnCompositedChanged),
+                   nullptr);
   return true;
 }
 
@@ -538,6 +671,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
   g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
+  g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
 
   const Window handle = Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
@@ -545,6 +679,47 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
     return NO_WINDOW;
   }
   return handle;
+}
+
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height,
+                         Window parentHandle) {
+  AssertMainThread("CreateChildWindow");
+  auto classIt = g_classes.find(className);
+  WindowObject* parent = Find(parentHandle);
+  if (classIt == g_classes.end() || parent == nullptr || parent->windowClass == nullptr ||
+      parent->fixed == nullptr || width < 0 || height < 0) {
+    return NO_WINDOW;
+  }
+  auto window = std::make_unique<WindowObject>();
+  window->handle = g_nextHandle++;
+  window->windowClass = classIt->second.get();
+  window->style = style;
+  window->parent = parentHandle;
+  window->rect = Rect{x, y, x + width, y + height};
+  // The title names the window to the launcher only: a child has no caption on the desktop.
+  static_cast<void>(title);
+
+  GtkWidget* fixed = gtk_fixed_new();
+  window->widget = fixed;
+  window->fixed = fixed;
+  gtk_widget_set_size_request(fixed, width, height);
+  gtk_fixed_put(GTK_FIXED(parent->fixed), fixed, x, y);
+  gtk_widget_set_visible(fixed, (style & WS_VISIBLE) != 0);
+  g_signal_connect(fixed, "draw", G_CALLBACK(OnChildDraw), HandleData(window->handle));
+  parent->children.push_back(window->handle);
+
+  const Window handle = Register(std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
+}
+
+Window GetParent(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr ? window->parent : NO_WINDOW;
 }
 
 void DestroyWindow(Window handle) {
@@ -561,10 +736,19 @@ void DestroyWindow(Window handle) {
 
   window = Find(handle);
   if (g_capture == handle) ReleaseCapture();
-  for (Window childHandle : window->children) {
-    if (WindowObject* child = Find(childHandle)) child->destroying = true;
+  // Child windows of a class go after their parent has had its WM_DESTROY, as is customary;
+  // native ones go with the parent's widget.
+  const std::vector<Window> children = window->children;
+  for (Window childHandle : children) {
+    WindowObject* child = Find(childHandle);
+    if (IsClassChild(child)) {
+      DestroyWindow(childHandle);
+      continue;
+    }
+    if (child != nullptr) child->destroying = true;
     Forget(childHandle);
   }
+  window = Find(handle);
   if (WindowObject* ownerWindow = Find(window->owner)) std::erase(ownerWindow->owned, handle);
   WindowObject* parent = Find(window->parent);
   if (parent != nullptr) std::erase(parent->children, handle);
@@ -590,7 +774,7 @@ void SetWindowStyle(Window handle, std::uint32_t style) {
   WindowObject* window = Find(handle);
   if (window == nullptr) return;
   window->style = style;
-  if (window->windowClass != nullptr) {
+  if (IsClassTopLevel(window)) {
     gtk_window_set_decorated(GTK_WINDOW(window->widget), (style & WS_CAPTION) != 0);
   }
 }
@@ -604,16 +788,31 @@ void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   AssertMainThread("SetWindowExStyle");
   WindowObject* window = Find(handle);
   if (window == nullptr || window->windowClass == nullptr) return;
+  const bool becomesLayered =
+      (exStyle & WS_EX_LAYERED) != 0 && (window->exStyle & WS_EX_LAYERED) == 0;
   window->exStyle = exStyle;
+  // A child window is never in the taskbar or the pager: it is not a window of the desktop's.
+  if (!IsClassTopLevel(window)) return;
   const gboolean tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window->widget), tool);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window->widget), tool);
+  // A layered window shows nothing until its first image is pushed.
+  if (becomesLayered && window->layeredImage == nullptr) ApplyLayeredShapes(window);
 }
 
-void SetLayeredColorKey(Window handle, Color) {
+void SetLayeredColorKey(Window handle, Color key) {
   AssertMainThread("SetLayeredColorKey");
   WindowObject* window = Find(handle);
   if (window == nullptr || window->windowClass == nullptr) return;
+  window->colorKey = key;
+  if (IsClassChild(window)) {
+    // Its key-coloured background is simply never painted (DefWindowProc), so what lies beneath
+    // it in its top-level shows there; and having no GDK window of its own, it leaves the clicks
+    // there to its top-level.
+    window->colorKeyed = true;
+    gtk_widget_queue_draw(window->widget);
+    return;
+  }
   // The key colour is the class background, which surrounds the children; keeping only the
   // children in the window's shape makes every background pixel transparent and click-through.
   window->colorKeyed = true;
@@ -624,9 +823,9 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   AssertMainThread("UpdateLayeredWindow");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr || surface.width <= 0 ||
-      surface.height <= 0 || (window->exStyle & WS_EX_LAYERED) == 0 ||
-      blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
+  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 ||
+      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
+      blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
   window->layeredAlpha = blend.constantAlpha / 255.0;
@@ -649,20 +848,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   window->layeredImage = image;
 
   GtkWidget* widget = window->widget;
-  // Clicks reach every pixel that is not fully transparent. Without a compositing manager alpha
-  // is not blended, so the visible shape is cut from the image as well.
-  cairo_region_t* input = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
-                                                     surface.height, 1);
-  gtk_widget_input_shape_combine_region(widget, input);
-  cairo_region_destroy(input);
-  if (gdk_screen_is_composited(gtk_widget_get_screen(widget))) {
-    gtk_widget_shape_combine_region(widget, nullptr);
-  } else {
-    cairo_region_t* bounding = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
-                                                          surface.height, BOUNDING_ALPHA);
-    gtk_widget_shape_combine_region(widget, bounding);
-    cairo_region_destroy(bounding);
-  }
+  ApplyLayeredShapes(window);
   MoveWindow(handle, position.x, position.y, surface.width, surface.height);
   gtk_widget_queue_draw(widget);
   return true;
@@ -676,6 +862,17 @@ void ShowWindow(Window handle, ShowCommand command) {
   if (window->windowClass == nullptr) {
     gtk_widget_set_visible(widget, command != ShowCommand::Hide && command != ShowCommand::Minimize);
     UpdateKeyShape(Find(window->parent));
+    return;
+  }
+  if (IsClassChild(window)) {
+    const bool visible = command != ShowCommand::Hide && command != ShowCommand::Minimize;
+    gtk_widget_set_visible(widget, visible);
+    // The keyboard focus of a top-level window that has none yet goes to the child's first
+    // focusable descendant, the browser say, as it would when the top-level itself first shows.
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (visible && GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == nullptr) {
+      gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+    }
     return;
   }
   switch (command) {
@@ -733,7 +930,7 @@ Rect GetWindowRect(Window handle) {
     gtk_window_get_size(GTK_WINDOW(window->widget), &width, &height);
     return Rect{x, y, x + width, y + height};
   }
-  if (window->windowClass != nullptr) return window->rect;
+  if (IsClassTopLevel(window)) return window->rect;
   // A child's rectangle is kept in its parent's client coordinates.
   const Rect parent = GetWindowRect(window->parent);
   return Rect{parent.left + window->rect.left, parent.top + window->rect.top,
@@ -745,7 +942,7 @@ void MoveWindow(Window handle, int x, int y, int width, int height) {
   WindowObject* window = Find(handle);
   if (window == nullptr || width < 0 || height < 0) return;
   window->rect = Rect{x, y, x + width, y + height};
-  if (window->windowClass != nullptr) {
+  if (IsClassTopLevel(window)) {
     gtk_window_move(GTK_WINDOW(window->widget), x, y);
     gtk_widget_set_size_request(window->fixed, width, height);
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
@@ -776,7 +973,7 @@ void SetClassCursor(Window handle, Cursor cursor) {
 void SetCapture(Window handle) {
   AssertMainThread("SetCapture");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassTopLevel(window)) return;
   GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
   if (gdkWindow == nullptr) return;
   if (g_capture != NO_WINDOW) ReleaseCapture();
@@ -838,7 +1035,7 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
 bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   AssertMainThread("PostMessageAfterFrame");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return false;
+  if (!IsClassTopLevel(window)) return false;
   window->afterFrame.push_back(PostedMessage{handle, message, wParam, lParam});
   window->drawnForAfterFrame = false;
   WatchFrames(window);
@@ -881,7 +1078,10 @@ LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARA
       return 0;
     case WM_PAINT:
       if (g_paintContext != nullptr && window->windowClass != nullptr &&
-          window->windowClass->definition.hasBackground) {
+          window->windowClass->definition.hasBackground &&
+          !(IsClassChild(window) && window->colorKeyed &&
+            window->windowClass->definition.background == window->colorKey)) {
+        // A colour-keyed child's key-coloured background would be transparent: it is not drawn.
         const Color color = window->windowClass->definition.background;
         cairo_save(g_paintContext);
         cairo_set_operator(g_paintContext, CAIRO_OPERATOR_SOURCE);

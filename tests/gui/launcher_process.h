@@ -46,6 +46,8 @@ class LauncherProcess {
   // Waits for the process to end and returns its exit code, or nothing on timeout or signal.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool IsRunning();
+  // The launcher's process id.
+  pid_t pid() const { return pid_; }
   std::string ReadStdout() const;
   std::string ReadStderr() const;
   // Starts the launcher once more from the same folder, as a player's second start would, waits

@@ -115,6 +115,10 @@ TEST_F(SkinWindowTest, ExitsWithZeroAfterACloseRequest) {
 }
 
 TEST(SkinWindowWithoutBackground, KeepsRunningAndReportsTheFailedUpdate) {
+  // A plain window beneath everything: whatever the launcher showed would cover some of it.
+  X11Probe x11;
+  const Geometry screen = x11.GetGeometry(DefaultRootWindow(x11.display()));
+  x11.CreateProbeWindow(screen);
   Deployment deployment;
   deployment.missingArtwork = {"bg.png"};
   LauncherProcess launcher(deployment);
@@ -127,6 +131,15 @@ TEST(SkinWindowWithoutBackground, KeepsRunningAndReportsTheFailedUpdate) {
   EXPECT_EQ(launcher.ReadStdout().substr(0, 6), "failed");
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(launcher.IsRunning()) << "stderr: " << launcher.ReadStderr();
+  // Nothing of the launcher is visible, not even the browser, also once the engine has had the
+  // time to start.
+  std::this_thread::sleep_for(3s);
+  std::size_t covered = 0;
+  for (const Rgb& pixel : x11.PixelsIn(screen)) {
+    covered += pixel.red != 0x33 || pixel.green != 0x66 || pixel.blue != 0xCC;
+  }
+  EXPECT_EQ(covered, 0u) << "pixels of the launcher on screen";
+  x11.SaveScreenshot(launcher.folder() + "/../velk-without-background.png");
 }
 
 }  // namespace
