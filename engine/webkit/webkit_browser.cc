@@ -13,6 +13,7 @@
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
 #include "engine/webkit/main_thread.h"
+#include "engine/webkit/tab_entry.h"
 #include "engine/webkit/user_style_sheet.h"
 #include "platform/gtk/native_window.h"
 
@@ -77,6 +78,7 @@ CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
   if (window == platform::NO_WINDOW) return nullptr;
   browser->window = window;
   browser->firstPaint = std::make_unique<FirstPaintReveal>(browser->view.get(), window);
+  browser->tabEntry = std::make_unique<TabEntry>(browser->view.get());
   browser->ConnectSignals();
   browser->selfReference = browser;
   PostToMainThread([browser] { browser->Announce(); });
@@ -217,6 +219,7 @@ void WebKitBrowser::Finish() {
   signals.DisconnectAll();
   drags.reset();
   firstPaint.reset();
+  tabEntry.reset();
   frameAddresses.reset();
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, nullptr);
   view.reset();

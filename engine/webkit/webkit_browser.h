@@ -37,6 +37,7 @@ namespace engine_webkit {
 
 class DragWatch;
 class FirstPaintReveal;
+class TabEntry;
 class FrameAddressReporter;
 
 class WebKitBrowser final : public CefBrowser, public CefRefCounted {
@@ -130,6 +131,8 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   std::unique_ptr<DragWatch> drags;
   // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
+  // For a child: Tab from the window's own controls lands on the page's first or last element.
+  std::unique_ptr<TabEntry> tabEntry;
   SignalConnections signals;
   // Keeps the browser alive from its creation until OnBeforeClose has run.
   CefRefPtr<WebKitBrowser> selfReference;

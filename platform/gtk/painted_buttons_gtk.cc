@@ -6,6 +6,7 @@
 // technologies read over AT-SPI.
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
@@ -18,6 +19,8 @@ struct VelkPaintedButton {
   GtkWidget parent;
   platform::Window window;
   std::uint16_t id;
+  // The time of the player's last key or button press when the button got the focus.
+  guint32 focusedAt;
 };
 struct VelkPaintedButtonClass {
   GtkWidgetClass parentClass;
@@ -51,23 +54,70 @@ void Notify(VelkPaintedButton* button, std::uint16_t code) {
                         platform::MakeCommandParam(button->id, code), 0);
 }
 
+// The widget that had the keyboard focus of the window before the one that has it now, while it
+// lives.
+GtkWidget* g_previousFocus = nullptr;
+
+void ForgetPreviousFocus() {
+  if (g_previousFocus != nullptr) {
+    g_object_remove_weak_pointer(G_OBJECT(g_previousFocus),
+                                 reinterpret_cast<gpointer*>(&g_previousFocus));
+    g_previousFocus = nullptr;
+  }
+}
+
+// Runs before the window's focus changes to `next`.
+void OnFocusChanging(GtkWindow* window, GtkWidget* next, gpointer) {
+  GtkWidget* current = gtk_window_get_focus(window);
+  if (current == nullptr || current == next) return;
+  ForgetPreviousFocus();
+  g_previousFocus = current;
+  g_object_add_weak_pointer(G_OBJECT(g_previousFocus),
+                            reinterpret_cast<gpointer*>(&g_previousFocus));
+}
+
+// The time of the player's last key or button press, as the X server stamped it.
+guint32 LastUserTime(GtkWidget* widget) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  return GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_user_time(display) : 0;
+}
+
 gboolean OnPaintedButtonKeyPress(GtkWidget* widget, GdkEventKey* event) {
+  VelkPaintedButton* button = AsPaintedButton(widget);
   switch (event->keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+      // A page that runs out of focusable elements hands the focus on to the window itself, and
+      // then gives the same Tab back to the window as one it did not handle. That press has
+      // already moved the focus here; acting on it again would skip this button. The press goes
+      // back to the widget that gave it back, which waits for it to come round once more and
+      // would otherwise take its next key for it.
+      if (event->time != GDK_CURRENT_TIME && button->focusedAt != 0 &&
+          event->time <= button->focusedAt) {
+        if (g_previousFocus != nullptr && AsPaintedButton(g_previousFocus) == nullptr) {
+          gtk_widget_event(g_previousFocus, reinterpret_cast<GdkEvent*>(event));
+        }
+        return TRUE;
+      }
+      break;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-      Notify(AsPaintedButton(widget), platform::BN_CLICKED);
+      Notify(button, platform::BN_CLICKED);
       return TRUE;
     default:
-      return GTK_WIDGET_CLASS(velk_painted_button_parent_class)->key_press_event(widget, event);
+      break;
   }
+  return GTK_WIDGET_CLASS(velk_painted_button_parent_class)->key_press_event(widget, event);
 }
 
 // GTK hands a widget focus events only while its top-level window has the desktop's focus, so
 // these say whether the button is the focus a player is using now.
 gboolean OnPaintedButtonFocusIn(GtkWidget* widget, GdkEventFocus* event) {
+  AsPaintedButton(widget)->focusedAt = LastUserTime(widget);
   Notify(AsPaintedButton(widget), platform::BN_SETFOCUS);
   return GTK_WIDGET_CLASS(velk_painted_button_parent_class)->focus_in_event(widget, event);
 }
@@ -89,6 +139,7 @@ void velk_painted_button_class_init(VelkPaintedButtonClass* buttonClass) {
 void velk_painted_button_init(VelkPaintedButton* button) {
   button->window = platform::NO_WINDOW;
   button->id = 0;
+  button->focusedAt = 0;
   gtk_widget_set_has_window(GTK_WIDGET(button), FALSE);
   gtk_widget_set_can_focus(GTK_WIDGET(button), TRUE);
 }
@@ -175,9 +226,10 @@ void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons)
 
   if (g_object_get_data(G_OBJECT(topLevel), DECLINES_FIRST_FOCUS_KEY) == nullptr) {
     g_object_set_data(G_OBJECT(topLevel), DECLINES_FIRST_FOCUS_KEY, GINT_TO_POINTER(1));
-    // Runs after the window's own show handler, which chooses that first focus. The handler
-    // lives as long as the window and holds nothing.
+    // The first runs after the window's own show handler, which chooses that first focus. The
+    // handlers live as long as the window and hold nothing but a weak pointer.
     g_signal_connect_after(topLevel, "show", G_CALLBACK(OnTopLevelShown), nullptr);
+    g_signal_connect(topLevel, "set-focus", G_CALLBACK(OnFocusChanging), nullptr);
   }
 }
 

@@ -44,6 +44,11 @@ constexpr PaintedButton BUTTONS[] = {
     {"充值", {585, 172, 70, 20}},   {"客服", {725, 172, 80, 20}}, {"论坛", {875, 172, 70, 20}},
 };
 
+// A login page with a field, which takes the focus at the start, and a button.
+constexpr const char* LOGIN_FORM =
+    "<html><body style='margin:0;background:#123456'>"
+    "<input aria-label='账号' autofocus><button>登录</button></body></html>";
+
 // The focus ring's light gold, drawn from 4 pixels outside a button's picture.
 constexpr Rgb RING{0xFF, 0xF1, 0xC4};
 constexpr int RING_OUTSET = 4;
@@ -65,8 +70,9 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
 
 class AccessibilityTest : public ::testing::Test {
  protected:
-  void Start() {
-    pages.SetPage(LOGIN_PATH, "<html><body style='margin:0;background:#123456'></body></html>");
+  void Start(const std::string& loginPage =
+                 "<html><body style='margin:0;background:#123456'></body></html>") {
+    pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
                                 "\ngame=" + pages.host() + "\n";
@@ -118,12 +124,15 @@ class AccessibilityTest : public ::testing::Test {
     return tree;
   }
 
-  // The name of the push button that holds the keyboard focus, or "" when none does.
-  std::string FocusedButton() {
-    for (const Accessible& accessible : Tree()) {
-      if (accessible.role == "push button" && accessible.focused) return accessible.name;
+  // The role and name, tab-separated, of the innermost object that holds the keyboard focus, or
+  // "" when none does.
+  std::string Focused() {
+    std::istringstream lines(Probe("focused " + std::to_string(launcher->pid())));
+    std::string line, last;
+    while (std::getline(lines, line)) {
+      if (!line.empty()) last = line;
     }
-    return "";
+    return last;
   }
 
   void DoAction(const std::string& name) {
@@ -204,7 +213,8 @@ TEST_F(AccessibilityTest, EachButtonsActionDoesWhatAClickDoes) {
 
 TEST_F(AccessibilityTest, TheAboutDialogIsADialogNamedByItsCaption) {
   Start();
-  x11.MovePointer(origin.x + 200, origin.y + 300);
+  // At the start the page has the keys; a click on the skin gives them to the main window.
+  x11.Click(origin.x + 200, origin.y + 300);
   std::this_thread::sleep_for(200ms);
   Key("alt+question");
   ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
@@ -219,35 +229,54 @@ TEST_F(AccessibilityTest, TheAboutDialogIsADialogNamedByItsCaption) {
   Key("Escape");
 }
 
-TEST_F(AccessibilityTest, TabAndShiftTabReachEachButtonAndEnterOrSpaceFiresIt) {
-  UrlRecorder recorder;
-  Start();
-  // The keys go where the pointer is: over the skin, to the main window.
-  x11.MovePointer(origin.x + 200, origin.y + 300);
-  std::this_thread::sleep_for(200ms);
+TEST_F(AccessibilityTest, TabAndShiftTabGoThroughThePageAndTheSixButtons) {
+  Start(LOGIN_FORM);
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s))
+      << "the page's field has the focus at the start, not " << Focused();
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t登录"; }, 3s)) << Focused();
 
+  // From the page's last element on to the six buttons, each with its ring.
   for (const PaintedButton& button : BUTTONS) {
     Key("Tab");
-    EXPECT_TRUE(WaitUntil([&] { return FocusedButton() == button.name; }, 3s))
-        << "Tab did not reach " << button.name << "; the focus is on " << FocusedButton();
+    EXPECT_TRUE(
+        WaitUntil([&] { return Focused() == std::string("push button\t") + button.name; }, 3s))
+        << "Tab did not reach " << button.name << "; the focus is on " << Focused();
     EXPECT_TRUE(WaitUntil([&] { return SameColour(RingPixel(button), RING); }, 2s))
         << button.name << " shows no focus ring";
   }
-  for (int i = static_cast<int>(std::size(BUTTONS)) - 2; i >= 0; --i) {
-    Key("shift+Tab");
-    EXPECT_TRUE(WaitUntil([&] { return FocusedButton() == BUTTONS[i].name; }, 3s))
-        << "Shift+Tab did not reach " << BUTTONS[i].name;
-  }
-  EXPECT_FALSE(SameColour(RingPixel(BUTTONS[1]), RING)) << "the ring left 关闭 with the focus";
+  // And round into the page again, at its first element, the ring gone.
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 3s)) << Focused();
+  EXPECT_TRUE(WaitUntil([&] { return !SameColour(RingPixel(BUTTONS[5]), RING); }, 2s));
 
-  // Tab to 官网 and press Enter, to 充值 and press Space.
-  Key("Tab");
-  Key("Tab");
-  ASSERT_TRUE(WaitUntil([&] { return FocusedButton() == "官网"; }, 3s));
+  // Shift+Tab goes the other way: out of the page to the last button, through all six, and into
+  // the page at its last element.
+  for (int i = static_cast<int>(std::size(BUTTONS)) - 1; i >= 0; --i) {
+    Key("shift+Tab");
+    EXPECT_TRUE(
+        WaitUntil([&] { return Focused() == std::string("push button\t") + BUTTONS[i].name; }, 3s))
+        << "Shift+Tab did not reach " << BUTTONS[i].name << "; the focus is on " << Focused();
+  }
+  Key("shift+Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t登录"; }, 3s)) << Focused();
+  for (const PaintedButton& button : BUTTONS) {
+    EXPECT_FALSE(SameColour(RingPixel(button), RING)) << button.name;
+  }
+  EXPECT_EQ(launcher->ReadStdout(), "") << "no pointer press was traced";
+}
+
+TEST_F(AccessibilityTest, EnterOrSpaceFiresTheFocusedButtonAndTheAcceleratorsKeepWorking) {
+  UrlRecorder recorder;
+  Start(LOGIN_FORM);
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s)) << Focused();
+  // Through the page's button and the window buttons to 官网, and Enter.
+  for (int i = 0; i < 4; ++i) Key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t官网"; }, 3s)) << Focused();
   Key("Return");
   EXPECT_EQ(recorder.WaitForOpened(1, 10000), std::vector<std::string>{HOME_URL});
   Key("Tab");
-  ASSERT_TRUE(WaitUntil([&] { return FocusedButton() == "充值"; }, 3s));
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t充值"; }, 3s)) << Focused();
   Key("space");
   EXPECT_EQ(recorder.WaitForOpened(2, 10000), (std::vector<std::string>{HOME_URL, PAYMENT_URL}));
 
@@ -259,11 +288,11 @@ TEST_F(AccessibilityTest, TabAndShiftTabReachEachButtonAndEnterOrSpaceFiresIt) {
   // Without a window manager nobody hands the focus back to the main window when the dialog
   // goes; a window manager would.
   RunCommand("xdotool windowfocus --sync " + std::to_string(mainWindow));
-  EXPECT_TRUE(WaitUntil([&] { return FocusedButton() == "充值"; }, 3s)) << FocusedButton();
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t充值"; }, 3s)) << Focused();
 
   // Back to 最小化, and Enter minimises; no press was traced.
   for (int i = 0; i < 3; ++i) Key("shift+Tab");
-  ASSERT_TRUE(WaitUntil([&] { return FocusedButton() == "最小化"; }, 3s));
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t最小化"; }, 3s)) << Focused();
   Key("Return");
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
   EXPECT_EQ(launcher->ReadStdout(), "");

@@ -36,8 +36,6 @@ class LauncherProcess {
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
 
-  // The launcher's process id while it runs.
-  pid_t pid() const { return pid_; }
   // The deployment folder, which is also the working folder.
   const std::string& folder() const { return folder_; }
   // Where the deployment holds the web process extension (with the engine module only).
