@@ -95,7 +95,8 @@ gboolean OnPaintedButtonKeyPress(GtkWidget* widget, GdkEventKey* event) {
       // would otherwise take its next key for it.
       if (event->time != GDK_CURRENT_TIME && button->focusedAt != 0 &&
           event->time <= button->focusedAt) {
-        if (g_previousFocus != nullptr && AsPaintedButton(g_previousFocus) == nullptr) {
+        if (g_previousFocus != nullptr && AsPaintedButton(g_previousFocus) == nullptr &&
+            gtk_widget_get_toplevel(g_previousFocus) == gtk_widget_get_toplevel(widget)) {
           gtk_widget_event(g_previousFocus, reinterpret_cast<GdkEvent*>(event));
         }
         return TRUE;
