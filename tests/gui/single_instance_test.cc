@@ -2,13 +2,10 @@
 // start from the same folder brings the running launcher to the front and ends with 0; a start
 // from another folder, or one without a session bus, runs a launcher of its own. The front is
 // checked on a bare X server (stacking and input focus) and under openbox, where minimising
-// really iconifies.
+// really iconifies and the window manager activates windows.
 
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -142,26 +139,12 @@ TEST_F(SingleInstanceTest, WithoutASessionBusEachStartRunsAlone) {
   EXPECT_TRUE(first.IsRunning());
 }
 
-// Under openbox the launcher's windows are framed, so they are found by their client windows in
-// the window manager's list.
+// Under openbox (the harness starts it: VELK_DESKTOP=openbox) the launcher's windows are framed,
+// so they are found by their client windows in the window manager's list.
 class SingleInstanceUnderOpenboxTest : public SingleInstanceTest {
  protected:
   void SetUp() override {
-    openbox = fork();
-    if (openbox == 0) {
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(openbox, 0);
-    ASSERT_TRUE(WaitUntil([&] { return RootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }, 10s))
-        << "openbox did not start";
-  }
-  void TearDown() override {
-    SingleInstanceTest::TearDown();
-    if (openbox > 0) {
-      kill(openbox, SIGTERM);
-      waitpid(openbox, nullptr, 0);
-    }
+    ASSERT_NE(RootWindowProperty("_NET_SUPPORTING_WM_CHECK"), 0u) << "no window manager runs";
   }
 
   // A window-valued property of the root window, or 0.
@@ -202,8 +185,6 @@ class SingleInstanceUnderOpenboxTest : public SingleInstanceTest {
     if (data != nullptr) XFree(data);
     return found;
   }
-
-  pid_t openbox = -1;
 };
 
 TEST_F(SingleInstanceUnderOpenboxTest, ASecondStartRestoresAnIconifiedFirstAndActivatesIt) {
