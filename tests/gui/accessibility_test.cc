@@ -160,9 +160,12 @@ class AccessibilityTest : public ::testing::Test {
 TEST_F(AccessibilityTest, TheSkinsButtonsArePushButtonsNamedAsPaintedAtTheirPictures) {
   Start();
   const std::vector<Accessible> tree = Tree();
-  ASSERT_FALSE(tree.empty());
-  EXPECT_EQ(tree.front().role, "frame");
-  EXPECT_EQ(tree.front().name, "Velkaran");
+  // The application, then its one window: the launcher's frame.
+  ASSERT_GE(tree.size(), 2u);
+  EXPECT_EQ(tree[1].role, "frame");
+  EXPECT_EQ(tree[1].name, "Velkaran");
+  EXPECT_EQ(tree[1].extents.x, origin.x);
+  EXPECT_EQ(tree[1].extents.y, origin.y);
   std::vector<Accessible> buttons;
   for (const Accessible& accessible : tree) {
     if (accessible.role == "push button") buttons.push_back(accessible);

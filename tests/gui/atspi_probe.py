@@ -2,7 +2,7 @@
 """Reads a running program's accessibility tree over AT-SPI, as a screen reader does.
 
 Usage:
-  atspi_probe.py tree PID          every window and push button of the program, one per line:
+  atspi_probe.py tree PID          every object of the program's tree, depth first, one per line:
                                    role, name, screen extents x,y,w,h, action names, and
                                    "focused" when it holds the keyboard focus, tab-separated
   atspi_probe.py do PID NAME       runs the first action of the push button named NAME
@@ -23,9 +23,6 @@ from gi.repository import Atspi  # noqa: E402
 
 # Debian 12's typelib marks the action calls deprecated in favour of names it does not have yet.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
-
-WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.DIALOG, Atspi.Role.WINDOW}
-
 
 def find_application(pid, timeout=20.0):
     deadline = time.monotonic() + timeout
@@ -73,8 +70,7 @@ def main(arguments):
         return 2
     if command == "tree":
         for node in walk(application):
-            if node.get_role() in WINDOW_ROLES or node.get_role() == Atspi.Role.PUSH_BUTTON:
-                print(describe(node))
+            print(describe(node))
         return 0
     if command == "do":
         for node in walk(application):
