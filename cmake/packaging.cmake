@@ -206,3 +206,18 @@ add_custom_command(OUTPUT ${VELK_DEB_FILE}
   VERBATIM)
 add_custom_target(deb DEPENDS ${VELK_DEB_FILE})
 set_target_properties(deb PROPERTIES VELK_OUTPUT ${VELK_DEB_FILE})
+
+# The screenshot that the metainfo names, of the launcher on the demo deployment's login page,
+# for the publisher to serve at VELK_SCREENSHOT_URL. It is made with the package, under Xvfb.
+set(VELK_SCREENSHOT ${CMAKE_BINARY_DIR}/dist/screenshots/${VELK_SCREENSHOT_FILE})
+add_custom_command(OUTPUT ${VELK_SCREENSHOT}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-demo.sh ${CMAKE_BINARY_DIR}
+          --screenshot ${VELK_SCREENSHOT}
+  DEPENDS velk-launcher engine_webkit_module web_process_extension demo-server cefsimple
+          ${VELK_SKIN_FILES} ${CMAKE_SOURCE_DIR}/scripts/run-demo.sh
+          ${CMAKE_SOURCE_DIR}/scripts/xvfb-session.sh
+  COMMENT "Taking the launcher's screenshot on the demo deployment"
+  VERBATIM)
+add_custom_target(screenshots DEPENDS ${VELK_SCREENSHOT})
+set_target_properties(screenshots PROPERTIES VELK_OUTPUT ${VELK_SCREENSHOT})
+add_dependencies(deb screenshots)
