@@ -9,7 +9,6 @@ extern const std::vector<std::uint8_t> ICON_32;
 extern const std::vector<std::uint8_t> ICON_48;
 extern const std::vector<std::uint8_t> ICON_64;
 extern const std::vector<std::uint8_t> ICON_128;
-extern const std::vector<std::uint8_t> ICON_256;
 }  // namespace resources
 
 namespace {
@@ -45,8 +44,7 @@ bool LoadResourceString(int id, std::string& text, std::size_t capacity) {
 const std::vector<std::vector<std::uint8_t>>& LoadResourceIcon(int id) {
   // Made on first use, after the embedded files' own initialisation.
   static const std::vector<std::vector<std::uint8_t>> large = {
-      resources::ICON_32, resources::ICON_48, resources::ICON_64, resources::ICON_128,
-      resources::ICON_256};
+      resources::ICON_32, resources::ICON_48, resources::ICON_64, resources::ICON_128};
   static const std::vector<std::vector<std::uint8_t>> small = {resources::ICON_16,
                                                                resources::ICON_24};
   static const std::vector<std::vector<std::uint8_t>> none;

@@ -13,7 +13,7 @@
 constexpr int IDS_APP_TITLE = 103;  // "Velkaran", the main window's caption
 constexpr int IDC_VELK = 109;       // "VELK", the main window's class name; also its menu and
                                     // its accelerator table
-constexpr int IDI_VELK = 107;       // the large icon, 32 x 32 to 256 x 256
+constexpr int IDI_VELK = 107;       // the large icon, 32 x 32 to 128 x 128
 constexpr int IDI_SMALL = 108;      // the small icon, 16 x 16 and 24 x 24, without the details
 constexpr int IDD_ABOUTBOX = 103;   // the About dialog
 

@@ -316,9 +316,9 @@ TEST_F(BundleTest, StartsFromItsScriptAndKeepsItsCacheInItsOwnFolder) {
   // script makes the launcher's folder its working folder.
   ChildProcess launcher({(folder / "start.sh").string()});
   ExpectLoginPage(launcher);
-  // The window's icon list holds the icon at every size, so the desktop never scales one up.
-  const std::multiset<int> iconSizes = MainWindowIconSizes();
-  EXPECT_EQ(iconSizes, std::multiset<int>(std::begin(ICON_SIZES), std::end(ICON_SIZES)));
+  // The window's icon list holds the icon at every size up to 128 pixels, so the desktop never
+  // scales a small one up; larger ones come from the icon theme.
+  EXPECT_EQ(MainWindowIconSizes(), (std::multiset<int>{16, 24, 32, 48, 64, 128}));
 
   EXPECT_TRUE(fs::is_directory(folder / "cef/cache")) << "stderr: " << launcher.Stderr();
   EXPECT_EQ(ModeOf(folder / "cef/cache"), 0700u);
