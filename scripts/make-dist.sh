@@ -70,6 +70,10 @@ fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${artwork[@]}"; do
   install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"
+  # The skin images' double-density forms, for screens of display scale 2.
+  if [ -f "$source_dir/artwork/$name@2x.png" ]; then
+    install -m 644 "$source_dir/artwork/$name@2x.png" "$folder/$name@2x.png"
+  fi
 done
 install -m 644 "$source_dir/dist/bundle/README.txt" "$folder/README.txt"
 install -m 644 "$source_dir/dist/game/README.txt" "$folder/game/README.txt"

@@ -220,7 +220,12 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
       "velk-launcher",   "start.sh",       "README.txt",     "deployment.ini",
       "game/README.txt", "icon-large.png", "icon-small.png", module,
       "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
-  for (const char* name : SKIN) expected.insert(name);
+  for (const char* name : SKIN) {
+    expected.insert(name);
+    // Each skin image's double-density form, for screens of display scale 2.
+    const std::string file = name;
+    expected.insert(file.substr(0, file.size() - 4) + "@2x.png");
+  }
   EXPECT_EQ(files, expected);
 
   for (const char* program : {"velk-launcher", "start.sh"}) {
