@@ -12,7 +12,8 @@ constexpr platform::Color FOCUS_RING_COLOR = 0xFFF1C4;
 constexpr int FOCUS_RING_WIDTH = 2;
 constexpr int FOCUS_RING_GAP = 2;
 
-// Draws the ring around a rectangle of the surface, opaque, clipped at the surface's edges. Its
-// outer edge lies FOCUS_RING_GAP + FOCUS_RING_WIDTH pixels outside the rectangle; the corner pixel
-// of each of its corners is left out, which rounds it.
+// Draws the ring around a rectangle given in skin pixels, opaque, clipped at the surface's edges.
+// Its outer edge lies FOCUS_RING_GAP + FOCUS_RING_WIDTH pixels outside the rectangle; the corner
+// pixel of each of its corners is left out, which rounds it. On a surface of scale s every
+// measure is s times as large: s device pixels per skin pixel.
 void DrawFocusRing(platform::Surface& surface, const platform::Rect& around);

@@ -7,6 +7,7 @@ DragState g_drag;
 
 void StartDrag() {
   g_drag.dragging = true;
+  g_drag.handOverTried = false;
   g_drag.cursorAtPress = platform::GetCursorPos();
   g_drag.mainRectAtPress = platform::GetWindowRect(g_mainWindow);
   g_drag.hostRectAtPress = platform::GetWindowRect(g_hostWindow);
@@ -15,6 +16,11 @@ void StartDrag() {
 void TakeDragStep() {
   const platform::Point cursor = platform::GetCursorPos();
   if (cursor == g_drag.cursorAtPress) return;
+  if (!g_drag.handOverTried) {
+    g_drag.handOverTried = true;
+    if (platform::BeginWindowMoveDrag(g_mainWindow, g_drag.cursorAtPress)) return;
+  }
+  if (platform::IsWindowMoveDragHanded(g_mainWindow)) return;
   const int dx = cursor.x - g_drag.cursorAtPress.x;
   const int dy = cursor.y - g_drag.cursorAtPress.y;
   platform::MoveWindow(g_mainWindow, g_drag.mainRectAtPress.left + dx,

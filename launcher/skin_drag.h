@@ -13,6 +13,9 @@ struct DragState {
   platform::Point cursorAtPress;
   platform::Rect mainRectAtPress;
   platform::Rect hostRectAtPress;
+  // The move of this drag was offered to the desktop's window manager (a platform mapping); while
+  // it has it, the drag's steps move nothing themselves.
+  bool handOverTried = false;
 };
 
 extern DragState g_drag;
@@ -21,7 +24,10 @@ extern DragState g_drag;
 void StartDrag();
 
 // Moves the main window by the cursor's offset from its position at the press, keeping the
-// skin's size; nothing moves while the cursor is where it was pressed. A host window that is not
+// skin's size; nothing moves while the cursor is where it was pressed. Where a window manager
+// runs, the first step hands the move to it instead (a platform mapping: a compositor may forbid
+// a window to move itself), and it moves the window by the same offset until the release; should
+// it not take the move, the steps move the window as above. A host window that is not
 // a child of the main window moves by the same offset from its own rectangle at the press. No
 // window is repainted: the main window keeps its pushed skin image, and the browser moves with
 // the host window.

@@ -179,10 +179,11 @@ struct BlendFunction {
 // A top-level window that has WS_EX_LAYERED shows nothing at all, its child windows included,
 // until a surface has been pushed to it (or it has a colour key).
 // Pushes a premultiplied ARGB surface as the window's whole look, with the window's top-left
-// corner at a screen position. Pixels of alpha 0 are invisible and pass clicks to whatever lies
-// beneath. The window keeps the image and moves with it. Fails for an empty surface or an unknown
-// window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel alpha over;
-// the window then keeps what it showed before.
+// corner at a screen position. A surface of scale 2 is drawn at twice the density: the window's
+// size is the surface's divided by its scale. Pixels of alpha 0 are invisible and pass clicks to
+// whatever lies beneath. The window keeps the image and moves with it. Fails for an empty surface
+// or an unknown window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel
+// alpha over; the window then keeps what it showed before.
 bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
                          const BlendFunction& blend);
 
@@ -200,6 +201,21 @@ void MoveWindow(Window window, int x, int y, int width, int height);
 // Replaces the cursor of the window's class. It shows from the next cursor update.
 void SetClassCursor(Window window, Cursor cursor);
 
+// Hands the moving of a top-level window to the desktop's window manager while the left button
+// stays held, as a drag that started at `pressedAt` (screen coordinates; the window moves by the
+// pointer's offset from there). Where a compositor forbids a client to move its own window (a
+// Wayland compositor's XWayland, say), only the window manager can move it. The window's capture
+// ends. When the button is released, wherever that is, the window receives WM_LBUTTONUP at the
+// pointer's client position, as it would have without the hand-over, and GetWindowRect tells
+// where the window manager put the window. Returns false, doing nothing, where no window manager
+// moves windows for their clients: the caller then moves the window itself.
+bool BeginWindowMoveDrag(Window window, Point pressedAt);
+
+// True while a move handed over with BeginWindowMoveDrag is the window manager's. A window
+// manager that does not take it (the window keeps seeing the pointer move with the button held)
+// leaves it with the window, which takes its capture back: false from then on.
+bool IsWindowMoveDragHanded(Window window);
+
 // Pointer capture: while a window holds it, every pointer event reaches that window.
 void SetCapture(Window window);
 void ReleaseCapture();
@@ -208,6 +224,11 @@ Window GetCapture();
 Point GetCursorPos();
 // Width and height of the primary screen in pixels.
 Point GetPrimaryScreenSize();
+
+// The display scale of the primary screen: how many device pixels make one pixel of a window's
+// coordinates (GDK_SCALE, say); 1 on an ordinary screen. Screen and window coordinates are
+// always in these logical pixels.
+int GetDisplayScale();
 
 // Sends a message to the window's procedure now, on the calling (main) thread.
 LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -23,6 +23,9 @@ struct State {
   Window nextHandle = 1;
   Window capture = NO_WINDOW;
   Point screen{1280, 800};
+  int displayScale = 1;
+  bool windowManagerMoves = false;
+  std::vector<fake::MoveDrag> moveDrags;
   Point cursor{0, 0};
   std::vector<std::string> arguments;
   std::string executableDirectory = "/opt/velk";
@@ -176,14 +179,14 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
   if (window == nullptr || window->record.parent != NO_WINDOW || surface.width <= 0 ||
-      surface.height <= 0 || (window->record.exStyle & WS_EX_LAYERED) == 0 ||
+      surface.height <= 0 || surface.scale < 1 || (window->record.exStyle & WS_EX_LAYERED) == 0 ||
       blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
   window->record.layeredUpdates++;
   window->record.lastSurface = surface;
-  window->record.rect = Rect{position.x, position.y, position.x + surface.width,
-                             position.y + surface.height};
+  window->record.rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
+                             position.y + surface.height / surface.scale};
   return true;
 }
 
@@ -248,6 +251,18 @@ void SetClassCursor(Window handle, Cursor cursor) {
   }
 }
 
+bool BeginWindowMoveDrag(Window window, Point pressedAt) {
+  if (!g_state.windowManagerMoves || Find(window) == nullptr) return false;
+  if (g_state.capture == window) g_state.capture = NO_WINDOW;
+  g_state.moveDrags.push_back(fake::MoveDrag{window, pressedAt});
+  return true;
+}
+
+bool IsWindowMoveDragHanded(Window window) {
+  return g_state.windowManagerMoves && Find(window) != nullptr && !g_state.moveDrags.empty() &&
+         g_state.moveDrags.back().window == window;
+}
+
 void SetCapture(Window window) {
   if (Find(window) != nullptr) g_state.capture = window;
 }
@@ -255,6 +270,9 @@ void ReleaseCapture() { g_state.capture = NO_WINDOW; }
 Window GetCapture() { return g_state.capture; }
 Point GetCursorPos() { return g_state.cursor; }
 Point GetPrimaryScreenSize() { return g_state.screen; }
+int GetDisplayScale() {
+  return g_state.displayScale;
+}
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   FakeWindow* window = Find(handle);
@@ -387,6 +405,15 @@ void Reset() {
 }
 
 void SetPrimaryScreenSize(Point size) { g_state.screen = size; }
+void SetDisplayScale(int scale) {
+  g_state.displayScale = scale;
+}
+void SetWindowManagerMoves(bool moves) {
+  g_state.windowManagerMoves = moves;
+}
+std::vector<MoveDrag> MoveDrags() {
+  return g_state.moveDrags;
+}
 void SetCursorPos(Point position) { g_state.cursor = position; }
 void SetProcessArguments(std::vector<std::string> arguments) {
   g_state.arguments = std::move(arguments);

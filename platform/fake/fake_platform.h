@@ -38,6 +38,16 @@ struct WindowRecord {
 void Reset();
 
 void SetPrimaryScreenSize(Point size);
+// What GetDisplayScale answers; the default is 1.
+void SetDisplayScale(int scale);
+// Whether a window manager takes over moves (BeginWindowMoveDrag); the default is no.
+void SetWindowManagerMoves(bool moves);
+// Every window handed to BeginWindowMoveDrag while a window manager takes moves, with its point.
+struct MoveDrag {
+  Window window = NO_WINDOW;
+  Point pressedAt;
+};
+std::vector<MoveDrag> MoveDrags();
 void SetCursorPos(Point position);
 void SetProcessArguments(std::vector<std::string> arguments);
 void SetExecutableDirectory(std::string folder);

@@ -68,6 +68,9 @@ struct WindowObject {
   cairo_surface_t* layeredImage = nullptr;
   double layeredAlpha = 1.0;
   bool iconic = false;
+  // A move is handed to the window manager and the left button is still held (BeginWindowMoveDrag).
+  bool handedMove = false;
+  gint64 handedAt = 0;  // when, in g_get_monotonic_time's microseconds
   bool hiddenWithOwner = false;
   bool destroying = false;
   bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
@@ -235,14 +238,29 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) 
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  // The release reached the window after all: the move's watch has nothing left to do.
+  window->handedMove = false;
   SendMessage(window->handle, WM_LBUTTONUP, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return TRUE;
 }
 
+// How long after a move is handed over the window may still see the pointer move with the button
+// held (events already on their way) before the window manager is taken to have refused it.
+constexpr gint64 HAND_OVER_GRACE_US = 250000;
+
+void SetCaptureOf(WindowObject* window);
+
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr) return FALSE;
+  // A window manager that took the move holds the pointer: the window sees no moves. One that
+  // did not leaves the move with the window, which takes its capture back.
+  if (window->handedMove && (event->state & GDK_BUTTON1_MASK) != 0 &&
+      g_get_monotonic_time() - window->handedAt > HAND_OVER_GRACE_US) {
+    window->handedMove = false;
+    SetCaptureOf(window);
+  }
   SendMessage(window->handle, WM_MOUSEMOVE, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return FALSE;
@@ -323,6 +341,17 @@ void RaiseOwnedWindows(WindowObject* window) {
     if (owned == nullptr || !gtk_widget_get_visible(owned->widget)) continue;
     if (GdkWindow* gdkWindow = gtk_widget_get_window(owned->widget)) gdk_window_raise(gdkWindow);
   }
+}
+
+// The window manager moved the window (a move handed to it, say): its rectangle follows.
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  if (!IsClassTopLevel(window) || gdkWindow == nullptr || !HasWindowManager(widget)) return FALSE;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdkWindow, &x, &y);
+  window->rect = Rect{x, y, x + window->rect.Width(), y + window->rect.Height()};
+  return FALSE;
 }
 
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
@@ -675,6 +704,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
   g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
+  g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), data);
 
   const Window handle = Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
@@ -826,7 +856,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   AssertMainThread("UpdateLayeredWindow");
   WindowObject* window = Find(handle);
-  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 ||
+  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
       (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
       blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
@@ -847,12 +877,16 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                 static_cast<std::size_t>(surface.width) * 4);
   }
   cairo_surface_mark_dirty(image);
+  // Drawn into the window's logical pixels at the surface's density: one to one on a screen of
+  // that display scale.
+  cairo_surface_set_device_scale(image, surface.scale, surface.scale);
   if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
   window->layeredImage = image;
 
   GtkWidget* widget = window->widget;
   ApplyLayeredShapes(window);
-  MoveWindow(handle, position.x, position.y, surface.width, surface.height);
+  MoveWindow(handle, position.x, position.y, surface.width / surface.scale,
+             surface.height / surface.scale);
   gtk_widget_queue_draw(widget);
   return true;
 }
@@ -973,10 +1007,63 @@ void SetClassCursor(Window handle, Cursor cursor) {
   }
 }
 
+namespace {
+
+// Watches the left button during a move handed to the window manager, which holds the pointer
+// meanwhile: once the button is up, the window gets the release it would have had.
+gboolean WatchHandedMove(gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  GdkWindow* gdkWindow = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+  if (gdkWindow == nullptr || !window->handedMove) return G_SOURCE_REMOVE;
+  GdkDevice* pointer = gdk_seat_get_pointer(DefaultSeat());
+  GdkModifierType mask{};
+  double x = 0, y = 0;
+  gdk_window_get_device_position_double(gdkWindow, pointer, &x, &y, &mask);
+  if ((mask & GDK_BUTTON1_MASK) != 0) return G_SOURCE_CONTINUE;
+  window->handedMove = false;
+  OnConfigure(window->widget, nullptr, data);
+  SendMessage(window->handle, WM_LBUTTONUP, 0, ClientPointParam(window, gdkWindow, x, y));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool BeginWindowMoveDrag(Window handle, Point pressedAt) {
+  AssertMainThread("BeginWindowMoveDrag");
+  WindowObject* window = Find(handle);
+  if (!IsClassTopLevel(window) || gtk_widget_get_window(window->widget) == nullptr) return false;
+  GdkScreen* screen = gtk_widget_get_screen(window->widget);
+  if (!HasWindowManager(window->widget) ||
+      !gdk_x11_screen_supports_net_wm_hint(screen,
+                                           gdk_atom_intern_static_string("_NET_WM_MOVERESIZE"))) {
+    return false;
+  }
+  // The window manager takes the pointer; a capture of ours would keep it from it.
+  if (g_capture != NO_WINDOW) ReleaseCapture();
+  gtk_window_begin_move_drag(GTK_WINDOW(window->widget), GDK_BUTTON_PRIMARY, pressedAt.x,
+                             pressedAt.y, gtk_get_current_event_time());
+  window->handedMove = true;
+  window->handedAt = g_get_monotonic_time();
+  g_timeout_add(20, WatchHandedMove, HandleData(handle));
+  return true;
+}
+
+bool IsWindowMoveDragHanded(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr && window->handedMove;
+}
+
 void SetCapture(Window handle) {
   AssertMainThread("SetCapture");
   WindowObject* window = Find(handle);
   if (!IsClassTopLevel(window)) return;
+  SetCaptureOf(window);
+}
+
+namespace {
+
+void SetCaptureOf(WindowObject* window) {
+  const Window handle = window->handle;
   GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
   if (gdkWindow == nullptr) return;
   if (g_capture != NO_WINDOW) ReleaseCapture();
@@ -985,6 +1072,8 @@ void SetCapture(Window handle) {
     g_capture = handle;
   }
 }
+
+}  // namespace
 
 void ReleaseCapture() {
   AssertMainThread("ReleaseCapture");
@@ -1011,6 +1100,15 @@ Point GetPrimaryScreenSize() {
   GdkRectangle geometry;
   gdk_monitor_get_geometry(monitor, &geometry);
   return Point{geometry.width, geometry.height};
+}
+
+int GetDisplayScale() {
+  AssertMainThread("GetDisplayScale");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return scale > 0 ? scale : 1;
 }
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {

@@ -13,8 +13,12 @@ function(velk_desktop_test name desktop filter)
     ENVIRONMENT "VELK_DESKTOP=${desktop};GTEST_FILTER=${filter};${ARGN}")
 endfunction()
 
-velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*")
-velk_desktop_test(xfwm4 "xfwm4" "DesktopTest.OneWindow*")
+velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
+velk_desktop_test(xfwm4 "xfwm4" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
 velk_desktop_test(openbox_picom "openbox picom" "DesktopTest.OneWindow*")
+velk_desktop_test(openbox_xcompmgr "openbox xcompmgr" "DesktopTest.OneWindow*")
 velk_desktop_test(compositor_toggle "openbox" "DesktopTest.ACompositor*")
 velk_desktop_test(weston_xwayland "weston" "DesktopTest.UnderXWayland*")
+# 2560 x 1600 at a display scale of 2, with the font resolution halved as well.
+velk_desktop_test(scale2 "" "DesktopTest.AtDisplayScaleTwo*"
+  "VELK_SCREEN=2560x1600x24;GDK_SCALE=2;GDK_DPI_SCALE=0.5")

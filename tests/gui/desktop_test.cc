@@ -272,11 +272,59 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
       << "the launcher is at " << Place().x << "," << Place().y << ", not moved by " << DX << ","
       << DY << " from " << at.x << "," << at.y;
   std::this_thread::sleep_for(300ms);
+  // The press and the release reached the launcher once each, also where the window manager
+  // moved the window (it holds the pointer meanwhile).
+  EXPECT_TRUE(WaitUntil(
+      [&] { return launcher->ReadStdout() == "DDDDDDDDDDDDDDDDDN\r\nUUUUUUUUUUUUUUP\r\n"; }, 5s))
+      << launcher->ReadStdout() << launcher->ReadStderr();
   const Geometry moved = Place();
   ExpectBrowserInPlace(moved, "after the drag");
   ExpectSkinAsInThePng(moved);
   EXPECT_EQ(LauncherWindows().size(), 1u);
   x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-moved.png");
+}
+
+// Under a window manager, which moves the window for a drag: a press on the close button, a
+// drag, and the release on the same spot of the moved skin closes the launcher. Before that,
+// minimising hides the whole launcher and the window manager brings it back with the browser in
+// its place.
+TEST_F(DesktopTest, AWindowManagerMovesMinimisesAndRestoresTheWholeLauncher) {
+  x11.MovePointer(2, 2);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
+      << "stderr: " << launcher->ReadStderr();
+  const ::Window client = window;
+  Geometry at = Place();
+  x11.Click(at.x + 934, at.y + 135);
+  EXPECT_TRUE(WaitUntil([&] { return LauncherWindows().empty(); }, 5s)) << "not minimised";
+  EXPECT_TRUE(launcher->IsRunning());
+  RunCommand("xdotool windowactivate " + std::to_string(client));
+  ASSERT_TRUE(WaitUntil([&] { return LauncherWindows().size() == 1; }, 5s)) << "not restored";
+  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 5s));
+  at = Place();
+  ExpectBrowserInPlace(at, "after the restore");
+
+  constexpr int DX = -60, DY = 40;
+  const int fromX = at.x + 974, fromY = at.y + 135;
+  x11.MovePointer(fromX, fromY);
+  std::this_thread::sleep_for(100ms);
+  x11.PressButton();
+  std::this_thread::sleep_for(100ms);
+  for (int step = 1; step <= 10; ++step) {
+    x11.MovePointer(fromX + DX * step / 10, fromY + DY * step / 10);
+    std::this_thread::sleep_for(30ms);
+  }
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const Geometry now = Place();
+        return now.x == at.x + DX && now.y == at.y + DY;
+      },
+      5s))
+      << "the launcher is at " << Place().x << "," << Place().y << ", not moved by " << DX << ","
+      << DY << " from " << at.x << "," << at.y << "; " << launcher->ReadStdout();
+  EXPECT_TRUE(launcher->IsRunning()) << "closed before the release";
+  x11.ReleaseButton();
+  EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
 }
 
 // The compositing manager stops and starts again while the launcher runs: the transparent parts
@@ -353,6 +401,69 @@ TEST_F(DesktopTest, UnderXWaylandTheBrowserSitsInItsFrame) {
         << "skin (" << x << ", " << y << "): PNG " << Text(SkinPixel(x, y)) << ", window "
         << Text(pixel(pixels, x, y));
   }
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+// On a 2560 x 1600 screen at a display scale of 2 (GDK_SCALE=2), with the font resolution halved
+// (GDK_DPI_SCALE=0.5): the launcher draws its double-density skin, sharp where the 1x art
+// enlarged would be soft, in twice the device pixels of the design's layout, and the page fills
+// the whole browser area.
+TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFillsItsArea) {
+  const platform::Image dense = platform::LoadImageFile(VELK_ARTWORK_DIR "/bg@2x.png");
+  ASSERT_EQ(dense.width, 2000);
+  ASSERT_EQ(dense.height, 1200);
+  // The page: one box of the browser area's size in CSS pixels, over another colour.
+  pages.SetPage(LOGIN_PATH,
+                "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
+                "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
+  Deployment deployment;
+  deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
+                              "\ngame=" + pages.host() + "\n";
+  launcher = std::make_unique<LauncherProcess>(deployment);
+  ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
+      << "stderr: " << launcher->ReadStderr();
+  window = LauncherWindows().front();
+  // X11 counts device pixels: twice the design's size.
+  const Geometry at = Place();
+  EXPECT_EQ(at.width, 2000);
+  EXPECT_EQ(at.height, 1200);
+  const int left = at.x + 2 * BROWSER_X, top = at.y + 2 * BROWSER_Y;
+  const int right = left + 2 * BROWSER_WIDTH - 1, bottom = top + 2 * BROWSER_HEIGHT - 1;
+  ASSERT_TRUE(WaitUntil([&] { return Near(x11.PixelAt(left + 40, top + 40), PAGE, 2); }, 20s))
+      << "stderr: " << launcher->ReadStderr();
+  std::this_thread::sleep_for(500ms);
+  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-scale2.png");
+  // The page's box fills the area to its last pixel, and the skin is around it.
+  EXPECT_TRUE(Near(x11.PixelAt(left, top), PAGE, 2)) << Text(x11.PixelAt(left, top));
+  EXPECT_TRUE(Near(x11.PixelAt(right, bottom), PAGE, 2)) << Text(x11.PixelAt(right, bottom));
+  EXPECT_TRUE(Near(x11.PixelAt(right - 10, top + 10), PAGE, 2));
+  EXPECT_TRUE(Near(x11.PixelAt(left + 10, bottom - 10), PAGE, 2));
+  EXPECT_FALSE(Near(x11.PixelAt(left - 1, top - 1), PAGE, 2));
+  EXPECT_FALSE(Near(x11.PixelAt(right + 1, bottom + 1), PAGE, 2));
+
+  // The title's letters and the crest, where the 2x art has detail that the 1x art enlarged
+  // smooths away: the screen shows the 2x art's pixels.
+  const Geometry area{140, 150, 520, 110};
+  const std::vector<Rgb> shown =
+      x11.PixelsIn({at.x + area.x, at.y + area.y, area.width, area.height});
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(area.width * area.height));
+  double fromDense = 0, fromEnlarged = 0;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const Rgb seen = shown[static_cast<std::size_t>(y) * area.width + x];
+      const Rgb twice =
+          RgbOf(dense.pixels[static_cast<std::size_t>(area.y + y) * 2000 + area.x + x]);
+      const Rgb once = SkinPixel((area.x + x) / 2, (area.y + y) / 2);
+      fromDense += std::abs(seen.red - twice.red) + std::abs(seen.green - twice.green) +
+                   std::abs(seen.blue - twice.blue);
+      fromEnlarged += std::abs(seen.red - once.red) + std::abs(seen.green - once.green) +
+                      std::abs(seen.blue - once.blue);
+    }
+  }
+  const double pixels = area.width * area.height;
+  EXPECT_LT(fromDense / pixels, 2.0) << "the screen is not the 2x art";
+  EXPECT_GT(fromEnlarged / pixels, 2 * fromDense / pixels + 1.0)
+      << "the 1x art enlarged would look the same";
   EXPECT_TRUE(launcher->IsRunning());
 }
 

@@ -55,6 +55,28 @@ TEST_F(SkinInputTest, APressAnywhereButOnALinkDragsBothWindowsBySameOffset) {
   }
 }
 
+// Where a window manager runs, the drag's first step hands the move to it (a platform mapping):
+// from the press's point, once, and the launcher moves nothing itself meanwhile.
+TEST_F(SkinInputTest, WithAWindowManagerTheMoveIsHandedToItOnceFromThePressPoint) {
+  fake::SetWindowManagerMoves(true);
+  MoveWindow(g_mainWindow, 140, 100, 1000, 600);
+  fake::SetCursorPos({340, 500});
+  Mouse(WM_LBUTTONDOWN, 200, 400);
+  EXPECT_TRUE(fake::MoveDrags().empty()) << "a press alone hands nothing over";
+  fake::SetCursorPos({390, 480});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 250, 380), 1);
+  fake::SetCursorPos({420, 530});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 280, 430), 1);
+  ASSERT_EQ(fake::MoveDrags().size(), 1u);
+  EXPECT_EQ(fake::MoveDrags()[0].window, g_mainWindow);
+  EXPECT_EQ(fake::MoveDrags()[0].pressedAt, (Point{340, 500}));
+  EXPECT_EQ(GetWindowRect(g_mainWindow), (Rect{140, 100, 1140, 700}))
+      << "the window manager moves it, not the launcher";
+  EXPECT_EQ(GetCapture(), NO_WINDOW) << "the window manager holds the pointer";
+  Mouse(WM_LBUTTONUP, 200, 400);
+  EXPECT_FALSE(g_drag.dragging);
+}
+
 TEST_F(SkinInputTest, APressOnCloseThenAMoveDragsAndTheReleaseThereCloses) {
   fake::SetCursorPos({1110, 230});
   Mouse(WM_LBUTTONDOWN, 970, 130);

@@ -161,5 +161,20 @@ TEST(FocusRingTest, IsClippedAtTheSurfacesEdges) {
   EXPECT_EQ(surface.At(4, 3), RING);
 }
 
+TEST(FocusRingTest, IsTwiceAsLargeOnASurfaceOfScaleTwo) {
+  Surface surface(40, 40);
+  surface.scale = 2;
+  DrawFocusRing(surface, Rect{6, 6, 10, 10});  // skin pixels: the ring runs from 2 to 14
+  constexpr std::uint32_t RING = 0xFF000000u | FOCUS_RING_COLOR;
+  // Its top edge is 4 device pixels deep from device row 4, its corner a 2 x 2 block.
+  for (int y = 4; y < 8; ++y) EXPECT_EQ(surface.At(12, y), RING) << y;
+  EXPECT_EQ(surface.At(12, 8), 0u) << "the gap begins";
+  EXPECT_EQ(surface.At(12, 3), 0u);
+  EXPECT_EQ(surface.At(5, 5), 0u) << "the corner block is left out";
+  EXPECT_EQ(surface.At(6, 5), RING);
+  EXPECT_EQ(surface.At(27, 12), RING) << "the right edge ends at device column 27";
+  EXPECT_EQ(surface.At(28, 12), 0u);
+}
+
 }  // namespace
 }  // namespace launcher_test
