@@ -69,8 +69,8 @@ bool ClientPopupHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr
         break;
       case PopupFloodGuard::Verdict::RefuseFirstOfFlood:
         std::fprintf(stderr,
-                     "velk-launcher: a page opens popups faster than %zu in %lld s; closing them "
-                     "without handing them to the desktop until it stops for %lld s\n",
+                     "velk-launcher: more than %zu popups in %lld s; closing popups without "
+                     "handing them to the desktop until none comes for %lld s\n",
                      POPUP_HAND_OFF_LIMIT, static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()),
                      static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()));
         break;
