@@ -51,6 +51,10 @@ TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
        "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/page"},
       {{"name not resolved", -105}, "http://nonexistent.invalid/page"},
       {{"untrusted certificate", -202}, tlsServer.Url("/secret")},
+      // Refused before any request is made.
+      {{"blocked port 1", -311}, "http://127.0.0.1:1/page"},
+      {{"blocked port 9", -311}, "http://127.0.0.1:9/"},
+      {{"unknown scheme", -301}, "nosuchscheme://127.0.0.1/page"},
   };
   for (const auto& [load, url] : cases) {
     SCOPED_TRACE(load.name);
@@ -102,6 +106,44 @@ TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
   EXPECT_TRUE(client->loadErrors.empty());
   EXPECT_TRUE(server.RequestsFor("/blocked").empty());
   EXPECT_EQ(client->MainAddress(), server.Url("/start"));
+}
+
+// A page that failed because its server was not up is tried again by itself, after 2 s and then
+// after longer pauses; once the server is up, the page shows as if nothing had happened.
+TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
+  const unsigned port = RefusingPort();
+  ASSERT_NE(port, 0u);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+  // The first retry comes 2 s after the first failure and fails too.
+  ASSERT_TRUE(PumpUntil([&] { return client->loadErrors.size() >= 2; }, 6000));
+  EXPECT_EQ(client->loadErrors[1].code, -102);
+  EXPECT_EQ(client->loadErrors[1].url, url);
+  EXPECT_TRUE(PumpUntil([&] { return client->titles.back() == "handler error page"; }));
+
+  TestServer server(port);
+  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  // The next retry waits 4 s.
+  ASSERT_TRUE(PumpUntil([&] { return client->titles.back() == "login page"; }, 8000));
+  EXPECT_EQ(client->MainAddress(), url);
+  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  // Once the page is there, nothing is tried again.
+  PumpFor(2500);
+  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+}
+
+// Errors that no retry can cure are not tried again.
+TEST(LoadErrorTest, AFailureThatNoRetryCuresIsNotRetried) {
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), "http://127.0.0.1:1/page"));
+  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+  PumpFor(3000);
+  EXPECT_EQ(client->loadErrors.size(), 1u);
 }
 
 }  // namespace
