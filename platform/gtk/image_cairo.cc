@@ -50,9 +50,6 @@ Image ImageFromPixbuf(GdkPixbuf* pixbuf) {
 // The eight bytes every PNG file starts with.
 constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The end chunk every PNG file ends with: no data, its type and its checksum.
-constexpr std::uint8_t PNG_END[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-
 std::uint32_t ReadBigEndian32(const std::uint8_t* bytes) {
   return (static_cast<std::uint32_t>(bytes[0]) << 24) |
          (static_cast<std::uint32_t>(bytes[1]) << 16) |
@@ -62,7 +59,7 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* bytes) {
 // Checks what a PNG declares before anything is decoded: the signature, then the header chunk,
 // which the format puts first, with the width and the height.
 ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 24 + sizeof PNG_END || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0 ||
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
     return ImageFault::Undecodable;
   }
@@ -70,10 +67,16 @@ ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t height = ReadBigEndian32(bytes.data() + 20);
   if (width == 0 || height == 0) return ImageFault::Undecodable;
   if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return ImageFault::TooLarge;
-  // A PNG ends with its end chunk. The incremental decoder gives whatever rows arrived, so a file
-  // cut short would otherwise show as an image with a blank lower part.
-  if (std::memcmp(bytes.data() + bytes.size() - sizeof PNG_END, PNG_END, sizeof PNG_END) != 0) {
-    return ImageFault::Undecodable;
+  // The chunks must lead to the end chunk. The incremental decoder gives whatever rows arrived,
+  // so a file cut short would otherwise show as an image with a blank lower part. Each chunk is
+  // its length, its type, its data and a checksum.
+  std::size_t chunk = 8;
+  for (;;) {
+    if (bytes.size() - chunk < 12) return ImageFault::Undecodable;
+    const std::uint64_t length = ReadBigEndian32(bytes.data() + chunk);
+    if (std::memcmp(bytes.data() + chunk + 4, "IEND", 4) == 0) break;
+    if (length > bytes.size() - chunk - 12) return ImageFault::Undecodable;
+    chunk += 12 + static_cast<std::size_t>(length);
   }
   return ImageFault::NoFault;
 }
