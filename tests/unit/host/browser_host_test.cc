@@ -176,7 +176,8 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
               reinterpret_cast<LPARAM>(HandOffBuffer(argument)));
   const auto started = fake::StartedPrograms();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
+  EXPECT_EQ(started[0],
+            (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
       << "one argument, whatever the address holds";
 
   EXPECT_TRUE(fake::MessageBoxes().empty()) << "a started game client needs no message";
@@ -205,7 +206,8 @@ TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAF
   const auto messages = fake::MessageBoxes();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].owner, g_mainWindow);
-  EXPECT_NE(messages[0].messageTemplate.text.find("/opt/velk/game/cefsimple"), std::string::npos)
+  EXPECT_NE(messages[0].messageTemplate.text.find("/home/player/games/velk/game/cefsimple"),
+            std::string::npos)
       << messages[0].messageTemplate.text;
   EXPECT_EQ(messages[0].messageTemplate.fontFamily, "Sans");
   // Once it was dismissed, the quit message with the failure code comes before the closing ones.
