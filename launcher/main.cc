@@ -2,8 +2,13 @@
 // of this deployment, start loading the engine, load the skin and the strings, create the main
 // window and run the message loop until the quit message arrives.
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/engine.h"
 #include "host/endpoints.h"
+#include "launcher/exit_codes.h"
+#include "launcher/failure_messages.h"
 #include "launcher/instance_identity.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
@@ -12,7 +17,7 @@
 
 int main() {
   // Without a display nothing can be shown; the reason is on standard error.
-  if (!platform::InitializePlatform()) return 1;
+  if (!platform::InitializePlatform()) return EXIT_NO_DISPLAY;
   // A second start by the same player of the same deployment brings the running launcher to the
   // front and ends here, before it loads or shows anything.
   if (!platform::ClaimOnlyInstance(
@@ -28,6 +33,14 @@ int main() {
   LoadSkinImages();
   LoadResourceString(IDS_APP_TITLE, g_windowTitle, MAX_LOADSTRING);
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);
+  // Without its background the skin has no size and nothing of the launcher could show, so the
+  // player is told where the artwork was looked for, and the launcher ends.
+  if (g_skinWidth <= 0 || g_skinHeight <= 0) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    ShowBadArtworkMessage(error ? std::string(".") : folder.string());
+    return EXIT_BAD_ARTWORK;
+  }
   RegisterMainWindowClass();
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
   platform::SetInstanceWindow(g_mainWindow);

@@ -46,6 +46,7 @@ struct State {
   bool claimResult = true;
   std::vector<std::string> claimedIdentities;
   Window instanceWindow = NO_WINDOW;
+  std::vector<fake::MessageBoxRecord> messageBoxes;
 };
 
 // The window table is touched by the test's main thread only; the queue may be posted to from
@@ -61,7 +62,9 @@ FakeWindow* Find(Window window) {
 
 }  // namespace
 
-bool InitializePlatform() { return true; }
+bool InitializePlatform() {
+  return true;
+}
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
   if (windowClass.name.empty() || windowClass.procedure == nullptr ||
@@ -148,7 +151,9 @@ void DestroyWindow(Window handle) {
   g_state.windows.erase(handle);
 }
 
-bool IsWindow(Window window) { return Find(window) != nullptr; }
+bool IsWindow(Window window) {
+  return Find(window) != nullptr;
+}
 
 std::uint32_t GetWindowStyle(Window handle) {
   FakeWindow* window = Find(handle);
@@ -266,10 +271,18 @@ bool IsWindowMoveDragHanded(Window window) {
 void SetCapture(Window window) {
   if (Find(window) != nullptr) g_state.capture = window;
 }
-void ReleaseCapture() { g_state.capture = NO_WINDOW; }
-Window GetCapture() { return g_state.capture; }
-Point GetCursorPos() { return g_state.cursor; }
-Point GetPrimaryScreenSize() { return g_state.screen; }
+void ReleaseCapture() {
+  g_state.capture = NO_WINDOW;
+}
+Window GetCapture() {
+  return g_state.capture;
+}
+Point GetCursorPos() {
+  return g_state.cursor;
+}
+Point GetPrimaryScreenSize() {
+  return g_state.screen;
+}
 int GetDisplayScale() {
   return g_state.displayScale;
 }
@@ -356,6 +369,11 @@ void EndDialog(Window dialog, LRESULT result) {
   }
 }
 
+LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
+  g_state.messageBoxes.push_back(fake::MessageBoxRecord{messageTemplate, owner});
+  return IDOK;
+}
+
 bool ShellOpen(const std::string& address) {
   g_state.opened.push_back(address);
   return g_state.openResult;
@@ -366,9 +384,15 @@ bool StartProgram(const std::vector<std::string>& argv) {
   return g_state.startResult;
 }
 
-std::string GetExecutableDirectory() { return g_state.executableDirectory; }
-std::string GetDocumentsFolder() { return g_state.documentsFolder; }
-std::string GetUserCacheFolder() { return g_state.userCacheFolder; }
+std::string GetExecutableDirectory() {
+  return g_state.executableDirectory;
+}
+std::string GetDocumentsFolder() {
+  return g_state.documentsFolder;
+}
+std::string GetUserCacheFolder() {
+  return g_state.userCacheFolder;
+}
 
 bool CreatePrivateFolder(const std::string& path) {
   g_state.privateFolderRequests.push_back(path);
@@ -381,16 +405,22 @@ bool CreatePrivateFolder(const std::string& path) {
   return true;
 }
 
-std::vector<std::string> GetProcessArguments() { return g_state.arguments; }
+std::vector<std::string> GetProcessArguments() {
+  return g_state.arguments;
+}
 
-std::uint32_t GetUserId() { return g_state.userId; }
+std::uint32_t GetUserId() {
+  return g_state.userId;
+}
 
 bool ClaimOnlyInstance(const std::string& identity) {
   g_state.claimedIdentities.push_back(identity);
   return g_state.claimResult;
 }
 
-void SetInstanceWindow(Window window) { g_state.instanceWindow = window; }
+void SetInstanceWindow(Window window) {
+  g_state.instanceWindow = window;
+}
 
 void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
   if (FakeWindow* found = Find(window)) found->record.paintedButtons = buttons;
@@ -404,7 +434,9 @@ void Reset() {
   g_queue.clear();
 }
 
-void SetPrimaryScreenSize(Point size) { g_state.screen = size; }
+void SetPrimaryScreenSize(Point size) {
+  g_state.screen = size;
+}
 void SetDisplayScale(int scale) {
   g_state.displayScale = scale;
 }
@@ -414,31 +446,57 @@ void SetWindowManagerMoves(bool moves) {
 std::vector<MoveDrag> MoveDrags() {
   return g_state.moveDrags;
 }
-void SetCursorPos(Point position) { g_state.cursor = position; }
+void SetCursorPos(Point position) {
+  g_state.cursor = position;
+}
 void SetProcessArguments(std::vector<std::string> arguments) {
   g_state.arguments = std::move(arguments);
 }
-void SetExecutableDirectory(std::string folder) { g_state.executableDirectory = std::move(folder); }
-void SetDocumentsFolder(std::string folder) { g_state.documentsFolder = std::move(folder); }
-void SetUserCacheFolder(std::string folder) { g_state.userCacheFolder = std::move(folder); }
+void SetExecutableDirectory(std::string folder) {
+  g_state.executableDirectory = std::move(folder);
+}
+void SetDocumentsFolder(std::string folder) {
+  g_state.documentsFolder = std::move(folder);
+}
+void SetUserCacheFolder(std::string folder) {
+  g_state.userCacheFolder = std::move(folder);
+}
 void SetReadOnlyFolders(std::vector<std::string> folders) {
   g_state.readOnlyFolders = std::move(folders);
 }
-std::vector<std::string> PrivateFolderRequests() { return g_state.privateFolderRequests; }
-void SetStartProgramResult(bool result) { g_state.startResult = result; }
-void SetShellOpenResult(bool result) { g_state.openResult = result; }
-void SetUserId(std::uint32_t userId) { g_state.userId = userId; }
-void SetClaimResult(bool result) { g_state.claimResult = result; }
-std::vector<std::string> ClaimedIdentities() { return g_state.claimedIdentities; }
-Window InstanceWindow() { return g_state.instanceWindow; }
+std::vector<std::string> PrivateFolderRequests() {
+  return g_state.privateFolderRequests;
+}
+void SetStartProgramResult(bool result) {
+  g_state.startResult = result;
+}
+void SetShellOpenResult(bool result) {
+  g_state.openResult = result;
+}
+void SetUserId(std::uint32_t userId) {
+  g_state.userId = userId;
+}
+void SetClaimResult(bool result) {
+  g_state.claimResult = result;
+}
+std::vector<std::string> ClaimedIdentities() {
+  return g_state.claimedIdentities;
+}
+Window InstanceWindow() {
+  return g_state.instanceWindow;
+}
 
 const WindowRecord* FindWindow(Window window) {
   FakeWindow* found = Find(window);
   return found != nullptr ? &found->record : nullptr;
 }
 
-std::vector<std::string> OpenedAddresses() { return g_state.opened; }
-std::vector<std::vector<std::string>> StartedPrograms() { return g_state.started; }
+std::vector<std::string> OpenedAddresses() {
+  return g_state.opened;
+}
+std::vector<std::vector<std::string>> StartedPrograms() {
+  return g_state.started;
+}
 
 std::vector<PostedMessage> PendingMessages() {
   std::lock_guard<std::mutex> lock(g_queueMutex);
@@ -468,7 +526,9 @@ bool DeliverPostedMessages() {
   }
 }
 
-int QuitExitCode() { return g_state.quitExitCode; }
+int QuitExitCode() {
+  return g_state.quitExitCode;
+}
 
 void QueueDialogCommands(std::vector<WPARAM> commands) {
   g_state.dialogCommands.insert(g_state.dialogCommands.end(), commands.begin(), commands.end());
@@ -476,6 +536,10 @@ void QueueDialogCommands(std::vector<WPARAM> commands) {
 
 std::vector<DialogRecord> Dialogs() {
   return g_state.dialogs;
+}
+
+std::vector<MessageBoxRecord> MessageBoxes() {
+  return g_state.messageBoxes;
 }
 
 }  // namespace fake

@@ -63,6 +63,7 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     fs::create_directory(folder_ + "/game");
     fs::copy_file(VELK_GAME_CLIENT_PATH, folder_ + "/game/cefsimple");
   }
+  if (deployment.prepare) deployment.prepare(folder_);
 
   arguments_ = deployment.arguments;
   pid_ = Spawn(folder_ + "/stdout.txt", folder_ + "/stderr.txt", deployment.environment);
@@ -151,8 +152,12 @@ bool LauncherProcess::IsRunning() {
   return false;
 }
 
-std::string LauncherProcess::ReadStdout() const { return ReadFile(folder_ + "/stdout.txt"); }
-std::string LauncherProcess::ReadStderr() const { return ReadFile(folder_ + "/stderr.txt"); }
+std::string LauncherProcess::ReadStdout() const {
+  return ReadFile(folder_ + "/stdout.txt");
+}
+std::string LauncherProcess::ReadStderr() const {
+  return ReadFile(folder_ + "/stderr.txt");
+}
 
 std::vector<std::string> LauncherProcess::GameStarts() const {
   // The game client numbers its arguments from 1; each start writes "ARG 1 ..." first.

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct Deployment {
   bool withEngineModule = true;
   // Variables set for the launcher ("NAME=VALUE"), beside the test's own environment.
   std::vector<std::string> environment;
+  // Called with the deployment folder once it is filled, before the launcher starts, to change
+  // what the case needs (a FIFO in place of a file, say).
+  std::function<void(const std::string& folder)> prepare;
 };
 
 class LauncherProcess {
