@@ -32,8 +32,7 @@ void LoadSkinImages() {
     // the launcher cannot show at all, which its entry point tells the player.
     if (fault != platform::ImageFault::NoFault &&
         (fault != platform::ImageFault::Missing || image == SKIN_BACKGROUND)) {
-      std::fprintf(stderr, "velk-launcher: the skin image %s in the working folder %s; %s
-",
+      std::fprintf(stderr, "velk-launcher: the skin image %s in the working folder %s; %s\n",
                    SKIN_IMAGE_FILES[image], platform::DescribeImageFault(fault),
                    image == SKIN_BACKGROUND ? "the launcher cannot show its window"
                                             : "it is left out of the skin");
