@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/gtk/alpha_region.h"
 #include "platform/gtk/first_use_loading.h"
@@ -34,7 +35,8 @@ namespace {
 // alpha. Fainter edge pixels would show as dark fringes on an opaque window.
 constexpr std::uint32_t BOUNDING_ALPHA = 128;
 // The same while a compositing manager blends alpha: every pixel that is not fully transparent,
-// so the soft edges stay for it to blend and the shadow it draws follows the skin's outline.
+// so the soft edges stay for it to blend, and the window's shape stays the skin's outline for
+// the compositor (the input shape, and a shadow drawn from the shape).
 constexpr std::uint32_t COMPOSITED_BOUNDING_ALPHA = 1;
 
 struct ClassInfo {
@@ -402,7 +404,8 @@ void ApplyLayeredShapes(WindowObject* window) {
     if (scaleX != 1 || scaleY != 1) {
       // An image drawn at a display scale: the shapes are in the window's logical pixels, and a
       // logical pixel belongs to them when any of its device pixels does.
-      cairo_region_t* logical = cairo_region_create();
+      // Gathered first and made into a region in one call, as CreateRegionFromAlpha does.
+      std::vector<cairo_rectangle_int_t> scaled;
       const int rectangles = cairo_region_num_rectangles(region);
       for (int i = 0; i < rectangles; ++i) {
         cairo_rectangle_int_t r;
@@ -411,11 +414,10 @@ void ApplyLayeredShapes(WindowObject* window) {
         const int top = static_cast<int>(r.y / scaleY);
         const int right = static_cast<int>((r.x + r.width + scaleX - 1) / scaleX);
         const int bottom = static_cast<int>((r.y + r.height + scaleY - 1) / scaleY);
-        const cairo_rectangle_int_t scaled{left, top, right - left, bottom - top};
-        cairo_region_union_rectangle(logical, &scaled);
+        scaled.push_back({left, top, right - left, bottom - top});
       }
       cairo_region_destroy(region);
-      region = logical;
+      region = cairo_region_create_rectangles(scaled.data(), static_cast<int>(scaled.size()));
     }
     return region;
   };
