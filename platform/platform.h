@@ -129,6 +129,23 @@ bool RegisterWindowClass(const WindowClass& windowClass);
 Window CreateTopLevelWindow(const std::string& className, const std::string& title,
                             std::uint32_t style, int x, int y, int width, int height, Window owner);
 
+// Creates a child window of a registered class inside a window (its parent: a top-level window
+// or another child window), at a position in the parent's window coordinates (from its top-left
+// corner, whatever menu band the parent's class keeps), hidden unless the style holds WS_VISIBLE.
+// The class's procedure receives WM_CREATE inside this call, as for a top-level window. A child
+// window lies inside its parent's top-level window on the desktop: it has no caption, frame,
+// taskbar entry or shadow of its own, it moves, hides and goes away with its parent, and the
+// desktop never sees it as a window of its own. Pointer input over its own pixels (outside its
+// children) reaches its top-level window. GetWindowRect gives its screen rectangle; MoveWindow
+// takes the parent's window coordinates. A child window shown in a top-level window whose
+// keyboard focus is nowhere yet takes that focus for its first focusable descendant.
+// Returns NO_WINDOW when the class or the parent is unknown or the size is negative.
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height, Window parent);
+
+// The window that a child window lies in, NO_WINDOW for a top-level window or an unknown handle.
+Window GetParent(Window window);
+
 // Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
 // while its handle is still valid. Destroying an unknown handle does nothing.
 void DestroyWindow(Window window);
@@ -141,8 +158,10 @@ void SetWindowStyle(Window window, std::uint32_t style);
 std::uint32_t GetWindowExStyle(Window window);
 void SetWindowExStyle(Window window, std::uint32_t exStyle);
 
-// Makes every pixel of the key colour transparent and click-through. Realised as a shape that
-// keeps only the window's children, because the key colour is the background around them.
+// Makes every pixel of the key colour transparent and click-through. For a top-level window,
+// realised as a shape that keeps only the window's children, because the key colour is the
+// background around them. For a child window, its key-coloured background is never painted, so
+// its parent shows there, and clicks there reach its top-level window.
 void SetLayeredColorKey(Window window, Color key);
 
 // How a pushed surface is blended onto the screen: source-over with per-pixel alpha, scaled by
@@ -156,11 +175,14 @@ struct BlendFunction {
   std::uint8_t alphaFormat = AC_SRC_ALPHA;
 };
 
+// A top-level window that has WS_EX_LAYERED shows nothing at all, its child windows included,
+// until a surface has been pushed to it (or it has a colour key).
 // Pushes a premultiplied ARGB surface as the window's whole look, with the window's top-left
-// corner at a screen position. Pixels of alpha 0 are invisible and pass clicks to whatever lies
-// beneath. The window keeps the image and moves with it. Fails for an empty surface or an unknown
-// window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel alpha over;
-// the window then keeps what it showed before.
+// corner at a screen position. A surface of scale 2 is drawn at twice the density: the window's
+// size is the surface's divided by its scale. Pixels of alpha 0 are invisible and pass clicks to
+// whatever lies beneath. The window keeps the image and moves with it. Fails for an empty surface
+// or an unknown window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel
+// alpha over; the window then keeps what it showed before.
 bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
                          const BlendFunction& blend);
 
@@ -178,6 +200,21 @@ void MoveWindow(Window window, int x, int y, int width, int height);
 // Replaces the cursor of the window's class. It shows from the next cursor update.
 void SetClassCursor(Window window, Cursor cursor);
 
+// Hands the moving of a top-level window to the desktop's window manager while the left button
+// stays held, as a drag that started at `pressedAt` (screen coordinates; the window moves by the
+// pointer's offset from there). Where a compositor forbids a client to move its own window (a
+// Wayland compositor's XWayland, say), only the window manager can move it. The window's capture
+// ends. When the button is released, wherever that is, the window receives WM_LBUTTONUP at the
+// pointer's client position, as it would have without the hand-over, and GetWindowRect tells
+// where the window manager put the window. Returns false, doing nothing, where no window manager
+// moves windows for their clients: the caller then moves the window itself.
+bool BeginWindowMoveDrag(Window window, Point pressedAt);
+
+// True while a move handed over with BeginWindowMoveDrag is the window manager's. A window
+// manager that does not take it (the window keeps seeing the pointer move with the button held)
+// leaves it with the window, which takes its capture back: false from then on.
+bool IsWindowMoveDragHanded(Window window);
+
 // Pointer capture: while a window holds it, every pointer event reaches that window.
 void SetCapture(Window window);
 void ReleaseCapture();
@@ -186,6 +223,11 @@ Window GetCapture();
 Point GetCursorPos();
 // Width and height of the primary screen in pixels.
 Point GetPrimaryScreenSize();
+
+// The display scale of the primary screen: how many device pixels make one pixel of a window's
+// coordinates (GDK_SCALE, say); 1 on an ordinary screen. Screen and window coordinates are
+// always in these logical pixels.
+int GetDisplayScale();
 
 // Sends a message to the window's procedure now, on the calling (main) thread.
 LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -128,6 +128,12 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
   view = GObjectPtr<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(widget));
   // Set after construction: a related view would otherwise start from its opener's settings.
   webkit_web_view_set_settings(view.get(), viewSettings);
+  // WebKitGTK scales the whole page by the screen's font resolution over 96 dpi (GDK_DPI_SCALE,
+  // Xft.dpi). The launcher's pages are laid out for the browser's fixed area in the skin's
+  // pixels, so that scale is taken back out: the page fills the area whatever the font
+  // resolution, and the display scale (GDK_SCALE) alone makes it sharper.
+  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(widget));
+  if (resolution > 0) webkit_web_view_set_zoom_level(view.get(), 96.0 / resolution);
   g_object_unref(viewSettings);
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, this);
 }

@@ -19,6 +19,9 @@ struct WindowRecord {
   std::uint32_t exStyle = 0;
   Rect rect;
   Window owner = NO_WINDOW;
+  // The window a child window lies in (its rect is then in the parent's window coordinates);
+  // NO_WINDOW for a top-level window.
+  Window parent = NO_WINDOW;
   bool visible = false;
   bool iconic = false;
   bool colorKeyed = false;
@@ -33,6 +36,16 @@ struct WindowRecord {
 void Reset();
 
 void SetPrimaryScreenSize(Point size);
+// What GetDisplayScale answers; the default is 1.
+void SetDisplayScale(int scale);
+// Whether a window manager takes over moves (BeginWindowMoveDrag); the default is no.
+void SetWindowManagerMoves(bool moves);
+// Every window handed to BeginWindowMoveDrag while a window manager takes moves, with its point.
+struct MoveDrag {
+  Window window = NO_WINDOW;
+  Point pressedAt;
+};
+std::vector<MoveDrag> MoveDrags();
 void SetCursorPos(Point position);
 void SetProcessArguments(std::vector<std::string> arguments);
 void SetExecutableDirectory(std::string folder);

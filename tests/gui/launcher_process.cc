@@ -17,9 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ARTWORK[] = {"bg.png",        "close.png",    "mini.png",
-                               "btcharge.png",  "btweb.png",    "btbbs.png",
-                               "btservice.png", "btnormal.png", "btpress.png"};
+const char* const ARTWORK[] = {"bg.png", "close.png", "mini.png", "btcharge.png", "btweb.png",
+                               "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
+                               // Their double-density forms, as shipped.
+                               "bg@2x.png", "close@2x.png", "mini@2x.png", "btcharge@2x.png",
+                               "btweb@2x.png", "btbbs@2x.png", "btservice@2x.png",
+                               "btnormal@2x.png", "btpress@2x.png"};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
