@@ -316,8 +316,8 @@ TEST_F(BrowsingKeysTest, ABlockedPortGivesTheFailedLoadPage) {
   // The page's text is read the way a player would take it: select all, copy. Until the
   // failed-load page has drawn, the browser area still shows the skin beneath, so the copy is
   // tried again until the text arrives.
-  const std::string expected = "Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) +
-                               " failed with error code -311.";
+  const std::string expected =
+      "Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) + " failed with error code -311.";
   std::string shown;
   EXPECT_TRUE(WaitUntil(
       [&] {
