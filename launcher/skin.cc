@@ -39,6 +39,7 @@ void LoadSkinImages() {
     }
     g_skinImagesDense[image] = platform::Image{};
     if (!dense) continue;
+    // A damaged or missing dense image falls back to the 1x one without a word: it is optional.
     platform::Image twice = platform::LoadImageFile(DenseImageFile(SKIN_IMAGE_FILES[image]));
     // Only an image of exactly twice the size keeps the layout.
     if (twice.width == 2 * g_skinImages[image].width &&
