@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -96,17 +97,17 @@ void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                  length);
     return;
   }
-  char* buffer = new (std::nothrow) char[HANDOFF_BUFFER_SIZE];
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[HANDOFF_BUFFER_SIZE]);
   if (buffer == nullptr) return;
   gameLaunched = true;
-  std::memset(buffer, 0, HANDOFF_BUFFER_SIZE);
-  std::memcpy(buffer, URL_ARGUMENT, URL_ARGUMENT_LENGTH);
-  std::memcpy(buffer + URL_ARGUMENT_LENGTH, address.data(), length);
-  // The buffer's ownership goes with the message; if nothing can take it, it is freed here.
-  if (!platform::PostMessage(hostWindow, platform::WM_COMMAND, CMD_LAUNCH_GAME,
-                             reinterpret_cast<platform::LPARAM>(buffer))) {
+  std::memset(buffer.get(), 0, HANDOFF_BUFFER_SIZE);
+  std::memcpy(buffer.get(), URL_ARGUMENT, URL_ARGUMENT_LENGTH);
+  std::memcpy(buffer.get() + URL_ARGUMENT_LENGTH, address.data(), length);
+  // The message owns the buffer, so it is freed whatever becomes of the message: handled, dropped
+  // because the host window went away first, left behind by the quit message, or refused here.
+  if (!platform::PostMessageWithPayload(hostWindow, platform::WM_COMMAND, CMD_LAUNCH_GAME,
+                                        std::move(buffer))) {
     std::fprintf(stderr, "velk-launcher: the host window is gone; the game was not started\n");
-    delete[] buffer;
   }
 }
 

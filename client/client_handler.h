@@ -85,8 +85,9 @@ class ClientHandler : public CefClient,
 
   // CefDisplayHandler.
   // The first address of any frame that contains GAME_PAGE_URL hands the game off: "--url="
-  // and the address go in a 2048-byte buffer posted with CMD_LAUNCH_GAME to the host window,
-  // which takes ownership of it. Later addresses are ignored. An address too long for the
+  // and the address go in a 2048-byte buffer posted with CMD_LAUNCH_GAME to the host window, in
+  // a message that owns it, so the buffer is freed even when the message is never handled.
+  // Later addresses are ignored. An address too long for the
   // buffer, or holding a zero byte, is not handed off, because a cut address would start the
   // game on a wrong page.
   void OnAddressChange(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,

@@ -113,7 +113,7 @@ LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
           DestroyWindow(window);
           return 0;
         case CMD_LAUNCH_GAME:
-          LaunchGameClient(reinterpret_cast<char*>(lParam));
+          LaunchGameClient(reinterpret_cast<const char*>(lParam));
           return 0;
         default:
           return DefWindowProc(window, message, wParam, lParam);

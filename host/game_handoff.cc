@@ -9,11 +9,10 @@
 #include "launcher/launcher_globals.h"
 #include "platform/platform.h"
 
-void LaunchGameClient(char* buffer) {
+void LaunchGameClient(const char* buffer) {
   // The argument vector of this platform carries UTF-8, which is what the buffer holds, so the
   // text goes to the game client unchanged. Only an empty text is refused.
   const std::string argument = buffer != nullptr ? buffer : "";
-  delete[] buffer;
   if (argument.empty()) {
     std::fprintf(stderr, "velk-launcher: the game hand-off carried no text; staying open\n");
     return;

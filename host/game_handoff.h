@@ -11,6 +11,6 @@ constexpr const char* GAME_CLIENT_PATH = "/game/cefsimple";
 // minimise and a close to the main window, which ends the launcher with exit code 0. When the
 // game client cannot be started, a modal message over the main window names its path, and once
 // it is dismissed the quit message with EXIT_GAME_NOT_STARTED is posted ahead of the closing
-// messages. An empty buffer starts nothing and closes nothing. Takes ownership of the buffer and
-// frees it.
-void LaunchGameClient(char* buffer);
+// messages. An empty buffer starts nothing and closes nothing. The buffer stays the caller's (the
+// message that carried it owns it) and is read only during the call.
+void LaunchGameClient(const char* buffer);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,15 @@ LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM 
 // Queues a message for a window. Safe from any thread. Messages are delivered later, on the main
 // thread, in posting order. Returns false when the window is unknown at posting time.
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Queues a message that owns what it carries, in the same queue and order as PostMessage. The
+// procedure receives the payload's address as lParam and may use it only during that call. The
+// platform destroys the payload whatever becomes of the message: after the procedure returns,
+// when the message is dropped because its window went away first, when the queue is discarded
+// with the message still in it (the quit message came first), or at once when this refuses it.
+// Safe from any thread. Returns false when the window is unknown at posting time.
+bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
+                            std::shared_ptr<const void> payload);
 
 // Queues a message for a window, to be delivered on the main thread once a frame of that window
 // has been drawn and handed to the display after this call: the frame that first shows it, when

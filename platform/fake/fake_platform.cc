@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -295,7 +296,17 @@ LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM 
 
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam});
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr});
+  return true;
+}
+
+// Queues like PostMessage above; a message for a window gone by delivery is dropped there, and
+// its payload with it.
+bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
+                            std::shared_ptr<const void> payload) {
+  const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload)});
   return true;
 }
 
@@ -308,7 +319,8 @@ bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, 
 
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+  g_queue.push_back(
+      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
 }
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
@@ -509,7 +521,7 @@ bool DeliverPostedMessages() {
     {
       std::lock_guard<std::mutex> lock(g_queueMutex);
       if (g_queue.empty()) return false;
-      posted = g_queue.front();
+      posted = std::move(g_queue.front());
       g_queue.pop_front();
     }
     if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {

@@ -5,6 +5,7 @@
 // backend, queues posted messages (from any thread) until a test delivers them, and records what
 // would have reached the desktop.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct PostedMessage {
   std::uint32_t message;
   WPARAM wParam;
   LPARAM lParam;
+  // What a message of PostMessageWithPayload owns (lParam is its address); it is destroyed with
+  // the last copy of the message: after delivery, when dropped, or when Reset discards the queue.
+  std::shared_ptr<const void> payload;
 };
 // The messages queued and not yet delivered, oldest first; the quit message has window NO_WINDOW.
 std::vector<PostedMessage> PendingMessages();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/alpha_region.h"
@@ -49,6 +50,9 @@ struct PostedMessage {
   std::uint32_t message;
   WPARAM wParam;
   LPARAM lParam;
+  // What a message of PostMessageWithPayload owns; lParam is its address. It goes with the last
+  // copy of the message, delivered or dropped.
+  std::shared_ptr<const void> payload;
 };
 
 struct WindowObject {
@@ -546,7 +550,7 @@ gboolean DrainPostedMessages(gpointer) {
     {
       std::lock_guard<std::mutex> lock(g_queueMutex);
       if (g_queue.empty()) break;
-      posted = g_queue.front();
+      posted = std::move(g_queue.front());
       g_queue.pop_front();
     }
     if (posted.message == WM_QUIT && posted.window == NO_WINDOW) {
@@ -574,9 +578,9 @@ gboolean DrainPostedMessages(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-void Enqueue(const PostedMessage& posted) {
+void Enqueue(PostedMessage posted) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(posted);
+  g_queue.push_back(std::move(posted));
   if (!g_drainScheduled) {
     g_drainScheduled = true;
     g_idle_add_full(G_PRIORITY_DEFAULT, DrainPostedMessages, nullptr, nullptr);
@@ -1131,7 +1135,18 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
     std::lock_guard<std::mutex> lock(g_liveMutex);
     if (g_live.count(window) == 0) return false;
   }
-  Enqueue(PostedMessage{window, message, wParam, lParam});
+  Enqueue(PostedMessage{window, message, wParam, lParam, nullptr});
+  return true;
+}
+
+bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
+                            std::shared_ptr<const void> payload) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (g_live.count(window) == 0) return false;
+  }
+  const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
+  Enqueue(PostedMessage{window, message, wParam, lParam, std::move(payload)});
   return true;
 }
 
@@ -1139,7 +1154,7 @@ bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, 
   AssertMainThread("PostMessageAfterFrame");
   WindowObject* window = Find(handle);
   if (!IsClassTopLevel(window)) return false;
-  window->afterFrame.push_back(PostedMessage{handle, message, wParam, lParam});
+  window->afterFrame.push_back(PostedMessage{handle, message, wParam, lParam, nullptr});
   window->drawnForAfterFrame = false;
   WatchFrames(window);
   // A frame that draws the window is asked for, so the message never waits on an idle screen.
@@ -1148,7 +1163,7 @@ bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, 
 }
 
 void PostQuitMessage(int exitCode) {
-  Enqueue(PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+  Enqueue(PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
 }
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {

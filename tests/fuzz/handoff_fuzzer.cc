@@ -25,7 +25,8 @@ namespace {
 constexpr platform::Window HOST_WINDOW = 7001;
 constexpr char URL_ARGUMENT[] = "--url=";
 
-// Takes the one posted hand-off, checks its buffer against `address` and frees it.
+// Takes the one posted hand-off and checks its buffer against `address`; discarding the queue
+// frees it.
 void CheckHandOff(const std::string& address) {
   const auto posted = platform::fake::PendingMessages();
   FUZZ_CHECK(posted.size() == 1, std::to_string(posted.size()) + " messages for one hand-off");
@@ -33,7 +34,8 @@ void CheckHandOff(const std::string& address) {
   FUZZ_CHECK(message.window == HOST_WINDOW && message.message == platform::WM_COMMAND &&
                  message.wParam == CMD_LAUNCH_GAME,
              "the hand-off went to the wrong window or as the wrong command");
-  char* buffer = reinterpret_cast<char*>(message.lParam);
+  const char* buffer = reinterpret_cast<const char*>(message.lParam);
+  FUZZ_CHECK(buffer == message.payload.get(), "the hand-off message does not own its buffer");
   FUZZ_CHECK(__sanitizer_get_ownership(buffer) &&
                  __sanitizer_get_allocated_size(buffer) == HANDOFF_BUFFER_SIZE,
              "the hand-off buffer is not a heap block of exactly 2048 bytes");
@@ -42,7 +44,6 @@ void CheckHandOff(const std::string& address) {
   FUZZ_CHECK(
       std::memcmp(buffer, expected.data(), HANDOFF_BUFFER_SIZE) == 0,
       "the buffer does not hold exactly \"--url=\" and the address " + fuzz::Quoted(address));
-  delete[] buffer;
   platform::fake::Reset();
 }
 

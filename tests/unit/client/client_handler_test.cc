@@ -189,17 +189,17 @@ class GameHandOffTest : public ClientHandlerTest {
   void Change(const std::string& url) {
     handler->OnAddressChange(mainBrowser.get(), nullptr, CefString(url));
   }
-  // Takes the posted buffers, frees them and returns their texts.
+  // Takes the posted buffers and returns their texts; discarding the queue frees them.
   std::vector<std::string> TakeLaunches() {
     std::vector<std::string> texts;
     for (const auto& message : Posted()) {
       EXPECT_EQ(message.window, HOST_WINDOW);
       EXPECT_EQ(message.message, WM_COMMAND);
       EXPECT_EQ(message.wParam, CMD_LAUNCH_GAME);
-      char* buffer = reinterpret_cast<char*>(message.lParam);
+      const char* buffer = reinterpret_cast<const char*>(message.lParam);
+      EXPECT_EQ(buffer, message.payload.get()) << "the message owns the buffer it carries";
       EXPECT_EQ(buffer[HANDOFF_BUFFER_SIZE - 1], '\0');
       texts.emplace_back(buffer);
-      delete[] buffer;
     }
     fake::Reset();
     return texts;

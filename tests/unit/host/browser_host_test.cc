@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/engine_command_line.h"
 #include "host/commands.h"
@@ -169,9 +170,9 @@ TEST_F(BrowserHostTest, DownloadNoticesChangeNothing) {
   EXPECT_TRUE(fake::PendingMessages().empty());
 }
 
-char* HandOffBuffer(const std::string& text) {
-  char* buffer = new char[2048]();
-  std::memcpy(buffer, text.data(), text.size());
+std::unique_ptr<char[]> HandOffBuffer(const std::string& text) {
+  std::unique_ptr<char[]> buffer(new char[2048]());
+  std::memcpy(buffer.get(), text.data(), text.size());
   return buffer;
 }
 
@@ -180,7 +181,7 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
   const std::string argument =
       "--url=http://game.example.com/velk-comm-new/index.html?token=a b;c&$(rm -rf ~)";
   SendMessage(g_hostWindow, WM_COMMAND, CMD_LAUNCH_GAME,
-              reinterpret_cast<LPARAM>(HandOffBuffer(argument)));
+              reinterpret_cast<LPARAM>(HandOffBuffer(argument).get()));
   const auto started = fake::StartedPrograms();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0],
@@ -208,7 +209,7 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
 TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAFailure) {
   StartWith({});
   fake::SetStartProgramResult(false);
-  LaunchGameClient(HandOffBuffer("--url=http://game.example.com/velk-comm-new/index.html"));
+  LaunchGameClient(HandOffBuffer("--url=http://game.example.com/velk-comm-new/index.html").get());
   // The player was told, over the main window, which program could not be started.
   const auto messages = fake::MessageBoxes();
   ASSERT_EQ(messages.size(), 1u);
@@ -228,9 +229,37 @@ TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAF
 
 TEST_F(BrowserHostTest, AnEmptyHandOffStartsNothingAndClosesNothing) {
   StartWith({});
-  LaunchGameClient(HandOffBuffer(""));
+  LaunchGameClient(HandOffBuffer("").get());
   EXPECT_TRUE(fake::StartedPrograms().empty());
   EXPECT_TRUE(fake::PendingMessages().empty());
+}
+
+// A hand-off that is never handled must still free its buffer: the host window may be gone by
+// the time the message would be delivered, or the quit message may come first and end the loop
+// with the hand-off still queued (Reset stands for the end of the process then). Under
+// LeakSanitizer (scripts/sanitizer-check.sh) a lost buffer is a leak reported as the program
+// ends, which fails it.
+TEST_F(BrowserHostTest, AHandOffThatIsNeverHandledFreesItsBuffer) {
+  struct Case {
+    const char* what;
+    bool hostWindowGoneFirst;
+  };
+  for (const Case& c : {Case{"the host window is destroyed before delivery", true},
+                        Case{"the quit message comes first", false}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    StartWith({});
+    GAME_PAGE_URL = "http://game.example.com/velk-comm-new/index.html";
+    CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(9100);
+    if (!c.hostWindowGoneFirst) PostQuitMessage(0);
+    g_appHandler->OnAddressChange(browser.get(), nullptr, CefString(GAME_PAGE_URL + "?token=1"));
+    ASSERT_FALSE(fake::PendingMessages().empty()) << "the hand-off was posted";
+    if (c.hostWindowGoneFirst) DestroyWindow(g_mainWindow);
+    fake::DeliverPostedMessages();
+    EXPECT_TRUE(fake::StartedPrograms().empty()) << "no window took the hand-off";
+    fake::Reset();
+    g_appHandler = nullptr;
+  }
 }
 
 }  // namespace
