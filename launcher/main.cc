@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "host/browser_host.h"
 #include "host/endpoints.h"
 #include "launcher/exit_codes.h"
 #include "launcher/failure_messages.h"
@@ -45,10 +46,15 @@ int main() {
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
   platform::SetInstanceWindow(g_mainWindow);
 
-  // Every key message is offered to the accelerators, addressed to the window that got the key:
-  // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.
+  // Every key message of the launcher's own windows is offered to the accelerators, addressed to
+  // the window that got the key: their CMD_ABOUT reaches whichever window that is, and only the
+  // main window acts on it. The browser's window is the engine's, not the launcher's, so a key
+  // typed into the page is never an accelerator: it reaches the page and opens nothing here.
   const platform::AcceleratorTable& accelerators = LoadResourceAccelerators(IDC_VELK);
   return platform::RunMessageLoop([&accelerators](const platform::Message& message) {
+    if (g_appHandler != nullptr && message.window == g_appHandler->GetBrowserWindow()) {
+      return false;
+    }
     return platform::TranslateAccelerator(message.window, accelerators, message);
   });
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
@@ -373,7 +374,9 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
   Start(
       "<html><body style='margin:0;background:#123456'>"
       "<input id=field autofocus style='width:300px' "
-      "oninput=\"fetch('/typed?v='+encodeURIComponent(this.value))\"></body></html>");
+      "oninput=\"fetch('/typed?v='+encodeURIComponent(this.value))\" "
+      "onkeydown=\"if(event.altKey)fetch('/alt-key?k='+encodeURIComponent(event.key))\">"
+      "</body></html>");
   const SkinPoint field = {BROWSER.x + 20, BROWSER.y + 10};
   ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
   std::this_thread::sleep_for(1s);
@@ -390,6 +393,13 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
       },
       10s))
       << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+  // The page saw both keys with Alt held, not only the modifiers: the launcher let them through.
+  const auto requests = pages.Requests();
+  auto saw = [&](const std::string& request) {
+    return std::find(requests.begin(), requests.end(), request) != requests.end();
+  };
+  EXPECT_TRUE(saw("/alt-key?k=%3F")) << "Alt+? did not reach the page";
+  EXPECT_TRUE(saw("/alt-key?k=%2F")) << "Alt+/ did not reach the page";
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(x11.FindWindowsByTitle(ABOUT_CAPTION).empty());
   EXPECT_TRUE(launcher->IsRunning());
