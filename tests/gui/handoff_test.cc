@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -13,10 +14,12 @@
 
 #include "demo/tests/server_process.h"
 #include "platform/image.h"
+#include "tests/engine_gui/test_server.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/temp_folder.h"
 
 namespace gui {
 namespace {
@@ -136,35 +139,76 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
   EXPECT_TRUE(WaitForAreaColour(0x30, 0x50, 0x70)) << "stderr: " << launcher->ReadStderr();
 }
 
+// Makes a self-signed certificate for 127.0.0.1, with its key, in `folder`.
+void MakeCertificate(const std::string& folder) {
+  RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + folder + "/key.pem' -out '" +
+             folder + "/certificate.pem' -days 1 -subj /CN=127.0.0.1" +
+             " -addext subjectAltName=IP:127.0.0.1 2>/dev/null");
+}
+
+// Each look-alike of the game page is loaded in a frame of the login page, from a server at the
+// game page's own host, and none hands off. The same page over https comes from a TLS server of
+// the test's own, which is then the game page's host; its certificate is trusted only by the
+// launcher started here, through the preloaded library.
 TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
+  test_support::TempFolder folder;
+  ASSERT_NO_FATAL_FAILURE(MakeCertificate(folder.path().string()));
   PageServer pages;
-  const std::string base = "http://" + pages.host();
-  pages.SetPage(LOGIN_PATH, ColouredPage("#204060", "<iframe src='" + base +
-                                                        "/velk-comm-new/index.htm'></iframe>"
-                                                        "<iframe src='" +
-                                                        base +
-                                                        "/VELK-comm-new/index.html'></iframe>"
-                                                        "<iframe src='https://" +
-                                                        pages.host() + GAME_PATH + "'></iframe>"));
-  Start(pages.host());
-  ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60));
-  // The frames really were loaded.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  auto requested = [&pages](const std::string& path) {
-    for (const auto& request : pages.Requests()) {
-      if (request == path) return true;
-    }
-    return false;
+  engine_gui::TestServer secure(folder.path().string() + "/certificate.pem",
+                                folder.path().string() + "/key.pem");
+  secure.Serve(GAME_PATH, {200, "text/html; charset=utf-8", ColouredPage("#602040"), {}});
+  struct Case {
+    const char* what;
+    std::string gameHost;
+    // The look-alikes, and whether each was asked for where it is served.
+    std::vector<std::string> frames;
+    std::function<bool()> loaded;
   };
-  while (!(requested("/velk-comm-new/index.htm") && requested("/VELK-comm-new/index.html")) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
+  auto requested = [&pages](const std::string& path) {
+    const auto requests = pages.Requests();
+    return std::find(requests.begin(), requests.end(), path) != requests.end();
+  };
+  const std::string base = "http://" + pages.host();
+  const Case cases[] = {
+      {"another path or case",
+       pages.host(),
+       {base + "/velk-comm-new/index.htm", base + "/VELK-comm-new/index.html"},
+       [&] {
+         return requested("/velk-comm-new/index.htm") && requested("/VELK-comm-new/index.html");
+       }},
+      {"the game page over https",
+       secure.HostPort(),
+       {secure.Url(GAME_PATH)},
+       [&] { return !secure.RequestsFor(GAME_PATH).empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string frames;
+    for (const std::string& frame : c.frames) frames += "<iframe src='" + frame + "'></iframe>";
+    pages.SetPage(LOGIN_PATH, ColouredPage("#204060", frames));
+    Deployment deployment;
+    deployment.deploymentFile = "[hosts]\nhome=" + pages.host() + "\npayment=" + pages.host() +
+                                "\nlogin=" + pages.host() + "\ngame=" + c.gameHost + "\n";
+    deployment.environment = {
+        std::string("LD_PRELOAD=") + VELK_TRUST_PRELOAD_PATH,
+        "VELK_TEST_CERTIFICATE_AUTHORITY=" + folder.path().string() + "/certificate.pem"};
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    const auto window = x11.WaitForWindow("VELK", 20s);
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    origin = x11.GetGeometry(*window);
+    ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60))
+        << "the login page did not stay; game starts: " << launcher->GameStarts().size();
+    // The frames really were loaded.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!c.loaded() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(c.loaded()) << "stderr: " << launcher->ReadStderr();
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(launcher->GameStarts().empty());
+    EXPECT_TRUE(launcher->IsRunning());
+    launcher.reset();
   }
-  EXPECT_TRUE(requested("/velk-comm-new/index.htm"));
-  EXPECT_TRUE(requested("/VELK-comm-new/index.html"));
-  std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(launcher->GameStarts().empty());
-  EXPECT_TRUE(launcher->IsRunning());
 }
 
 TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
