@@ -37,6 +37,7 @@ namespace engine_webkit {
 
 class DragWatch;
 class FirstPaintReveal;
+class DownloadLinkWatcher;
 class FrameAddressReporter;
 
 class WebKitBrowser final : public CefBrowser, public CefRefCounted {
@@ -127,6 +128,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   bool showWhenReady = false;
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
+  std::unique_ptr<DownloadLinkWatcher> downloadLinks;
   std::unique_ptr<DragWatch> drags;
   // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
