@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "download/running_downloads.h"
 #include "host/browser_host.h"
 #include "launcher/launcher_globals.h"
 #include "platform/platform.h"
@@ -20,6 +21,9 @@ void LaunchGameClient(char* buffer) {
   // A missing or failing game client is reported on standard error by the platform, and the
   // launcher closes all the same.
   platform::StartProgram({program, argument});
+  // The launcher goes without asking: downloads still running end as failed, so none leaves a
+  // file under its final name, and the close below finds none to ask about.
+  AbandonRunningDownloads();
 
   platform::PostMessage(g_hostWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
   platform::PostMessage(g_mainWindow, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);

@@ -7,7 +7,8 @@ constexpr const char* GAME_CLIENT_PATH = "/game/cefsimple";
 
 // Handles CMD_LAUNCH_GAME: starts the game client beside the executable with the buffer's text
 // ("--url=" and the address) as its one argument, without a shell, in the launcher's working
-// folder; then posts, in order, a close to the host window (which only warns the browser), a
-// minimise and a close to the main window, which ends the launcher. An empty buffer starts
+// folder; ends every running download as failed (AbandonRunningDownloads), so closing does not
+// ask about them; then posts, in order, a close to the host window (which only warns the browser),
+// a minimise and a close to the main window, which ends the launcher. An empty buffer starts
 // nothing and closes nothing. Takes ownership of the buffer and frees it.
 void LaunchGameClient(char* buffer);

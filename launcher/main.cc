@@ -1,6 +1,7 @@
 // The launcher's entry point: connect to the desktop, start loading the engine, load the skin and
 // the strings, create the main window and run the message loop until the quit message arrives.
 
+#include "download/running_downloads.h"
 #include "engine/engine.h"
 #include "host/endpoints.h"
 #include "launcher/launcher_globals.h"
@@ -26,7 +27,11 @@ int main() {
   // Every key message is offered to the accelerators, addressed to the window that got the key:
   // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.
   const platform::AcceleratorTable& accelerators = LoadResourceAccelerators(IDC_VELK);
-  return platform::RunMessageLoop([&accelerators](const platform::Message& message) {
+  const int exitCode = platform::RunMessageLoop([&accelerators](const platform::Message& message) {
     return platform::TranslateAccelerator(message.window, accelerators, message);
   });
+  // Whatever ended the loop, downloads still running end as failed: the file thread removes
+  // their reservations before the process exits, so no final name is left holding a part.
+  AbandonRunningDownloads();
+  return exitCode;
 }

@@ -126,8 +126,7 @@ bool RegisterWindowClass(const WindowClass& windowClass);
 // class name as the window's class (WM_CLASS) and the title as its caption.
 // Returns NO_WINDOW when the class is unknown or the size is negative.
 Window CreateTopLevelWindow(const std::string& className, const std::string& title,
-                            std::uint32_t style, int x, int y, int width, int height,
-                            Window owner);
+                            std::uint32_t style, int x, int y, int width, int height, Window owner);
 
 // Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
 // while its handle is still valid. Destroying an unknown handle does nothing.
@@ -277,14 +276,17 @@ constexpr int PointXFromParam(LPARAM lParam) {
 constexpr int PointYFromParam(LPARAM lParam) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
 }
-constexpr std::uint16_t LowWord(WPARAM value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+constexpr std::uint16_t LowWord(WPARAM value) {
+  return static_cast<std::uint16_t>(value & 0xFFFF);
+}
 
 // A modal dialog, described in dialog units: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height, so the layout keeps its
 // proportions whatever the font's size on screen. A dialog is a captioned window of fixed size
 // whose client area is `width` x `height` units.
 struct DialogControl {
-  enum class Kind { StaticText, DefaultButton };
+  // A Button is a push button that is not the default one.
+  enum class Kind { StaticText, DefaultButton, Button };
   Kind kind = Kind::StaticText;
   // The command a button sends; texts have no identifier.
   std::uint16_t id = 0;

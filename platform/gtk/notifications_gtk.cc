@@ -1,0 +1,146 @@
+// Desktop notices through the freedesktop.org notification service over GDBus, and folders opened
+// through GIO's default handler. GIO's GNotification would need the launcher to be a
+// GApplication; the service's own interface needs nothing but the session bus.
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/desktop_notification.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* SERVICE = "org.freedesktop.Notifications";
+constexpr const char* OBJECT_PATH = "/org/freedesktop/Notifications";
+constexpr const char* INTERFACE = "org.freedesktop.Notifications";
+constexpr const char* OPEN_FOLDER_ACTION = "open-folder";
+// How long the service may take to answer before the notice is shown by the launcher instead.
+constexpr int CALL_TIMEOUT_MS = 3000;
+
+// The session bus, once asked for; null when the session has none. Main thread only.
+GDBusConnection* g_bus = nullptr;
+bool g_busAsked = false;
+// The folder each shown notice offers to open, by the service's notice number.
+std::map<guint32, std::string> g_folders;
+
+struct PendingNotice {
+  Window replyWindow;
+  std::uint16_t undeliveredCommand;
+  LPARAM tag;
+  std::string folder;
+};
+
+void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+              GVariant* parameters, gpointer) {
+  if (g_strcmp0(signal, "ActionInvoked") == 0 &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    guint32 id = 0;
+    const gchar* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &action);
+    const auto found = g_folders.find(id);
+    if (found != g_folders.end() &&
+        (g_strcmp0(action, OPEN_FOLDER_ACTION) == 0 || g_strcmp0(action, "default") == 0)) {
+      OpenFolder(found->second);
+    }
+  } else if (g_strcmp0(signal, "NotificationClosed") == 0 &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    guint32 id = 0;
+    guint32 reason = 0;
+    g_variant_get(parameters, "(uu)", &id, &reason);
+    g_folders.erase(id);
+  }
+}
+
+GDBusConnection* SessionBus() {
+  if (g_busAsked) return g_bus;
+  g_busAsked = true;
+  GError* error = nullptr;
+  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (g_bus == nullptr) {
+    std::fprintf(stderr, "velk-launcher: no session bus for desktop notices: %s\n",
+                 error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    return nullptr;
+  }
+  // Answers to the notices' actions come as signals of the service; the subscription lasts as
+  // long as the process.
+  g_dbus_connection_signal_subscribe(g_bus, SERVICE, INTERFACE, nullptr, OBJECT_PATH, nullptr,
+                                     G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, nullptr, nullptr);
+  return g_bus;
+}
+
+void Undelivered(const PendingNotice& notice) {
+  PostMessage(notice.replyWindow, WM_COMMAND, MakeCommandParam(notice.undeliveredCommand, 0),
+              notice.tag);
+}
+
+void OnNotified(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* notice = static_cast<PendingNotice*>(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: the desktop has no notice service; the launcher shows "
+                 "the notice itself (%s)\n",
+                 error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    Undelivered(*notice);
+  } else {
+    guint32 id = 0;
+    g_variant_get(reply, "(u)", &id);
+    g_variant_unref(reply);
+    if (!notice->folder.empty()) g_folders[id] = notice->folder;
+  }
+  delete notice;
+}
+
+}  // namespace
+
+void ShowDesktopNotification(const DesktopNotification& notification, Window replyWindow,
+                             std::uint16_t undeliveredCommand, LPARAM tag) {
+  auto* pending = new PendingNotice{replyWindow, undeliveredCommand, tag, notification.folder};
+  GDBusConnection* bus = SessionBus();
+  if (bus == nullptr) {
+    Undelivered(*pending);
+    delete pending;
+    return;
+  }
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  if (!notification.folder.empty()) {
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", notification.openFolderLabel.c_str());
+    g_variant_builder_add(&actions, "s", OPEN_FOLDER_ACTION);
+    g_variant_builder_add(&actions, "s", notification.openFolderLabel.c_str());
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(
+      &hints, "{sv}", "category",
+      g_variant_new_string(notification.folder.empty() ? "transfer.error" : "transfer.complete"));
+  // The service may start on demand; a session without one answers with an error at once.
+  g_dbus_connection_call(
+      bus, SERVICE, OBJECT_PATH, INTERFACE, "Notify",
+      g_variant_new("(susssasa{sv}i)", notification.applicationName.c_str(), 0u, "",
+                    notification.title.c_str(), notification.body.c_str(), &actions, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, OnNotified, pending);
+}
+
+bool OpenFolder(const std::string& folder) {
+  GError* error = nullptr;
+  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, &error);
+  if (uri == nullptr) {
+    std::fprintf(stderr, "velk-launcher: cannot open the folder %s: %s\n", folder.c_str(),
+                 error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    return false;
+  }
+  const bool opened = ShellOpen(uri);
+  g_free(uri);
+  return opened;
+}
+
+}  // namespace platform
