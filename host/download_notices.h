@@ -14,10 +14,12 @@
 constexpr std::uintptr_t DOWNLOAD_PROGRESS_TIMER = 1;
 constexpr unsigned DOWNLOAD_PROGRESS_PERIOD_MS = 500;
 
-// Where the panel lies in the host window, and how wide it is.
+// Where the panel lies in the host window, and how wide it is: along the top of the skin's
+// browser side, left of the minimise and close glyphs and above the button plates, which stay
+// free to click with MAX_DOWNLOAD_ROWS rows showing.
 constexpr int DOWNLOAD_PANEL_LEFT = 410;
 constexpr int DOWNLOAD_PANEL_TOP = 64;
-constexpr int DOWNLOAD_PANEL_WIDTH = 566;
+constexpr int DOWNLOAD_PANEL_WIDTH = 500;
 
 // A download began: the panel shows it and the refreshing starts.
 void ShowDownloadStarted(platform::Window host);

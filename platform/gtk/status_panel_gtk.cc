@@ -14,9 +14,10 @@ namespace {
 constexpr const char* PANEL_KEY = "velk-status-panel";
 constexpr const char* COMMAND_KEY = "velk-command";
 
-// The skin's night blue behind gold text, with a thin gold bar.
+// The skin's night blue behind gold text, with a thin gold bar; opaque, because the panel lies
+// on the host window's key colour.
 constexpr const char* PANEL_CSS = R"css(
-.velk-status { background-color: rgba(14, 16, 28, 0.94); border: 1px solid #8a6d3b;
+.velk-status { background-color: #0e101c; border: 1px solid #8a6d3b;
   padding: 2px 6px; }
 .velk-status label { color: #e8c98a; font-size: 12px; }
 .velk-status progressbar trough { min-height: 6px; background-color: #2a2c3a; border: none; }
