@@ -113,6 +113,7 @@ void StartBrowser() {
 LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
+      EndDownloadNotices(window);
       PostQuitMessage(0);
       return 0;
     case WM_SETFOCUS:

@@ -99,6 +99,15 @@ void ShowUndeliveredNotice(Window host, LPARAM tag) {
   UpdatePanel(host);
 }
 
+void EndDownloadNotices(Window host) {
+  if (g_refreshing) KillTimer(host, DOWNLOAD_PROGRESS_TIMER);
+  g_refreshing = false;
+  g_panel = NO_WINDOW;
+  g_meter = DownloadMeter();
+  g_sentNotices.clear();
+  g_panelNotices.clear();
+}
+
 bool IsDownloadNoticeCommand(std::uint16_t command) {
   return command >= CMD_DOWNLOAD_NOTICE_FIRST &&
          command < CMD_DOWNLOAD_NOTICE_FIRST + NOTICE_COMMAND_COUNT;

@@ -34,6 +34,10 @@ void ShowEndedDownloads(platform::Window host);
 // The desktop could not show the notice of download `tag`: the panel shows it instead.
 void ShowUndeliveredNotice(platform::Window host, platform::LPARAM tag);
 
+// The host window is going: the refreshing stops and the panel, destroyed with the window, is
+// forgotten, with the notices it showed.
+void EndDownloadNotices(platform::Window host);
+
 // True for the commands of the panel's notice buttons. Handling one opens the download's folder
 // after a success and takes the notice off the panel.
 bool IsDownloadNoticeCommand(std::uint16_t command);

@@ -41,7 +41,9 @@ std::vector<platform::StatusRow> DownloadMeter::Rows(const std::vector<DownloadP
     auto& history = kept[download.id];
     history = std::move(samples[download.id]);
     history.emplace_back(nowMs, download.received);
-    while (history.size() > 2 && nowMs - history[1].first >= SPEED_WINDOW_MS) history.pop_front();
+    while (history.size() > 2 && nowMs - history.front().first > SPEED_WINDOW_MS) {
+      history.pop_front();
+    }
     if (rows.size() >= shown) continue;
     platform::StatusRow row;
     row.text = "正在下载 " + download.name + "  " + FormatSize(download.received);
