@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 
 const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
-    "bg.png",    "close.png",     "mini.png",     "btcharge.png", "btweb.png",
-    "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
+    "bg.png",        "close.png",     "mini.png",     "btcharge.png", "btweb.png",
+    "btbbs.png",     "btservice.png", "btnormal.png", "btpress.png",
 };
 
 platform::Image g_skinImages[SKIN_IMAGE_COUNT];

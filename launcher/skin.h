@@ -8,14 +8,14 @@
 
 // The skin images in load order.
 enum SkinImage {
-  SKIN_BACKGROUND,     // "bg.png"; its size is the skin size
-  SKIN_CLOSE,          // "close.png"
-  SKIN_MINIMIZE,       // "mini.png"
-  SKIN_CHARGE,         // "btcharge.png", label of the charge button
-  SKIN_WEB,            // "btweb.png", label of the web button
-  SKIN_BBS,            // "btbbs.png", label of the bbs button
-  SKIN_SERVICE,        // "btservice.png", label of the service button
-  SKIN_PLATE,          // "btnormal.png", the button plate, drawn four times
+  SKIN_BACKGROUND,   // "bg.png"; its size is the skin size
+  SKIN_CLOSE,        // "close.png"
+  SKIN_MINIMIZE,     // "mini.png"
+  SKIN_CHARGE,       // "btcharge.png", label of the charge button
+  SKIN_WEB,          // "btweb.png", label of the web button
+  SKIN_BBS,          // "btbbs.png", label of the bbs button
+  SKIN_SERVICE,      // "btservice.png", label of the service button
+  SKIN_PLATE,        // "btnormal.png", the button plate, drawn four times
   SKIN_PLATE_PRESSED,  // "btpress.png", loaded but never drawn
   SKIN_IMAGE_COUNT
 };

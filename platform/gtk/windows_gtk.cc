@@ -106,23 +106,17 @@ WindowObject* Find(Window window) {
   return it == g_windows.end() ? nullptr : it->second.get();
 }
 
-gpointer HandleData(Window window) {
-  return reinterpret_cast<gpointer>(window);
-}
-Window HandleFrom(gpointer data) {
-  return reinterpret_cast<Window>(data);
-}
+gpointer HandleData(Window window) { return reinterpret_cast<gpointer>(window); }
+Window HandleFrom(gpointer data) { return reinterpret_cast<Window>(data); }
 
 bool HasWindowManager(GtkWidget* widget) {
   GdkScreen* screen = gtk_widget_get_screen(widget);
   return GDK_IS_X11_SCREEN(screen) &&
-         gdk_x11_screen_supports_net_wm_hint(screen,
-                                             gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
+         gdk_x11_screen_supports_net_wm_hint(
+             screen, gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
 }
 
-GdkSeat* DefaultSeat() {
-  return gdk_display_get_default_seat(gdk_display_get_default());
-}
+GdkSeat* DefaultSeat() { return gdk_display_get_default_seat(gdk_display_get_default()); }
 
 // The key-coloured background of a colour-keyed window is transparent; what remains visible and
 // clickable is exactly its visible children.
@@ -657,8 +651,8 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   GtkWidget* widget = window->widget;
   // Clicks reach every pixel that is not fully transparent. Without a compositing manager alpha
   // is not blended, so the visible shape is cut from the image as well.
-  cairo_region_t* input =
-      gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width, surface.height, 1);
+  cairo_region_t* input = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
+                                                     surface.height, 1);
   gtk_widget_input_shape_combine_region(widget, input);
   cairo_region_destroy(input);
   if (gdk_screen_is_composited(gtk_widget_get_screen(widget))) {
@@ -680,8 +674,7 @@ void ShowWindow(Window handle, ShowCommand command) {
   if (window == nullptr) return;
   GtkWidget* widget = window->widget;
   if (window->windowClass == nullptr) {
-    gtk_widget_set_visible(widget,
-                           command != ShowCommand::Hide && command != ShowCommand::Minimize);
+    gtk_widget_set_visible(widget, command != ShowCommand::Hide && command != ShowCommand::Minimize);
     UpdateKeyShape(Find(window->parent));
     return;
   }
@@ -800,9 +793,7 @@ void ReleaseCapture() {
   gdk_seat_ungrab(DefaultSeat());
 }
 
-Window GetCapture() {
-  return g_capture;
-}
+Window GetCapture() { return g_capture; }
 
 Point GetCursorPos() {
   AssertMainThread("GetCursorPos");

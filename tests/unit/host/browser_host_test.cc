@@ -1,13 +1,12 @@
 // The browser host window and the launch of the game client, on the fake desktop with the fake
 // engine.
 
-#include "host/browser_host.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/engine_command_line.h"
+#include "host/browser_host.h"
 #include "host/commands.h"
 #include "host/endpoints.h"
 #include "host/game_handoff.h"

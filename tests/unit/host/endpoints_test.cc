@@ -1,12 +1,12 @@
 // Hosts of the deployment file: which values are hosts, and what a file does to the endpoints.
 
-#include "host/endpoints.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "host/endpoints.h"
 
 namespace {
 
@@ -66,14 +66,13 @@ class DeploymentFileTest : public ::testing::Test {
 };
 
 TEST_F(DeploymentFileTest, SetsTheHostsAndKeepsSchemesPathsAndQueries) {
-  LoadDeploymentFile(
-      Write("# The demo deployment\n"
-            "[other]\nhome=ignored.example.com\n"
-            "[hosts]\n"
-            "home=www.velk.test\n"
-            "payment = pay.velk.test\n"
-            "login=127.0.0.1:8080\n"
-            "game=game.velk.test:81\n"));
+  LoadDeploymentFile(Write("# The demo deployment\n"
+                           "[other]\nhome=ignored.example.com\n"
+                           "[hosts]\n"
+                           "home=www.velk.test\n"
+                           "payment = pay.velk.test\n"
+                           "login=127.0.0.1:8080\n"
+                           "game=game.velk.test:81\n"));
   EXPECT_EQ(HOME_PAGE_URL, "https://www.velk.test/velk");
   EXPECT_EQ(PAYMENT_PAGE_URL, "http://pay.velk.test/?payway=10&name=velk");
   EXPECT_EQ(LOGIN_PAGE_URL, "http://127.0.0.1:8080/zivoziz/velk/login/index.php");
@@ -82,9 +81,8 @@ TEST_F(DeploymentFileTest, SetsTheHostsAndKeepsSchemesPathsAndQueries) {
 
 TEST_F(DeploymentFileTest, AMalformedValueKeepsTheBuiltInHostAndSaysSo) {
   testing::internal::CaptureStderr();
-  LoadDeploymentFile(
-      Write("[hosts]\ngame=evil.test/velk-comm-new/index.html?x=\n"
-            "login=login.velk.test\n"));
+  LoadDeploymentFile(Write("[hosts]\ngame=evil.test/velk-comm-new/index.html?x=\n"
+                           "login=login.velk.test\n"));
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(GAME_PAGE_URL, "http://game.example.com/velk-comm-new/index.html");
   EXPECT_EQ(LOGIN_PAGE_URL, "http://login.velk.test/zivoziz/velk/login/index.php");
