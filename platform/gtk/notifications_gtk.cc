@@ -27,10 +27,10 @@ bool g_busAsked = false;
 std::map<guint32, std::string> g_folders;
 
 struct PendingNotice {
+  DesktopNotification notification;
   Window replyWindow;
   std::uint16_t undeliveredCommand;
   LPARAM tag;
-  std::string folder;
 };
 
 void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
@@ -82,32 +82,26 @@ void OnNotified(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply == nullptr) {
-    std::fprintf(stderr,
-                 "velk-launcher: the desktop has no notice service; the launcher shows "
-                 "the notice itself (%s)\n",
-                 error != nullptr ? error->message : "unknown error");
+    std::fprintf(
+        stderr,
+        "velk-launcher: the desktop's notice service refused the notice; the launcher shows "
+        "the notice itself (%s)\n",
+        error != nullptr ? error->message : "unknown error");
     g_clear_error(&error);
     Undelivered(*notice);
   } else {
     guint32 id = 0;
     g_variant_get(reply, "(u)", &id);
     g_variant_unref(reply);
-    if (!notice->folder.empty()) g_folders[id] = notice->folder;
+    if (!notice->notification.folder.empty()) g_folders[id] = notice->notification.folder;
   }
   delete notice;
 }
 
-}  // namespace
-
-void ShowDesktopNotification(const DesktopNotification& notification, Window replyWindow,
-                             std::uint16_t undeliveredCommand, LPARAM tag) {
-  auto* pending = new PendingNotice{replyWindow, undeliveredCommand, tag, notification.folder};
-  GDBusConnection* bus = SessionBus();
-  if (bus == nullptr) {
-    Undelivered(*pending);
-    delete pending;
-    return;
-  }
+// Hands the notice over; a service that reads bodies as markup gets the body escaped, because it
+// holds a file name that a web server chose.
+void SendNotice(GDBusConnection* bus, PendingNotice* pending, bool bodyIsMarkup) {
+  const DesktopNotification& notification = pending->notification;
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (!notification.folder.empty()) {
@@ -121,12 +115,58 @@ void ShowDesktopNotification(const DesktopNotification& notification, Window rep
   g_variant_builder_add(
       &hints, "{sv}", "category",
       g_variant_new_string(notification.folder.empty() ? "transfer.error" : "transfer.complete"));
-  // The service may start on demand; a session without one answers with an error at once.
-  g_dbus_connection_call(
-      bus, SERVICE, OBJECT_PATH, INTERFACE, "Notify",
-      g_variant_new("(susssasa{sv}i)", notification.applicationName.c_str(), 0u, "",
-                    notification.title.c_str(), notification.body.c_str(), &actions, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, OnNotified, pending);
+  gchar* body = bodyIsMarkup ? g_markup_escape_text(notification.body.c_str(), -1)
+                             : g_strdup(notification.body.c_str());
+  g_dbus_connection_call(bus, SERVICE, OBJECT_PATH, INTERFACE, "Notify",
+                         g_variant_new("(susssasa{sv}i)", notification.applicationName.c_str(), 0u,
+                                       "", notification.title.c_str(), body, &actions, &hints, -1),
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
+                         OnNotified, pending);
+  g_free(body);
+}
+
+// The service's capabilities say whether it reads bodies as markup; a session without the
+// service answers with an error at once, and one that starts it on demand starts it here.
+void OnCapabilities(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingNotice*>(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: the desktop has no notice service; the launcher shows "
+                 "the notice itself (%s)\n",
+                 error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    Undelivered(*pending);
+    delete pending;
+    return;
+  }
+  bool bodyIsMarkup = false;
+  GVariantIter* capabilities = nullptr;
+  g_variant_get(reply, "(as)", &capabilities);
+  const gchar* capability = nullptr;
+  while (g_variant_iter_next(capabilities, "&s", &capability)) {
+    if (g_strcmp0(capability, "body-markup") == 0) bodyIsMarkup = true;
+  }
+  g_variant_iter_free(capabilities);
+  g_variant_unref(reply);
+  SendNotice(G_DBUS_CONNECTION(source), pending, bodyIsMarkup);
+}
+
+}  // namespace
+
+void ShowDesktopNotification(const DesktopNotification& notification, Window replyWindow,
+                             std::uint16_t undeliveredCommand, LPARAM tag) {
+  auto* pending = new PendingNotice{notification, replyWindow, undeliveredCommand, tag};
+  GDBusConnection* bus = SessionBus();
+  if (bus == nullptr) {
+    Undelivered(*pending);
+    delete pending;
+    return;
+  }
+  g_dbus_connection_call(bus, SERVICE, OBJECT_PATH, INTERFACE, "GetCapabilities", nullptr,
+                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr,
+                         OnCapabilities, pending);
 }
 
 bool OpenFolder(const std::string& folder) {

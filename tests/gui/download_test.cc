@@ -322,6 +322,7 @@ class DownloadNoticeTest : public DownloadTest {
     ASSERT_NE(g_notices, nullptr);
     g_notices->Clear();
     g_notices->SetRefusing(false);
+    g_notices->SetBodyMarkup(false);
   }
 
   // The panel's area on the screen: the top of the skin's browser side.
@@ -439,7 +440,28 @@ TEST_F(DownloadNoticeTest, WithoutANotificationServiceTheNoticeStaysInTheLaunche
       << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(2s);
   EXPECT_GT(CountInPanel(IsButtonGold), goldBefore + 300) << "the notice stays";
-  EXPECT_NE(launcher->ReadStderr().find("no notice service"), std::string::npos);
+  EXPECT_NE(launcher->ReadStderr().find("the launcher shows the notice itself"), std::string::npos);
+}
+
+// A service that reads bodies as markup gets the file name escaped, so a name that a web server
+// chose cannot add markup (a link, an image) to the notice. WebKit already turns angle brackets in
+// suggested names into "_", so the ampersand shows the escaping.
+TEST_F(DownloadNoticeTest, AServiceThatReadsMarkupGetsTheNameEscaped) {
+  g_notices->SetBodyMarkup(true);
+  PageServer pages;
+  PageServer::Response file;
+  file.contentType = "application/octet-stream";
+  file.headers = {{"Content-Disposition", "attachment; filename=\"fish&chips.bin\""}};
+  file.body = "bytes";
+  pages.SetResponse("/files/marked.bin", file);
+  pages.SetPage(LOGIN_PATH, LinkPage("#602060", "/files/marked.bin"));
+  Start(pages.host());
+  ASSERT_TRUE(WaitForAreaColour(0x60, 0x20, 0x60)) << "stderr: " << launcher->ReadStderr();
+  ClickArea();
+  const std::vector<NotificationServer::Notice> shown = g_notices->WaitForNotices(1, 20000);
+  ASSERT_EQ(shown.size(), 1u) << launcher->ReadStderr();
+  EXPECT_NE(shown[0].body.find("fish&amp;chips.bin"), std::string::npos) << shown[0].body;
+  EXPECT_TRUE(fs::exists(documents + "/fish&chips.bin")) << "the file keeps its name";
 }
 
 // How a download can fail, and what the test does to make it fail.

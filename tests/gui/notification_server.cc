@@ -89,9 +89,11 @@ void NotificationServer::OnMethodCall(GDBusConnection*, const gchar*, const gcha
                                       GDBusMethodInvocation* invocation, gpointer data) {
   auto* self = static_cast<NotificationServer*>(data);
   bool refusing = false;
+  bool markup = false;
   {
     std::lock_guard<std::mutex> lock(self->mutex);
     refusing = self->refusing;
+    markup = self->bodyMarkup;
   }
   if (g_strcmp0(method, "Notify") == 0 && refusing) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
@@ -119,9 +121,9 @@ void NotificationServer::OnMethodCall(GDBusConnection*, const gchar*, const gcha
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notice.id));
   } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-    const gchar* capabilities[] = {"actions", "body"};
+    const gchar* capabilities[] = {"actions", "body", "body-markup"};
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(@as)", g_variant_new_strv(capabilities, 2)));
+        invocation, g_variant_new("(@as)", g_variant_new_strv(capabilities, markup ? 3 : 2)));
   } else if (g_strcmp0(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(ssss)", "velk-test", "velk", "1", "1.2"));
@@ -153,6 +155,11 @@ void NotificationServer::Clear() {
 void NotificationServer::SetRefusing(bool refuse) {
   std::lock_guard<std::mutex> lock(mutex);
   refusing = refuse;
+}
+
+void NotificationServer::SetBodyMarkup(bool markup) {
+  std::lock_guard<std::mutex> lock(mutex);
+  bodyMarkup = markup;
 }
 
 void NotificationServer::InvokeAction(unsigned id, const std::string& key) {

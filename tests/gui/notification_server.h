@@ -47,6 +47,9 @@ class NotificationServer {
   // service answers.
   void SetRefusing(bool refusing);
 
+  // Whether the service says it reads bodies as markup (the capability "body-markup").
+  void SetBodyMarkup(bool markup);
+
   // Emits ActionInvoked for a notice, as a click on one of its actions does.
   void InvokeAction(unsigned id, const std::string& key);
 
@@ -59,6 +62,7 @@ class NotificationServer {
   std::vector<Notice> notices;
   unsigned nextId = 1;
   bool refusing = false;
+  bool bodyMarkup = false;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
   GDBusConnection* connection = nullptr;
