@@ -14,6 +14,7 @@
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
 #include "engine/webkit/main_thread.h"
+#include "engine/webkit/page_script_limits.h"
 #include "engine/webkit/user_style_sheet.h"
 #include "platform/gtk/native_window.h"
 
@@ -135,6 +136,7 @@ void WebKitBrowser::ConnectSignals() {
   signals.Connect(instance, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   signals.Connect(instance, "destroy", G_CALLBACK(OnDestroy), this);
   if (popup) signals.Connect(instance, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+  scriptLimits = std::make_unique<PageScriptLimits>(view.get());
 
   auto ask = [this](bool entering) {
     return [this, entering](CefRefPtr<CefDragData> data, CefDragOperationsMask mask) {
@@ -222,6 +224,7 @@ void WebKitBrowser::Finish() {
   state = State::Closed;
   signals.DisconnectAll();
   drags.reset();
+  scriptLimits.reset();
   firstPaint.reset();
   frameAddresses.reset();
   downloadLinks.reset();

@@ -36,6 +36,7 @@
 namespace engine_webkit {
 
 class DragWatch;
+class PageScriptLimits;
 class FirstPaintReveal;
 class DownloadLinkWatcher;
 class FrameAddressReporter;
@@ -130,6 +131,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   std::unique_ptr<FrameAddressReporter> frameAddresses;
   std::unique_ptr<DownloadLinkWatcher> downloadLinks;
   std::unique_ptr<DragWatch> drags;
+  std::unique_ptr<PageScriptLimits> scriptLimits;
   // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
   SignalConnections signals;
