@@ -326,6 +326,24 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
 // returned. Does nothing for any other window.
 void EndDialog(Window dialog, LRESULT result);
 
+// A message for the user: a short text, which may hold line ends and is wrapped to the box's
+// width, over one default button.
+struct MessageBoxTemplate {
+  std::string caption;
+  std::string text;
+  std::string buttonText;
+  // The font of the text and the button.
+  std::string fontFamily;
+  int fontPoints = 0;
+};
+
+// Shows a message modally over `owner` (or centred on the screen without one) and returns IDOK
+// once the user has dismissed it: with its button, Enter, Escape or the desktop's close request.
+// Like DialogBox, it keeps posted messages flowing meanwhile, holds back input to the launcher's
+// other windows, and returns 0 when its owner is destroyed or the quit message arrives; -1 when
+// it cannot be made. The text can be selected and copied.
+LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner);
+
 // Opens an address with the desktop's default handler for it. Returns false when no handler
 // accepted it.
 bool ShellOpen(const std::string& address);
