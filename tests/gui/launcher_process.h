@@ -43,8 +43,6 @@ class LauncherProcess {
   // Where the deployment holds the web process extension (with the engine module only).
   std::string webProcessExtension() const;
 
-  // The launcher's process.
-  pid_t pid() const { return pid_; }
   // Waits for the process to end and returns its exit code, or nothing on timeout or signal.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool IsRunning();
