@@ -69,9 +69,10 @@ void CreateBrowser(Window window) {
 
 void CreateBrowserHost(Window mainWindow) {
   if (!RegisterHostWindowClass()) return;
-  const Point origin = CentreOnPrimaryScreen(g_skinWidth, g_skinHeight);
-  g_hostWindow = CreateTopLevelWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, WS_POPUP | WS_SYSMENU,
-                                      origin.x, origin.y, g_skinWidth, g_skinHeight, mainWindow);
+  // Its window coordinates are the main window's, which are skin coordinates: the browser's place
+  // in it is its place on the skin.
+  g_hostWindow = CreateChildWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, HOST_WINDOW_STYLE, 0, 0,
+                                   g_skinWidth, g_skinHeight, mainWindow);
   if (g_hostWindow == NO_WINDOW) return;
   SetWindowExStyle(g_hostWindow, GetWindowExStyle(g_hostWindow) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   SetLayeredColorKey(g_hostWindow, HOST_COLOR_KEY);
@@ -82,7 +83,8 @@ void StartBrowser() {
   if (g_hostWindow == NO_WINDOW || g_appHandler != nullptr) return;
   StartEngine();
   // The browser's window is in place before the host window is shown, so the host window shows
-  // with it, and it gets the keyboard focus as the host window's first focusable child.
+  // with it, and it gets the main window's keyboard focus as the host window's first focusable
+  // child.
   CreateBrowser(g_hostWindow);
   ShowWindow(g_hostWindow, ShowCommand::Show);
   UpdateWindow(g_hostWindow);

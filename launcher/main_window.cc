@@ -8,6 +8,7 @@
 #include "launcher/resources.h"
 #include "launcher/skin.h"
 #include "launcher/skin_input.h"
+#include "launcher/skin_keyboard.h"
 
 using namespace platform;
 
@@ -35,6 +36,7 @@ bool CreateMainWindow(ShowCommand show) {
   // taskbar entry, caption text and icons, because it is not a tool window.
   SetWindowStyle(window, GetWindowExStyle(window) ^ 0x80);
   g_mainWindow = window;
+  ExposeSkinButtons();
 
   ShowWindow(window, show);
   UpdateWindow(window);
@@ -76,6 +78,7 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
           DestroyWindow(window);
           return 0;
         default:
+          if (OnSkinButtonCommand(wParam)) return 0;
           return DefWindowProc(window, message, wParam, lParam);
       }
     default:
