@@ -52,6 +52,8 @@ void StartBrowser();
 
 // The host window's procedure: focus is forwarded to the browser's window by a posted message;
 // a close request only warns the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts
-// the game client; destruction posts the quit message.
+// the game client; the download commands and the progress timer show the downloads
+// (download_notices.h), CMD_DOWNLOAD_DONE and CMD_DOWNLOAD_FAILED keeping their default
+// processing as well; destruction posts the quit message.
 platform::LRESULT HostWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "download/running_downloads.h"
 #include "engine/engine.h"
 #include "host/browser_host.h"
 #include "host/endpoints.h"
@@ -51,10 +52,14 @@ int main() {
   // main window acts on it. The browser's window is the engine's, not the launcher's, so a key
   // typed into the page is never an accelerator: it reaches the page and opens nothing here.
   const platform::AcceleratorTable& accelerators = LoadResourceAccelerators(IDC_VELK);
-  return platform::RunMessageLoop([&accelerators](const platform::Message& message) {
+  const int exitCode = platform::RunMessageLoop([&accelerators](const platform::Message& message) {
     if (g_appHandler != nullptr && message.window == g_appHandler->GetBrowserWindow()) {
       return false;
     }
     return platform::TranslateAccelerator(message.window, accelerators, message);
   });
+  // Whatever ended the loop, downloads still running end as failed: the file thread removes
+  // their reservations before the process exits, so no final name is left holding a part.
+  AbandonRunningDownloads();
+  return exitCode;
 }

@@ -3,6 +3,7 @@
 #include "host/browser_host.h"
 #include "host/commands.h"
 #include "launcher/about_dialog.h"
+#include "launcher/close_confirmation.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
 #include "launcher/skin.h"
@@ -50,6 +51,11 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
       return 0;
     case WM_SKIN_SHOWN:
       StartBrowser();
+      return 0;
+    case WM_CLOSE:
+      // The close button, the window manager and Alt+F4 all arrive here; with downloads running
+      // the player is asked first. The game hand-off has ended its downloads already.
+      if (ConfirmCloseWhileDownloading(window)) DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

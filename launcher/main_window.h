@@ -21,9 +21,11 @@ void RegisterMainWindowClass();
 bool CreateMainWindow(platform::ShowCommand show);
 
 // The main window's procedure: creation makes the browser host (before g_mainWindow is set),
-// WM_SKIN_SHOWN starts the browser in it, destruction ends the loop, paint pushes the skin; the
-// left button and pointer moves work the skin's buttons and drag the launcher; CMD_ABOUT runs the
-// About dialog and CMD_EXIT destroys the window; the painted buttons' commands fire the skin's
-// buttons and move their focus ring; everything else gets default processing.
+// WM_SKIN_SHOWN starts the browser in it, a close request destroys the window once the player
+// has agreed to end any running downloads (ConfirmCloseWhileDownloading), destruction ends the
+// loop, paint pushes the skin; the left button and pointer moves work the skin's buttons and
+// drag the launcher; CMD_ABOUT runs the About dialog and CMD_EXIT destroys the window; the
+// painted buttons' commands fire the skin's buttons and move their focus ring; everything else
+// gets default processing.
 platform::LRESULT MainWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

@@ -368,7 +368,8 @@ void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons)
 // proportions whatever the font's size on screen. A dialog is a captioned window of fixed size
 // whose client area is `width` x `height` units.
 struct DialogControl {
-  enum class Kind { StaticText, DefaultButton };
+  // A Button is a push button that is not the default one.
+  enum class Kind { StaticText, DefaultButton, Button };
   Kind kind = Kind::StaticText;
   // The command a button sends; texts have no identifier.
   std::uint16_t id = 0;

@@ -7,6 +7,7 @@
 #include "engine/webkit/browser_settings_table.h"
 #include "engine/webkit/browsing_keys.h"
 #include "engine/webkit/crash_recovery.h"
+#include "engine/webkit/download_links.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/event_objects.h"
@@ -119,6 +120,11 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
   }
   frameAddresses = std::make_unique<FrameAddressReporter>(
       userContent.get(), [this](const std::string& url) { ReportFrameAddress(url); });
+  // The download reaches the context's download-started like any other, attributed to the view.
+  downloadLinks =
+      std::make_unique<DownloadLinkWatcher>(userContent.get(), [this](const std::string& url) {
+        if (view) g_object_unref(webkit_web_view_download_uri(view.get(), url.c_str()));
+      });
 
   // A popup must share its opener's web process and context, which "related-view" arranges.
   GtkWidget* widget =
@@ -249,6 +255,7 @@ void WebKitBrowser::Finish() {
   firstPaint.reset();
   tabEntry.reset();
   frameAddresses.reset();
+  downloadLinks.reset();
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, nullptr);
   view.reset();
   userContent.reset();

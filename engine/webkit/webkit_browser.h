@@ -39,6 +39,7 @@ class BrowsingKeys;
 class DragWatch;
 class PageScriptLimits;
 class FirstPaintReveal;
+class DownloadLinkWatcher;
 class TabEntry;
 class FrameAddressReporter;
 class LoadRetry;
@@ -136,6 +137,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   bool showWhenReady = false;
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
+  std::unique_ptr<DownloadLinkWatcher> downloadLinks;
   std::unique_ptr<DragWatch> drags;
   std::unique_ptr<PageScriptLimits> scriptLimits;
   std::unique_ptr<BrowsingKeys> keys;

@@ -309,6 +309,11 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
           defaultId = control.id;
         }
         break;
+      case DialogControl::Kind::Button:
+        controlWidget = gtk_button_new_with_label(control.text.c_str());
+        g_object_set_data(G_OBJECT(controlWidget), COMMAND_KEY, GUINT_TO_POINTER(control.id));
+        g_signal_connect(controlWidget, "clicked", G_CALLBACK(OnButtonClicked), data);
+        break;
     }
     ApplyFont(controlWidget, provider);
     gtk_widget_set_size_request(controlWidget, PixelsX(control.width, base),
