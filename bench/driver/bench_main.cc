@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,39 @@ void DropCaches() {
   if (file < 0) return;
   if (write(file, "3", 1) != 1) std::perror("velk-bench: drop_caches");
   close(file);
+}
+
+// The big files of the programs' start, whose share left in the page cache after a drop tells
+// how cold a cold start was: a process of another user that maps them keeps them in memory.
+constexpr const char* COLD_WITNESSES[] = {
+    "/usr/lib/x86_64-linux-gnu/libwebkit2gtk-4.1.so.0",
+    "/usr/lib/x86_64-linux-gnu/libjavascriptcoregtk-4.1.so.0",
+    "/usr/lib/x86_64-linux-gnu/libgtk-3.so.0",
+    "/usr/lib/chromium/chromium",
+};
+
+// The share of the file's pages that the page cache holds, or nothing when it cannot be read.
+std::optional<double> ResidentShare(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<double> share;
+  if (fstat(file, &info) == 0 && info.st_size > 0) {
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
+    if (map != MAP_FAILED) {
+      const long page = sysconf(_SC_PAGESIZE);
+      std::vector<unsigned char> resident((size + page - 1) / page);
+      if (mincore(map, size, resident.data()) == 0) {
+        std::size_t count = 0;
+        for (unsigned char flag : resident) count += flag & 1;
+        share = static_cast<double>(count) / static_cast<double>(resident.size());
+      }
+      munmap(map, size);
+    }
+  }
+  close(file);
+  return share;
 }
 
 // The CPU time of every thread of the processes, by "process/thread" name, in nanoseconds.
@@ -334,11 +368,25 @@ class Bench {
         Download(CURL, run, false);
         Download(ENGINE_OWN, run, false);
       }
-      if (!counted) figures_ = Figures();
+      if (!counted) {
+        figures_ = Figures();
+        coldResidue_.clear();
+      }
     }
     if (longMinutes > 0) LongSession(longMinutes);
     std::printf("Load average after the runs: %s\n\n", LoadAverage().c_str());
     PrintTable();
+    if (!coldResidue_.empty()) {
+      std::printf(
+          "\nLeft in the page cache right after each drop, share of the file's pages "
+          "(median and largest of %zu drops; another program that maps a file keeps "
+          "it):\n\n",
+          coldResidue_.begin()->second.size());
+      for (const auto& [file, shares] : coldResidue_) {
+        std::printf("- %s: %.1f %%, %.1f %%\n", file.c_str(), 100.0 * Median(shares),
+                    100.0 * *std::max_element(shares.begin(), shares.end()));
+      }
+    }
     if (!downloadThreads_.empty()) {
       std::printf(
           "\nCPU of the launcher's download in the last run, by process and thread "
@@ -484,10 +532,18 @@ class Bench {
 
   // Every program started as after a boot: its files (and the engine cache, and chromium's
   // profile, as earlier starts left them) only on disk.
+  // Drops the caches and notes how much of the witnesses stayed.
+  void DropAndNote() {
+    DropCaches();
+    for (const char* witness : COLD_WITNESSES) {
+      if (auto share = ResidentShare(witness)) coldResidue_[witness].push_back(*share);
+    }
+  }
+
   void Cold(int run) {
     server_.SetLoginVariant(LoginVariant::Plain);
     {
-      DropCaches();
+      DropAndNote();
       launcherWatch_->Begin();
       Subject launcher(Launcher());
       launcherWatch_->RecordUntilQuiet(launcher.startedNs() + SHOW_DEADLINE_NS, QUIET_MS);
@@ -499,7 +555,7 @@ class Bench {
       }
     }
     {
-      DropCaches();
+      DropAndNote();
       skinWatch_->Begin();
       Subject window(
           Launch{{VELK_BARE_GTK_PATH, deploy_ + "/bg.png"}, work_, work_ + "/bare-gtk", {}});
@@ -508,10 +564,10 @@ class Bench {
         figures_.Add(SKIN_COLD, BARE_GTK, run, Ms(*at - window.startedNs()));
       }
     }
-    DropCaches();
+    DropAndNote();
     ShowPage(BARE_WEBKIT, BareWebKit(server_.Url(LOGIN_PATH)), run, PAGE_COLD, false);
     if (!chromium_.empty()) {
-      DropCaches();
+      DropAndNote();
       ShowPage(CHROMIUM, Chromium(work_ + "/chromium-profile"), run, PAGE_COLD, false);
     }
   }
@@ -800,6 +856,7 @@ class Bench {
   std::vector<std::string> handlerFiles_;
   std::map<std::string, std::int64_t> downloadThreads_;
   double longCpuShare_ = 0;
+  std::map<std::string, std::vector<double>> coldResidue_;
   std::string work_;
   std::string deploy_;
   std::string documents_;
