@@ -69,6 +69,7 @@ constexpr const char* DROP_CACHES = "/proc/sys/vm/drop_caches";
 constexpr const char* SKIN = "Skin visible after exec (ms)";
 constexpr const char* PAGE = "Login page painted after exec (ms)";
 constexpr const char* PSS = "Total PSS, login page shown (MiB)";
+constexpr const char* DISTINCT = "Resident memory, login page shown, each page once (MiB)";
 constexpr const char* IDLE = "CPU while idle 10 s, login page shown (%)";
 constexpr const char* HANDOFF_EXEC = "Hand-off: game page request → game client exec (ms)";
 constexpr const char* HANDOFF_EXIT = "Hand-off: game page request → launcher exit (ms)";
@@ -83,6 +84,8 @@ constexpr const char* CLOSE_GONE = "Page loading: close pressed → windows gone
 constexpr const char* CLOSE_EXIT = "Page loading: close pressed → launcher exit (ms)";
 constexpr const char* LINK_OPEN = "Page loading: link pressed → default handler exec (ms)";
 constexpr const char* LONG_GROWTH = "Long session: total PSS growth from minute 2 (MiB)";
+constexpr const char* LONG_DISTINCT_GROWTH =
+    "Long session: resident memory growth from minute 2, each page once (MiB)";
 
 constexpr const char* LAUNCHER = "launcher";
 constexpr const char* BARE_GTK = "bare shaped GTK window";
@@ -376,6 +379,23 @@ class Bench {
     if (longMinutes > 0) LongSession(longMinutes);
     std::printf("Load average after the runs: %s\n\n", LoadAverage().c_str());
     PrintTable();
+    if (!shownMemory_.empty()) {
+      std::printf(
+          "\nTotal PSS with the login page shown, by process, in the last run (MiB; "
+          "processes of one name together, their number in brackets):\n\n"
+          "| Program | Process | PSS (MiB) |\n|---|---|---|\n");
+      for (const auto& [subject, memory] : shownMemory_) {
+        std::map<std::string, std::pair<double, int>> byName;
+        for (const ProcessMemory& process : memory) {
+          byName[process.name].first += process.pssMiB;
+          ++byName[process.name].second;
+        }
+        for (const auto& [name, share] : byName) {
+          std::printf("| %s | %s (%d) | %.1f |\n", subject.c_str(), name.c_str(), share.second,
+                      share.first);
+        }
+      }
+    }
     if (!coldResidue_.empty()) {
       std::printf(
           "\nLeft in the page cache right after each drop, share of the file's pages "
@@ -492,7 +512,14 @@ class Bench {
 
   // Measures the memory and idle CPU of a program that shows the login page.
   void MeasureShown(const char* subject, const Subject& program, int run) {
-    figures_.Add(PSS, subject, run, TotalPssMiB(ProcessTree(program.pid())));
+    const std::vector<ProcessMemory> memory = PssByProcess(ProcessTree(program.pid()));
+    double total = 0;
+    for (const ProcessMemory& process : memory) total += process.pssMiB;
+    figures_.Add(PSS, subject, run, total);
+    shownMemory_[subject] = memory;
+    if (auto distinct = DistinctResidentMiB(ProcessTree(program.pid()))) {
+      figures_.Add(DISTINCT, subject, run, *distinct);
+    }
     const std::int64_t before = TotalCpuNs(ProcessTree(program.pid()));
     const std::int64_t from = NowNs();
     std::this_thread::sleep_for(std::chrono::seconds(IDLE_SECONDS));
@@ -641,7 +668,7 @@ class Bench {
     server_.SetLoginVariant(LoginVariant::Long);
     const std::size_t mark = server_.Mark();
     Subject launcher(Launcher());
-    std::vector<double> pss;
+    std::vector<double> pss, distinct;
     std::vector<std::vector<ProcessMemory>> detail;
     std::vector<std::size_t> pages;
     std::int64_t cpuFirst = 0;
@@ -654,6 +681,7 @@ class Bench {
       double total = 0;
       for (const ProcessMemory& process : detail.back()) total += process.pssMiB;
       pss.push_back(total);
+      distinct.push_back(DistinctResidentMiB(tree).value_or(0));
       pages.push_back(server_.Count(LOGIN_PATH, mark));
       if (minute == 2) cpuFirst = TotalCpuNs(tree);
       if (minute == minutes && minutes > 2) {
@@ -666,7 +694,8 @@ class Bench {
         "pages loaded so far):\n\n| Minute | PSS (MiB) | Pages |\n|---|---|---|\n",
         minutes);
     for (std::size_t minute = 0; minute < pss.size(); ++minute) {
-      std::printf("| %zu | %.1f | %zu |\n", minute, pss[minute], pages[minute]);
+      std::printf("| %zu | %.1f | %.1f | %zu |\n", minute, pss[minute], distinct[minute],
+                  pages[minute]);
     }
     std::printf(
         "\nBy process at minute %d and at minute %d (MiB):\n\n| Process | Minute %d | "
@@ -683,6 +712,7 @@ class Bench {
     if (minutes > 2) {
       std::printf("\nCPU from minute 2 to the end: %.2f %% of one core\n", longCpuShare_);
       figures_.Add(LONG_GROWTH, LAUNCHER, 0, pss.back() - pss[2]);
+      figures_.Add(LONG_DISTINCT_GROWTH, LAUNCHER, 0, distinct.back() - distinct[2]);
     }
     std::fflush(stdout);
   }
@@ -832,6 +862,7 @@ class Bench {
          "≤ " + times(pageGoal) + " chromium" + cores,
          atMost(pageGoal)},
         {PSS, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "≤ 0.45× chromium", atMost(0.45)},
+        {DISTINCT, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "", {}},
         {IDLE, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "< 1 % (own value)", atMost(1), true},
         {SKIN_FIRST, LAUNCHER, {}, "", {}},
         {PAGE_FIRST, LAUNCHER, {CHROMIUM_FIRST}, "", {}},
@@ -846,6 +877,7 @@ class Bench {
         {DOWNLOAD_CPU, LAUNCHER, {CURL, ENGINE_OWN}, "≤ 1.5× curl", atMost(1.5)},
         {RSS_GROWTH, LAUNCHER, {}, "< 64 MiB", atMost(64)},
         {LONG_GROWTH, LAUNCHER, {}, "< 10 MiB", atMost(10)},
+        {LONG_DISTINCT_GROWTH, LAUNCHER, {}, "", {}},
     };
     figures_.Print(std::cout, rows);
   }
@@ -857,6 +889,7 @@ class Bench {
   std::map<std::string, std::int64_t> downloadThreads_;
   double longCpuShare_ = 0;
   std::map<std::string, std::vector<double>> coldResidue_;
+  std::map<std::string, std::vector<ProcessMemory>> shownMemory_;
   std::string work_;
   std::string deploy_;
   std::string documents_;

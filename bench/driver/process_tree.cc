@@ -1,13 +1,16 @@
 #include "bench/driver/process_tree.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 namespace bench {
 namespace {
@@ -84,6 +87,52 @@ std::vector<ProcessMemory> PssByProcess(const std::vector<pid_t>& processes,
     memory.push_back({process, name, static_cast<double>(kib) / 1024.0});
   }
   return memory;
+}
+
+std::optional<double> DistinctResidentMiB(const std::vector<pid_t>& processes) {
+  static const long pageSize = sysconf(_SC_PAGESIZE);
+  std::unordered_set<std::uint64_t> frames;
+  bool anyPresent = false;
+  std::vector<std::uint64_t> entries;
+  for (pid_t process : processes) {
+    const std::string folder = std::string(PROC) + "/" + std::to_string(process);
+    const int pagemap = open((folder + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0) continue;
+    std::istringstream smaps(ReadFile(folder + "/smaps"));
+    std::string line;
+    std::uint64_t start = 0, end = 0;
+    while (std::getline(smaps, line)) {
+      unsigned long long from = 0, to = 0;
+      char dash = 0;
+      std::istringstream head(line);
+      if (head >> std::hex >> from >> dash >> to && dash == '-' &&
+          line.find(' ') > line.find('-')) {
+        start = from;
+        end = to;
+        continue;
+      }
+      // Only mappings with resident pages are read: WebKit reserves many GiB it never touches.
+      if (line.rfind("Rss:", 0) != 0 || std::atoll(line.c_str() + 4) == 0) continue;
+      for (std::uint64_t page = start / pageSize; page < end / pageSize;) {
+        const std::uint64_t count = std::min<std::uint64_t>(end / pageSize - page, 65536);
+        entries.resize(count);
+        const ssize_t read = pread(pagemap, entries.data(), count * sizeof(std::uint64_t),
+                                   static_cast<off_t>(page * sizeof(std::uint64_t)));
+        if (read <= 0) break;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(read) / sizeof(std::uint64_t); ++i) {
+          // Bit 63: present in memory; bits 0-54: the page frame number (0 unless root).
+          if ((entries[i] >> 63) == 0) continue;
+          anyPresent = true;
+          const std::uint64_t frame = entries[i] & ((1ull << 55) - 1);
+          if (frame != 0) frames.insert(frame);
+        }
+        page += count;
+      }
+    }
+    close(pagemap);
+  }
+  if (anyPresent && frames.empty()) return std::nullopt;
+  return static_cast<double>(frames.size()) * static_cast<double>(pageSize) / (1024.0 * 1024.0);
 }
 
 std::int64_t CpuTicksOfStat(const std::string& statLine) {

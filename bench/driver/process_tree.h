@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct ProcessMemory {
 };
 std::vector<ProcessMemory> PssByProcess(const std::vector<pid_t>& processes,
                                         const std::string& proc = PROC);
+
+// The memory the processes hold in physical pages, each page counted once however many of
+// them map it, in MiB: what the processes take on a machine where nothing else shares their
+// libraries. PSS, by contrast, splits a page of a library with every other program on the
+// machine that maps it, so it falls when other WebKit programs run. Needs the page frame
+// numbers of /proc/<pid>/pagemap (root); nothing without them.
+std::optional<double> DistinctResidentMiB(const std::vector<pid_t>& processes);
 
 // CPU time (user and system, all threads, ended threads included) of the processes together,
 // in nanoseconds, with that of their children that ended and were waited for: a helper that

@@ -2,8 +2,10 @@
 // folder of made-up /proc files), and the table's per-run ratios.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +100,34 @@ TEST(ProcessTreeTest, SumsTheTreeBelowTheRootAndNothingElse) {
   EXPECT_DOUBLE_EQ(memory[0].pssMiB, 3.0);
   // A process that went away between the listing and the reading counts nothing.
   EXPECT_DOUBLE_EQ(TotalPssMiB({999}, proc.path()), 0.0);
+}
+
+TEST(ProcessTreeTest, CountsAPageMappedTwiceOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "page frame numbers need root";
+  const std::optional<double> before = DistinctResidentMiB({getpid()});
+  ASSERT_TRUE(before.has_value());
+  EXPECT_GT(*before, 0.0);
+  EXPECT_LE(*before, static_cast<double>(ResidentKiB(getpid())) / 1024.0 + 0.5);
+  // 8 MiB touched, then mapped a second time: the pages count once, and the process's own
+  // twice-listed tree too.
+  const std::size_t size = 8 << 20;
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(size)), 0);
+  auto* first =
+      static_cast<char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fileno(file), 0));
+  auto* second = static_cast<char*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fileno(file), 0));
+  ASSERT_NE(first, MAP_FAILED);
+  ASSERT_NE(second, MAP_FAILED);
+  for (std::size_t at = 0; at < size; at += 4096) first[at] = 1;
+  volatile char sum = 0;
+  for (std::size_t at = 0; at < size; at += 4096) sum = static_cast<char>(sum + second[at]);
+  const std::optional<double> after = DistinctResidentMiB({getpid(), getpid()});
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NEAR(*after - *before, 8.0, 1.0);
+  munmap(first, size);
+  munmap(second, size);
+  std::fclose(file);
 }
 
 TEST(FiguresTest, ComparesProgramsRunByRunNotMedianByMedian) {
