@@ -8,7 +8,8 @@
 // VELK_BENCH_LONG_MINUTES=N adds the long session after the runs, N minutes long (30 when
 // VELK_BENCH_ONLY=long alone asks for it). VELK_BENCH_LAUNCHER_ENV ("NAME=value NAME=value")
 // adds environment entries for the launcher alone, to try a setting against the references
-// before changing the code; VELK_BENCH_LAUNCHER_PATH measures another build of the launcher
+// before changing the code, and VELK_BENCH_LAUNCHER_ARGS ("--switch=value ...") command-line
+// switches; VELK_BENCH_LAUNCHER_PATH measures another build of the launcher
 // (with the engine module beside it, when it has one); VELK_BENCH_KEEP=1 keeps the work folder
 // with every program's output.
 // Usage: velk-bench [SCREENSHOT_FOLDER]
@@ -468,6 +469,11 @@ class Bench {
 
   Launch Launcher() const {
     Launch launch{{deploy_ + "/velk-launcher"}, deploy_, work_ + "/launcher", {}};
+    if (const char* switches = std::getenv("VELK_BENCH_LAUNCHER_ARGS")) {
+      std::istringstream entries(switches);
+      std::string entry;
+      while (entries >> entry) launch.argv.push_back(entry);
+    }
     if (const char* extra = std::getenv("VELK_BENCH_LAUNCHER_ENV")) {
       std::istringstream entries(extra);
       std::string entry;
@@ -545,6 +551,10 @@ class Bench {
   // The launcher's first start after installation: no engine cache beside it yet.
   void FirstStart(int run) {
     fs::remove_all(deploy_ + "/cef");
+    // Where the launcher keeps it when its own folder will not do.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) {
+      fs::remove_all(std::string(cache) + "/velk-launcher");
+    }
     server_.SetLoginVariant(LoginVariant::Plain);
     launcherWatch_->Begin();
     Subject launcher(Launcher());
