@@ -106,13 +106,18 @@ const LabelPlacement LABELS[] = {
     {"btbbs.png", 875, 172, 840},
 };
 
-const char* const ALL_FILES[] = {"bg.png",      "close.png",      "mini.png",      "btcharge.png",
-                                 "btweb.png",   "btbbs.png",      "btservice.png", "btnormal.png",
-                                 "btpress.png", "icon-large.png", "icon-small.png"};
+const char* const ALL_FILES[] = {
+    "bg.png",        "close.png",    "mini.png",     "btcharge.png", "btweb.png",   "btbbs.png",
+    "btservice.png", "btnormal.png", "btpress.png",  "icon-16.png",  "icon-24.png", "icon-32.png",
+    "icon-48.png",   "icon-64.png",  "icon-128.png", "icon-256.png", "icon.svg"};
+
+// The icon theme's sizes that the icon is drawn at.
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
 
 TEST(Artwork, EveryFileDecodesWithTheSizeTheLayoutNeeds) {
   for (const char* name : ALL_FILES) {
     SCOPED_TRACE(name);
+    if (std::string(name).ends_with(".svg")) continue;
     const Picture picture = LoadArtwork(name);
     ASSERT_GT(picture.width, 0);
     ASSERT_GT(picture.height, 0);
@@ -136,12 +141,20 @@ TEST(Artwork, EveryFileDecodesWithTheSizeTheLayoutNeeds) {
   EXPECT_EQ(pressed.width, plate.width);
   EXPECT_EQ(pressed.height, plate.height);
 
-  for (const char* icon : {"icon-large.png", "icon-small.png"}) {
-    SCOPED_TRACE(icon);
-    const Picture picture = LoadArtwork(icon);
-    EXPECT_EQ(picture.width, 48);
-    EXPECT_EQ(picture.height, 48);
+  for (int size : ICON_SIZES) {
+    SCOPED_TRACE(size);
+    const Picture picture = LoadArtwork("icon-" + std::to_string(size) + ".png");
+    EXPECT_EQ(picture.width, size);
+    EXPECT_EQ(picture.height, size);
+    // The shield fills the square but for a margin: the middle is opaque, a corner clear.
+    EXPECT_EQ(picture.Alpha(size / 2, size / 2), 255);
+    EXPECT_EQ(picture.Alpha(size - 1, size - 1), 0);
   }
+  // The scalable icon is vector paths in a 48-pixel square, not an embedded image.
+  const std::string svg = ReadBytes(std::filesystem::path(ARTWORK_SOURCE_DIR) / "icon.svg");
+  EXPECT_NE(svg.find("viewBox=\"0 0 48 48\""), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos);
+  EXPECT_EQ(svg.find("<image"), std::string::npos);
 }
 
 TEST(Artwork, BackgroundIsShapedWithAnAntiAliasedEdge) {

@@ -1,10 +1,12 @@
 // Draws the launcher's artwork: the nine skin images the launcher composes its window from and
-// the two window icons. Everything is drawn from code with cairo and pango, and nothing depends
-// on the clock or on the machine's font rendering settings, so running the program again with the
-// same fonts and libraries rewrites the PNG files byte for byte.
+// the game's icon at every size of the icon theme, as PNG files and one SVG file. Everything is
+// drawn from code with cairo and pango, and nothing depends on the clock or on the machine's
+// font rendering settings, so running the program again with the same fonts and libraries
+// rewrites the files byte for byte.
 //
 // Usage: artwork-generator OUTPUT_FOLDER
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -1461,10 +1463,10 @@ void AppendShield(cairo_t* cr, double inset) {
   cairo_close_path(cr);
 }
 
-SurfacePtr DrawIcon(bool detailed) {
-  SurfacePtr icon = MakeSurface(ICON_SIZE, ICON_SIZE);
-  ContextPtr context = MakeContext(icon.get());
-  cairo_t* cr = context.get();
+// Paints the game's icon in a square of ICON_SIZE units at the origin: every icon file, of any
+// size and on any surface, comes from this one drawing. The plain variant leaves out the horns,
+// the gem and the hairline, which would only blur at small sizes.
+void PaintIcon(cairo_t* cr, bool detailed) {
   const double s = ICON_SIZE;
 
   if (detailed) {
@@ -1526,7 +1528,6 @@ SurfacePtr DrawIcon(bool detailed) {
     SetColor(cr, RUNE_CYAN);
     cairo_fill(cr);
   }
-  return icon;
 }
 
 bool WritePng(cairo_surface_t* surface, const std::string& folder, const char* name) {
@@ -1538,6 +1539,51 @@ bool WritePng(cairo_surface_t* surface, const std::string& folder, const char* n
     return false;
   }
   return true;
+}
+
+// The sizes of the icon theme's fixed-size folders that the launcher ships its icon in. Below
+// ICON_DETAIL_SIZE the plain variant is drawn.
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int ICON_DETAIL_SIZE = 32;
+
+// The icon drawn at `size` pixels: the same drawing scaled, not a scaled image, so every size is
+// sharp.
+SurfacePtr DrawIconAt(int size) {
+  SurfacePtr icon = MakeSurface(size, size);
+  ContextPtr context = MakeContext(icon.get());
+  cairo_scale(context.get(), size / static_cast<double>(ICON_SIZE),
+              size / static_cast<double>(ICON_SIZE));
+  PaintIcon(context.get(), size >= ICON_DETAIL_SIZE);
+  return icon;
+}
+
+// Writes the detailed icon as an SVG file of ICON_SIZE pixels for the theme's scalable folder.
+bool WriteIconSvg(const std::string& folder, const char* name) {
+  const std::string path = folder + "/" + name;
+  SurfacePtr svg(cairo_svg_surface_create(path.c_str(), ICON_SIZE, ICON_SIZE));
+  cairo_svg_surface_set_document_unit(svg.get(), CAIRO_SVG_UNIT_PX);
+  {
+    ContextPtr context = MakeContext(svg.get());
+    PaintIcon(context.get(), true);
+  }
+  cairo_surface_finish(svg.get());
+  const cairo_status_t status = cairo_surface_status(svg.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "artwork-generator: cannot write %s: %s\n", path.c_str(),
+                 cairo_status_to_string(status));
+    return false;
+  }
+  return true;
+}
+
+// Writes the icon at every size of ICON_SIZES as icon-SIZE.png, and as icon.svg.
+bool WriteIconSet(const std::string& folder) {
+  bool written = true;
+  for (int size : ICON_SIZES) {
+    const std::string name = "icon-" + std::to_string(size) + ".png";
+    written = WritePng(DrawIconAt(size).get(), folder, name.c_str()) && written;
+  }
+  return WriteIconSvg(folder, "icon.svg") && written;
 }
 
 }  // namespace
@@ -1565,12 +1611,11 @@ int main(int argc, char** argv) {
   outputs.push_back({"btcharge.png", DrawLabel("充值", 70)});
   outputs.push_back({"btservice.png", DrawLabel("客服", 80)});
   outputs.push_back({"btbbs.png", DrawLabel("论坛", 70)});
-  outputs.push_back({"icon-large.png", DrawIcon(true)});
-  outputs.push_back({"icon-small.png", DrawIcon(false)});
 
   bool written = true;
   for (const Output& output : outputs) {
     written = WritePng(output.image.get(), folder, output.name) && written;
   }
+  written = WriteIconSet(folder) && written;
   return written ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # CPack would find them itself, but it also gives every package with a shared object below
 # /usr/lib maintainer scripts that run ldconfig, and the engine module is a private plugin that
 # ldconfig has nothing to do with.
-# Usage: cmake -DSTAGE=<staged root> -DCONFIG=<CPackConfig.cmake> -DCPACK=<cpack> -P pack-deb.cmake
+# Usage: cmake -DSTAGE=<staged root> -DCONFIG=<CPackConfig.cmake> -DCPACK=<cpack> [-DSTRIP=<strip>]
+#        -P pack-deb.cmake
 
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${STAGE}/*")
 set(elf_arguments)
@@ -18,6 +19,19 @@ foreach(file IN LISTS staged)
 endforeach()
 if(NOT elf_arguments)
   message(FATAL_ERROR "pack-deb: no program in ${STAGE}")
+endif()
+
+# The install step stripped the debugging information; the compiler's notes go too, as Debian's
+# own packages do without them.
+if(STRIP)
+  foreach(argument IN LISTS elf_arguments)
+    string(SUBSTRING "${argument}" 2 -1 file)
+    execute_process(COMMAND "${STRIP}" --remove-section=.comment --remove-section=.note "${file}"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "pack-deb: cannot strip ${file}")
+    endif()
+  endforeach()
 endif()
 
 # dpkg-shlibdeps wants to run in a source package's folder.

@@ -1,6 +1,5 @@
 #include "host/browser_host.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/browser_settings.h"
@@ -9,6 +8,7 @@
 #include "engine/engine_settings.h"
 #include "host/commands.h"
 #include "host/endpoints.h"
+#include "host/engine_cache_folder.h"
 #include "host/game_handoff.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
@@ -32,28 +32,6 @@ bool RegisterHostWindowClass() {
   windowClass.hasBackground = true;
   windowClass.background = HOST_COLOR_KEY;
   return RegisterWindowClass(windowClass);
-}
-
-// The engine cache beside the executable, where a folder of the player's own keeps it. Where
-// that folder cannot be written (a launcher installed under /usr, say), the same folders below the
-// user's cache folder instead. Where neither can be written, an empty path: the engine then keeps
-// nothing on disk in this run, instead of failing on a folder it cannot make.
-std::string ChooseEngineCacheFolder() {
-  // An unknown executable folder would otherwise put the cache at the root of the file system.
-  const std::string executableDirectory = GetExecutableDirectory();
-  if (!executableDirectory.empty()) {
-    const std::string beside = executableDirectory + ENGINE_CACHE_FOLDER;
-    if (CreatePrivateFolder(beside)) return beside;
-  }
-  const std::string userCacheFolder = GetUserCacheFolder();
-  if (!userCacheFolder.empty()) {
-    const std::string own = userCacheFolder + USER_CACHE_SUBFOLDER + ENGINE_CACHE_FOLDER;
-    if (CreatePrivateFolder(own)) return own;
-  }
-  std::fprintf(stderr,
-               "velk-launcher: the engine cache can be written neither beside the executable nor "
-               "in the user's cache folder; nothing is kept on disk in this run\n");
-  return std::string();
 }
 
 void StartEngine() {

@@ -23,13 +23,6 @@ constexpr BrowserArea BROWSER_AREA = {403, 210, 580, 350};
 // Style of the browser's child window: child, visible, clipping siblings and children, tab stop.
 constexpr std::uint32_t BROWSER_WINDOW_STYLE = 0x56010000u;
 
-// The engine cache, below the executable's folder.
-constexpr const char* ENGINE_CACHE_FOLDER = "/cef/cache";
-
-// Where the executable's folder cannot be written, the engine cache is ENGINE_CACHE_FOLDER below
-// this folder of the user's cache folder.
-constexpr const char* USER_CACHE_SUBFOLDER = "/velk-launcher";
-
 // The host window, or NO_WINDOW. Only the main thread touches it.
 extern platform::Window g_hostWindow;
 
@@ -43,11 +36,11 @@ extern CefRefPtr<ClientHandler> g_appHandler;
 void CreateBrowserHost(platform::Window mainWindow);
 
 // Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
-// back. Starts the engine from the command line's settings with the cache forced below the
-// executable (or, where that folder cannot be written, below the user's cache folder, or
-// nowhere) and the engine's own message loop forced on, then makes the browser client, asks for
-// the browser on the login page in the host window, and shows the host window. Does nothing
-// without a host window or once the browser client exists.
+// back. Starts the engine from the command line's settings with the cache forced to the folder
+// that ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's own message loop
+// forced on, then makes the browser client, asks for the browser on the login page in the host
+// window, and shows the host window. Does nothing without a host window or once the browser
+// client exists.
 void StartBrowser();
 
 // The host window's procedure: focus is forwarded to the browser's window by a posted message;

@@ -3,8 +3,12 @@
 #include "host/commands.h"
 
 namespace resources {
-extern const std::vector<std::uint8_t> LARGE_ICON;
-extern const std::vector<std::uint8_t> SMALL_ICON;
+extern const std::vector<std::uint8_t> ICON_16;
+extern const std::vector<std::uint8_t> ICON_24;
+extern const std::vector<std::uint8_t> ICON_32;
+extern const std::vector<std::uint8_t> ICON_48;
+extern const std::vector<std::uint8_t> ICON_64;
+extern const std::vector<std::uint8_t> ICON_128;
 }  // namespace resources
 
 namespace {
@@ -37,13 +41,18 @@ bool LoadResourceString(int id, std::string& text, std::size_t capacity) {
   return true;
 }
 
-const std::vector<std::uint8_t>& LoadResourceIcon(int id) {
-  static const std::vector<std::uint8_t> none;
+const std::vector<std::vector<std::uint8_t>>& LoadResourceIcon(int id) {
+  // Made on first use, after the embedded files' own initialisation.
+  static const std::vector<std::vector<std::uint8_t>> large = {
+      resources::ICON_32, resources::ICON_48, resources::ICON_64, resources::ICON_128};
+  static const std::vector<std::vector<std::uint8_t>> small = {resources::ICON_16,
+                                                               resources::ICON_24};
+  static const std::vector<std::vector<std::uint8_t>> none;
   switch (id) {
     case IDI_VELK:
-      return resources::LARGE_ICON;
+      return large;
     case IDI_SMALL:
-      return resources::SMALL_ICON;
+      return small;
     default:
       return none;
   }

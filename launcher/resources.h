@@ -13,8 +13,8 @@
 constexpr int IDS_APP_TITLE = 103;  // "Velkaran", the main window's caption
 constexpr int IDC_VELK = 109;       // "VELK", the main window's class name; also its menu and
                                     // its accelerator table
-constexpr int IDI_VELK = 107;       // the large icon, 48 x 48
-constexpr int IDI_SMALL = 108;      // the small icon, 48 x 48
+constexpr int IDI_VELK = 107;       // the large icon, 32 x 32 to 128 x 128
+constexpr int IDI_SMALL = 108;      // the small icon, 16 x 16 and 24 x 24, without the details
 constexpr int IDD_ABOUTBOX = 103;   // the About dialog
 
 // A menu: popups of items, each item giving a command.
@@ -31,8 +31,9 @@ struct MenuPopup {
 // fixed buffer with its terminator would. Returns false, leaving `text` alone, for an unknown id.
 bool LoadResourceString(int id, std::string& text, std::size_t capacity);
 
-// The PNG bytes of icon resource `id`; empty for an unknown id.
-const std::vector<std::uint8_t>& LoadResourceIcon(int id);
+// The images of icon resource `id`, one PNG file for each size it is drawn at, smallest first;
+// empty for an unknown id.
+const std::vector<std::vector<std::uint8_t>>& LoadResourceIcon(int id);
 
 // Menu resource `id`; empty for an unknown id.
 const std::vector<MenuPopup>& LoadResourceMenu(int id);

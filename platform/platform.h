@@ -100,9 +100,10 @@ constexpr int MENU_BAR_HEIGHT = 30;
 struct WindowClass {
   std::string name;
   WindowProc procedure = nullptr;
-  // PNG files of the large and the small icon; empty means no icon.
-  std::vector<std::uint8_t> largeIcon;
-  std::vector<std::uint8_t> smallIcon;
+  // The large and the small icon, each as PNG files of the sizes it is drawn at; the window's
+  // icon list holds every one of them, and the desktop picks a size. Empty means no icon.
+  std::vector<std::vector<std::uint8_t>> largeIcon;
+  std::vector<std::vector<std::uint8_t>> smallIcon;
   Cursor cursor = Cursor::Arrow;
   // Default processing of WM_PAINT fills the window with this colour when hasBackground is set.
   bool hasBackground = false;

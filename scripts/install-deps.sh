@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
   fonts-noto-cjk fonts-dejavu-core
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian librsvg2-bin
 )
 # Only `make bench` asks for these, so `make check` never installs a second browser.
 bench_packages=(chromium curl libxdamage-dev libxext-dev)

@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Packs the portable launcher folder for players into a tar.gz: the launcher, its engine
-# module and its web process extension (in "web-process/"), its start script, the artwork and
-# icons, a deployment file with the given hosts, "game/" with its README, and the players'
-# README. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
+# module and its web process extension (in "web-process/"), its start script, the skin
+# artwork, the icon in an icon theme's folders ("icons/hicolor/"), a deployment file with the
+# given hosts, "game/" with its README, the players' README, the copyright file and the
+# changelog. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
 # Usage: make-dist.sh --launcher FILE --engine-module FILE --web-process-extension FILE
 #                     --version VERSION --output FILE.tar.gz
 #                     --home HOST --payment HOST --login HOST --game HOST
+#                     --copyright FILE --changelog FILE
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-artwork=(bg close mini btcharge btweb btbbs btservice btnormal btpress icon-large icon-small)
+skin=(bg close mini btcharge btweb btbbs btservice btnormal btpress)
+icon_sizes=(16 24 32 48 64 128 256)
 
 usage() {
   echo "usage: make-dist.sh --launcher FILE --engine-module FILE" \
     "--web-process-extension FILE --version VERSION --output FILE.tar.gz" \
-    "--home HOST --payment HOST --login HOST --game HOST" >&2
+    "--home HOST --payment HOST --login HOST --game HOST" \
+    "--copyright FILE --changelog FILE" >&2
   exit 2
 }
 
 launcher="" module="" extension="" version="" output="" home="" payment="" login="" game=""
+copyright="" changelog=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -31,17 +36,21 @@ while [ $# -gt 0 ]; do
     --payment) payment=$2 ;;
     --login) login=$2 ;;
     --game) game=$2 ;;
+    --copyright) copyright=$2 ;;
+    --changelog) changelog=$2 ;;
     *) usage ;;
   esac
   shift 2
 done
 for value in "$launcher" "$module" "$extension" "$version" "$output" "$home" "$payment" "$login" \
-  "$game"; do
+  "$game" "$copyright" "$changelog"; do
   [ -n "$value" ] || usage
 done
 [ -x "$launcher" ] || { echo "make-dist: no launcher executable at $launcher" >&2; exit 1; }
 [ -f "$module" ] || { echo "make-dist: no engine module at $module" >&2; exit 1; }
 [ -f "$extension" ] || { echo "make-dist: no web process extension at $extension" >&2; exit 1; }
+[ -f "$copyright" ] || { echo "make-dist: no copyright file at $copyright" >&2; exit 1; }
+[ -f "$changelog" ] || { echo "make-dist: no changelog at $changelog" >&2; exit 1; }
 # The version names the archive's folder, and the hosts become lines of the deployment file, so
 # neither may carry a separator, a space or a line break.
 [[ "$version" =~ ^[A-Za-z0-9.+~-]+$ ]] || { echo "make-dist: bad version '$version'" >&2; exit 1; }
@@ -68,10 +77,19 @@ if command -v strip >/dev/null; then
   strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name" "$folder/$extension_file"
 fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
-for name in "${artwork[@]}"; do
+for name in "${skin[@]}"; do
   install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"
 done
+# The same icon files and names as the package installs below /usr/share/icons, so the folder can
+# be copied into ~/.local/share/icons as it is.
+for size in "${icon_sizes[@]}"; do
+  install -D -m 644 "$source_dir/artwork/icon-$size.png" \
+    "$folder/icons/hicolor/${size}x${size}/apps/velk-launcher.png"
+done
+install -D -m 644 "$source_dir/artwork/icon.svg" "$folder/icons/hicolor/scalable/apps/velk-launcher.svg"
 install -m 644 "$source_dir/dist/bundle/README.txt" "$folder/README.txt"
+install -m 644 "$copyright" "$folder/COPYRIGHT.txt"
+install -m 644 "$changelog" "$folder/CHANGELOG.txt"
 install -m 644 "$source_dir/dist/game/README.txt" "$folder/game/README.txt"
 sed -e "s/@HOME_HOST@/$home/" -e "s/@PAYMENT_HOST@/$payment/" \
   -e "s/@LOGIN_HOST@/$login/" -e "s/@GAME_HOST@/$game/" \

@@ -4,11 +4,21 @@
 # naming the server, and the artwork as the working folder. With a display the person logs in
 # (account "demo", password "velk2026"); without one it runs under Xvfb, logs in by typing into
 # the form as a user would, prints the hand-off and leaves screenshots.
-# Usage: run-demo.sh BUILD_DIR
+# With --screenshot FILE it only makes the software centres' screenshot: always under Xvfb, on a
+# screen of the skin's size, it waits for the login page and writes FILE.
+# Usage: run-demo.sh BUILD_DIR [--screenshot FILE]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+screenshot=""
+if [ "${2:-}" = "--screenshot" ]; then
+  [ -n "${3:-}" ] || { echo "usage: run-demo.sh BUILD_DIR [--screenshot FILE]" >&2; exit 2; }
+  mkdir -p "$(dirname "$3")"
+  screenshot="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
+fi
 deploy="$build/demo-deployment"
+# The screenshot is made during builds, which must not disturb a demo that runs meanwhile.
+[ -z "$screenshot" ] || deploy="$build/screenshot-deployment"
 
 rm -rf "$deploy"
 mkdir -p "$deploy/game"
@@ -32,6 +42,46 @@ host="127.0.0.1:$port"
 printf '[hosts]\nhome=%s\npayment=%s\nlogin=%s\ngame=%s\n' "$host" "$host" "$host" "$host" \
   >"$deploy/deployment.ini"
 echo "Demo server on http://$host/ ; deployment folder $deploy" >&2
+
+if [ -n "$screenshot" ]; then
+  # The screen is as large as the skin, so the launcher, centred, fills it exactly. The shot is
+  # taken once the browser area shows the login page: many colours, and half its pixels unlike the
+  # skin beneath.
+  export VELK_DEPLOY="$deploy" VELK_SHOT="$screenshot" VELK_SCREEN=1000x600x24
+  export VELK_SKIN="$source_dir/artwork/bg.png"
+  "$source_dir/scripts/xvfb-session.sh" bash -c '
+    set -u
+    cd "$VELK_DEPLOY"
+    ./velk-launcher >launcher.out 2>launcher.err & launcher=$!
+    area=580x350+403+210
+    shot="$VELK_SHOT.partial.png"
+    convert "$VELK_SKIN" -background black -flatten -crop $area +repage skin-area.png
+    shown=""
+    for _ in $(seq 120); do
+      sleep 0.5
+      import -window root "$shot" 2>/dev/null || continue
+      convert "$shot" -crop $area +repage shot-area.png
+      colours=$(convert shot-area.png -unique-colors -format %w info:)
+      differing=$(compare -metric AE -fuzz 3% shot-area.png skin-area.png null: 2>&1 || true)
+      if [ "${colours:-0}" -ge 50 ] && [ "${differing%%.*}" -ge 100000 ]; then
+        shown=yes
+        break
+      fi
+    done
+    # A moment more for the page to finish painting, then the shot itself.
+    if [ -n "$shown" ]; then sleep 1; import -window root "$shot"; fi
+    kill $launcher 2>/dev/null
+    wait $launcher 2>/dev/null
+    if [ -z "$shown" ]; then
+      echo "run-demo: the login page did not show; the launcher said:" >&2
+      cat launcher.err >&2
+      rm -f "$shot"
+      exit 1
+    fi
+    mv "$shot" "$VELK_SHOT"'
+  echo "Screenshot: $screenshot" >&2
+  exit 0
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Log in with account demo, password velk2026. The launcher starts the game and closes." >&2

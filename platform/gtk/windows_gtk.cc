@@ -468,18 +468,21 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
   }
   auto info = std::make_unique<ClassInfo>();
   info->definition = windowClass;
-  for (const auto* bytes : {&windowClass.largeIcon, &windowClass.smallIcon}) {
-    if (bytes->empty()) continue;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-      info->icons = g_list_append(info->icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
-    } else {
-      gdk_pixbuf_loader_close(loader, nullptr);
-      std::fprintf(stderr, "velk-launcher: icon of window class %s is not a valid image\n",
-                   windowClass.name.c_str());
+  for (const auto* images : {&windowClass.smallIcon, &windowClass.largeIcon}) {
+    for (const std::vector<std::uint8_t>& bytes : *images) {
+      if (bytes.empty()) continue;
+      GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+      if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
+          gdk_pixbuf_loader_close(loader, nullptr)) {
+        info->icons =
+            g_list_append(info->icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+      } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+        std::fprintf(stderr, "velk-launcher: icon of window class %s is not a valid image\n",
+                     windowClass.name.c_str());
+      }
+      g_object_unref(loader);
     }
-    g_object_unref(loader);
   }
   g_classes.emplace(windowClass.name, std::move(info));
   return true;

@@ -3,9 +3,11 @@
 // launcher is started the way a player would start it and shows the demo server's login page on
 // the harness's X server.
 
+#include <X11/Xatom.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -42,6 +46,21 @@ constexpr int NOBODY = 65534;
 const char* const SKIN[] = {"bg.png",        "close.png",    "mini.png",
                             "btcharge.png",  "btweb.png",    "btbbs.png",
                             "btservice.png", "btnormal.png", "btpress.png"};
+// The icon theme's fixed sizes that the icon ships at, beside the scalable one.
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Where the icon at `size` lies in an icon theme's folder; 0 is the scalable icon.
+std::string IconPath(int size) {
+  if (size == 0) return "hicolor/scalable/apps/velk-launcher.svg";
+  const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+  return "hicolor/" + folder + "/apps/velk-launcher.png";
+}
+
+// The artwork file that the icon at `size` is; 0 is the scalable icon.
+fs::path IconArtwork(int size) {
+  return fs::path(VELK_ARTWORK_DIR) /
+         (size == 0 ? std::string("icon.svg") : "icon-" + std::to_string(size) + ".png");
+}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -84,19 +103,21 @@ unsigned ModeOf(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
-// The skin as the launcher draws it beneath the browser area, read from the artwork itself.
-class SkinBackground {
+// A PNG file decoded with cairo; width and height stay 0 when it does not decode.
+class DecodedPng {
  public:
-  SkinBackground() {
-    const std::string path = std::string(VELK_ARTWORK_DIR) + "/bg.png";
-    surface_ = cairo_image_surface_create_from_png(path.c_str());
-  }
-  ~SkinBackground() { cairo_surface_destroy(surface_); }
-  SkinBackground(const SkinBackground&) = delete;
-  SkinBackground& operator=(const SkinBackground&) = delete;
+  explicit DecodedPng(const fs::path& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~DecodedPng() { cairo_surface_destroy(surface_); }
+  DecodedPng(const DecodedPng&) = delete;
+  DecodedPng& operator=(const DecodedPng&) = delete;
+
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return ok() ? cairo_image_surface_get_width(surface_) : 0; }
+  int height() const { return ok() ? cairo_image_surface_get_height(surface_) : 0; }
 
   Rgb At(int x, int y) const {
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
+    if (!ok()) return {};
     const unsigned char* row =
         cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
     std::uint32_t pixel = 0;
@@ -106,7 +127,7 @@ class SkinBackground {
   }
 
  private:
-  cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* surface_;
 };
 
 bool Near(const Rgb& a, const Rgb& b, int tolerance) {
@@ -120,6 +141,32 @@ class LoginPageTest : public ::testing::Test {
   LoginPageTest() : server_({"--log", (logFolder_.path() / "requests.log").string()}) {}
 
   std::string ServerHost() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
+
+  // The sizes of the images in the _NET_WM_ICON list of the launcher's main window.
+  std::multiset<int> MainWindowIconSizes() {
+    std::multiset<int> sizes;
+    const auto window = x11_.WaitForWindow("VELK", 1s);
+    if (!window) return sizes;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(x11_.display(), "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x11_.display(), *window, icon, 0, 1L << 22, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      // Xlib hands 32-bit items over as longs: width, height, then width × height pixels.
+      const auto* items = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long at = 0; at + 2 <= count;) {
+        const unsigned long width = items[at], height = items[at + 1];
+        if (width != height) sizes.insert(-1);
+        sizes.insert(static_cast<int>(width));
+        at += 2 + width * height;
+      }
+    }
+    if (data != nullptr) XFree(data);
+    return sizes;
+  }
 
   // Waits for the launcher's window at the skin's size (which it has only when it found its
   // artwork in its working folder), then for the login page from the demo server in the browser
@@ -181,7 +228,8 @@ class LoginPageTest : public ::testing::Test {
   TempFolder logFolder_;
   ServerProcess server_;
   X11Probe x11_;
-  SkinBackground skin_;
+  // The skin as the launcher draws it beneath the browser area.
+  DecodedPng skin_{fs::path(VELK_ARTWORK_DIR) / "bg.png"};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -217,11 +265,31 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
   }
   const std::string module = fs::path(VELK_ENGINE_MODULE_PATH).filename().string();
   std::set<std::string> expected = {
-      "velk-launcher",   "start.sh",       "README.txt",     "deployment.ini",
-      "game/README.txt", "icon-large.png", "icon-small.png", module,
+      "velk-launcher",
+      "start.sh",
+      "README.txt",
+      "deployment.ini",
+      "game/README.txt",
+      "COPYRIGHT.txt",
+      "CHANGELOG.txt",
+      module,
       "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
   for (const char* name : SKIN) expected.insert(name);
+  for (int size : ICON_SIZES) expected.insert("icons/" + IconPath(size));
+  expected.insert("icons/" + IconPath(0));
   EXPECT_EQ(files, expected);
+
+  // The same icons, copyright and changelog as the Debian package carries.
+  for (int size : ICON_SIZES) {
+    EXPECT_EQ(ReadFile(folder / "icons" / IconPath(size)), ReadFile(IconArtwork(size))) << size;
+  }
+  EXPECT_EQ(ReadFile(folder / "icons" / IconPath(0)), ReadFile(IconArtwork(0)));
+  EXPECT_EQ(ReadFile(folder / "CHANGELOG.txt"),
+            ReadFile(fs::path(VELK_SOURCE_DIR) / "dist/changelog"));
+  const std::string copyright = ReadFile(folder / "COPYRIGHT.txt");
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright;
 
   for (const char* program : {"velk-launcher", "start.sh"}) {
     EXPECT_EQ(ModeOf(folder / program) & 0111, 0111u) << program << " is executable";
@@ -248,6 +316,9 @@ TEST_F(BundleTest, StartsFromItsScriptAndKeepsItsCacheInItsOwnFolder) {
   // script makes the launcher's folder its working folder.
   ChildProcess launcher({(folder / "start.sh").string()});
   ExpectLoginPage(launcher);
+  // The window's icon list holds the icon at every size up to 128 pixels, so the desktop never
+  // scales a small one up; larger ones come from the icon theme.
+  EXPECT_EQ(MainWindowIconSizes(), (std::multiset<int>{16, 24, 32, 48, 64, 128}));
 
   EXPECT_TRUE(fs::is_directory(folder / "cef/cache")) << "stderr: " << launcher.Stderr();
   EXPECT_EQ(ModeOf(folder / "cef/cache"), 0700u);
@@ -289,8 +360,18 @@ class InstalledPackage {
 
   const fs::path& root() const { return root_.path(); }
   fs::path folder() const { return root_.path() / "usr/lib/velk-launcher"; }
+  fs::path command() const { return root_.path() / "usr/games/velk-launcher"; }
   int status() const { return status_; }
   const std::string& output() const { return output_; }
+
+  // Removes the package with its configuration, as apt-get purge does; only root can. Returns
+  // dpkg's exit status, with its output in `output`.
+  int Purge(std::string& output) const {
+    int status = 0;
+    output = Output("dpkg --root=" + Quote(root_.path().string()) + " --purge velk-launcher 2>&1",
+                    status);
+    return status;
+  }
 
  private:
   TempFolder root_;
@@ -300,16 +381,20 @@ class InstalledPackage {
 
 // A player with a home and XDG folders of their own. As root the player is the unprivileged
 // account, so that the installed folder, owned by root, is not theirs to write, as on a real
-// system; otherwise the installed folder is made read-only.
+// system (otherwise the installed folder is made read-only); a player who is the test's own
+// user instead may write everywhere the test may, as root may write below /usr.
 class Player {
  public:
-  Player() {
+  enum class Account { Unprivileged, TestsOwn };
+
+  explicit Player(Account account = Account::Unprivileged)
+      : unprivileged_(account == Account::Unprivileged && geteuid() == 0) {
     fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::others_exec);
     for (const char* name : {"home", "config", "data", "state", "runtime", "cache"}) {
       fs::create_directory(folder_.path() / name);
       fs::permissions(folder_.path() / name, fs::perms::owner_all);
     }
-    if (geteuid() == 0) {
+    if (unprivileged_) {
       for (const char* name : {"", "home", "config", "data", "state", "runtime", "cache"}) {
         EXPECT_EQ(chown((folder_.path() / name).c_str(), NOBODY, NOBODY), 0) << name;
       }
@@ -328,7 +413,7 @@ class Player {
                                                   "XDG_RUNTIME_DIR=" + (base / "runtime").string(),
                                                   "XDG_CACHE_HOME=" + cacheHome().string()};
     std::vector<std::string> argv;
-    if (geteuid() == 0) {
+    if (unprivileged_) {
       // The harness's session bus belongs to root and would refuse this player.
       argv = {"/usr/bin/setpriv",
               "--reuid=" + std::to_string(NOBODY),
@@ -347,6 +432,7 @@ class Player {
 
  private:
   TempFolder folder_;
+  bool unprivileged_;
 };
 
 class PackageTest : public LoginPageTest {
@@ -368,8 +454,8 @@ TEST_F(PackageTest, InstalledLauncherStartsAndKeepsItsCacheInThePlayersCacheFold
   ASSERT_TRUE(fs::exists(installed / "velk-launcher")) << package_.output();
   EXPECT_TRUE(fs::exists(installed / fs::path(VELK_ENGINE_MODULE_PATH).filename()))
       << "the engine module lies beside the executable";
-  EXPECT_TRUE(fs::exists(installed / "web-process" /
-                         fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename()))
+  EXPECT_TRUE(
+      fs::exists(installed / "web-process" / fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename()))
       << "the web process extension lies in its folder beside the executable";
   EXPECT_TRUE(fs::exists(installed / "game/README.txt")) << "game/ is there, saying what goes in";
   std::ofstream(installed / "deployment.ini") << DeploymentFor(ServerHost());
@@ -380,7 +466,7 @@ TEST_F(PackageTest, InstalledLauncherStartsAndKeepsItsCacheInThePlayersCacheFold
   }
 
   Player player;
-  const auto launcher = player.Start((package_.root() / "usr/bin/velk-launcher").string());
+  const auto launcher = player.Start(package_.command().string());
   ExpectLoginPage(*launcher);
 
   const fs::path cache = player.cacheHome() / "velk-launcher/cef/cache";
@@ -391,6 +477,54 @@ TEST_F(PackageTest, InstalledLauncherStartsAndKeepsItsCacheInThePlayersCacheFold
     EXPECT_EQ(ModeOf(folder), 0700u) << folder;
   }
   EXPECT_FALSE(fs::exists(installed / "cef")) << "nothing is written beside the executable";
+}
+
+// Every file below `folder`, relative to it; links and folders are not listed.
+std::set<std::string> FilesBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+// Someone who may write below /usr, root on a real system, runs the installed launcher: it still
+// writes nothing below its installation, so removing the package leaves nothing behind. As root
+// the package is really purged; otherwise the files below usr/ must be the package's own.
+TEST_F(PackageTest, RunByWhoeverMayWriteThereItLeavesNothingBelowUsrOnceRemoved) {
+  ASSERT_EQ(package_.status(), 0) << package_.output();
+  const fs::path installed = package_.folder();
+  const std::set<std::string> packaged = FilesBelow(package_.root() / "usr");
+  ASSERT_TRUE(packaged.count("lib/velk-launcher/installed-system-wide"))
+      << "the package marks its launcher as installed";
+  // The test's own file, pointing the launcher at the demo server; removed before the package.
+  std::ofstream(installed / "deployment.ini") << DeploymentFor(ServerHost());
+
+  Player owner(Player::Account::TestsOwn);
+  {
+    const auto launcher = owner.Start(package_.command().string());
+    ExpectLoginPage(*launcher);
+    const fs::path cache = owner.cacheHome() / "velk-launcher/cef/cache";
+    EXPECT_TRUE(fs::is_directory(cache) && !fs::is_empty(cache))
+        << "the engine keeps its data in the user's cache folder\nstderr: " << launcher->Stderr();
+    launcher->Signal(SIGTERM);
+    EXPECT_TRUE(launcher->Wait(10s).has_value());
+  }
+  fs::remove(installed / "deployment.ini");
+  EXPECT_EQ(FilesBelow(package_.root() / "usr"), packaged) << "the launcher wrote below usr/";
+
+  if (geteuid() != 0) GTEST_SKIP() << "only root can remove the package with dpkg";
+  std::string output;
+  ASSERT_EQ(package_.Purge(output), 0) << output;
+  std::vector<std::string> left;
+  if (fs::exists(package_.root() / "usr")) {
+    for (const auto& entry : fs::recursive_directory_iterator(package_.root() / "usr")) {
+      left.push_back(entry.path().string());
+    }
+  }
+  EXPECT_TRUE(left.empty()) << "left below usr/ after dpkg --purge: "
+                            << ::testing::PrintToString(left);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,8 +578,8 @@ TEST_F(PackageDataTest, DesktopEntryAndMetainfoPassTheirValidators) {
   // URLs are not fetched: the tests stay off the network.
   for (const std::string& command :
        {"desktop-file-validate " + Quote(desktop.string()),
-        "appstreamcli validate --no-net " + Quote(metainfo.string()),
-        "appstreamcli validate-tree --no-net " + Quote(root_.path().string())}) {
+        "appstreamcli validate --pedantic --no-net " + Quote(metainfo.string()),
+        "appstreamcli validate-tree --pedantic --no-net " + Quote(root_.path().string())}) {
     int status = 0;
     const std::string output = Output(command + " 2>&1", status);
     EXPECT_EQ(status, 0) << command << "\n" << output;
@@ -456,36 +590,140 @@ TEST_F(PackageDataTest, DesktopEntryAndMetainfoPassTheirValidators) {
                            "Exec=velk-launcher\n", "StartupWMClass=VELK\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(ReadFile(metainfo).find("<release version=\"" + Field("Version") + "\""),
-            std::string::npos)
+  const std::string data = ReadFile(metainfo);
+  EXPECT_NE(data.find("<release version=\"" + Field("Version") + "\""), std::string::npos)
       << "the newest release in the metainfo is the package's version";
+  // What a software centre shows beyond the validators' minimum.
+  for (const char* part :
+       {"<content_attribute id=\"money-purchasing\">moderate</content_attribute>",
+        "<developer_name>", "<url type=\"homepage\">https://", "<screenshot type=\"default\">",
+        "<release version=\"" VELK_VERSION "\" date=\"", "<li>"}) {
+    EXPECT_NE(data.find(part), std::string::npos) << part << " in\n" << data;
+  }
+
+  // The release is the changelog's newest entry, which the package carries too.
+  int status = 0;
+  const std::string changelog =
+      Output("zcat " + Quote((share / "doc/velk-launcher/changelog.gz").string()), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(changelog, ReadFile(fs::path(VELK_SOURCE_DIR) / "dist/changelog"));
+  EXPECT_TRUE(changelog.starts_with("velk-launcher (" + Field("Version") + ") ")) << changelog;
 }
 
-TEST_F(PackageDataTest, IconIsTheLargeArtworkAt48Pixels) {
-  const fs::path icon = root_.path() / "usr/share/icons/hicolor/48x48/apps/velk-launcher.png";
-  const std::string png = ReadFile(icon);
-  EXPECT_EQ(png, ReadFile(fs::path(VELK_ARTWORK_DIR) / "icon-large.png"));
-  // Width and height are the big-endian words at bytes 16 and 20 of a PNG file.
-  ASSERT_GE(png.size(), 24u);
-  auto word = [&png](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) |
-           (static_cast<unsigned char>(png[at + 1]) << 16) |
-           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
-  };
-  EXPECT_EQ(word(16), 48u);
-  EXPECT_EQ(word(20), 48u);
+// The screenshot that the metainfo names is the one the build made, and it shows the launcher on
+// the demo's login page: the skin's size, and the browser area holds many colours, most of them
+// unlike the skin beneath and unlike the blank green or white of a browser that shows nothing.
+TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
+  const std::string metainfo =
+      ReadFile(root_.path() / "usr/share/metainfo/com.example.velkaran.metainfo.xml");
+  const std::string name = fs::path(VELK_SCREENSHOT_PATH).filename().string();
+  EXPECT_NE(metainfo.find("/" + name + "</image>"), std::string::npos) << metainfo;
+
+  const DecodedPng shot(VELK_SCREENSHOT_PATH);
+  ASSERT_TRUE(shot.ok()) << VELK_SCREENSHOT_PATH;
+  EXPECT_EQ(shot.width(), 1000);
+  EXPECT_EQ(shot.height(), 600);
+  const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / "bg.png");
+  int pageLike = 0, points = 0;
+  std::set<std::tuple<int, int, int>> colours;
+  for (int row = 1; row <= 5; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      const int x = AREA_LEFT + column * AREA_WIDTH / 6;
+      const int y = AREA_TOP + row * AREA_HEIGHT / 6;
+      const Rgb shown = shot.At(x, y);
+      ++points;
+      colours.insert({shown.red, shown.green, shown.blue});
+      pageLike += !Near(shown, skin.At(x, y), 4) && !Near(shown, Rgb{0, 255, 0}, 2) &&
+                  !Near(shown, Rgb{255, 255, 255}, 4);
+    }
+  }
+  EXPECT_GE(colours.size(), 10u);
+  EXPECT_GE(pageLike * 10, points * 8);
+}
+
+TEST_F(PackageDataTest, IconIsInTheThemeAtEverySizeAndScalable) {
+  const fs::path theme = root_.path() / "usr/share/icons";
+  for (int size : ICON_SIZES) {
+    SCOPED_TRACE(size);
+    const fs::path icon = theme / IconPath(size);
+    const DecodedPng png(icon);
+    ASSERT_TRUE(png.ok()) << icon;
+    EXPECT_EQ(png.width(), size);
+    EXPECT_EQ(png.height(), size);
+    EXPECT_EQ(ReadFile(icon), ReadFile(IconArtwork(size)));
+  }
+  // The scalable icon renders, with librsvg as the desktop's icon loaders do, at its own 48
+  // pixels with the shield in the middle.
+  const fs::path svg = theme / IconPath(0);
+  EXPECT_EQ(ReadFile(svg), ReadFile(IconArtwork(0)));
+  const fs::path rendered = root_.path() / "scalable.png";
+  int status = 0;
+  const std::string output = Output(
+      "rsvg-convert -o " + Quote(rendered.string()) + " " + Quote(svg.string()) + " 2>&1", status);
+  ASSERT_EQ(status, 0) << output;
+  const DecodedPng png(rendered);
+  EXPECT_EQ(png.width(), 48);
+  EXPECT_EQ(png.height(), 48);
+  EXPECT_TRUE(Near(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
+}
+
+// lintian's findings that the project cannot fix, each with its reason in the README's "Shipping
+// it"; none today. Information-level findings are not errors or warnings and are not listed.
+const std::map<std::string, std::string> ALLOWED_LINTIAN_TAGS = {};
+
+TEST_F(PackageDataTest, LintianFindsNoErrorsOrWarnings) {
+  int status = 0;
+  const std::string output =
+      Output("lintian --no-tag-display-limit " + Quote(VELK_PACKAGE_PATH) + " 2>&1", status);
+  // lintian exits with 0 or, for errors, 1; anything else means it did not check the package.
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << output;
+  const std::regex finding(R"(^([EW]): velk-launcher[^:]*: ([a-z0-9-]+))");
+  std::istringstream lines(output);
+  std::string line;
+  for (std::smatch match; std::getline(lines, line);) {
+    if (std::regex_search(line, match, finding)) {
+      EXPECT_TRUE(ALLOWED_LINTIAN_TAGS.count(match[2].str())) << line;
+    }
+  }
 }
 
 TEST_F(PackageDataTest, DependsOnInstalledRuntimeLibrariesOnly) {
   const std::set<std::string> depends = PackageNames(Field("Depends"));
   EXPECT_TRUE(depends.count("libgtk-3-0")) << Field("Depends");
   EXPECT_TRUE(depends.count("libwebkit2gtk-4.1-0")) << Field("Depends");
+
+  // The libraries that the package's programs and modules name; a library that the launcher only
+  // loads ahead for speed (flite's voice data, Mesa's driver) is not among them.
+  std::set<std::string> needed;
+  for (const char* file :
+       {"usr/lib/velk-launcher/velk-launcher", "usr/lib/velk-launcher/velk-engine-webkit.so",
+        "usr/lib/velk-launcher/web-process/velk-web-process.so"}) {
+    int status = 0;
+    std::istringstream dynamic(
+        Output("readelf -d " + Quote((root_.path() / file).string()), status));
+    ASSERT_EQ(status, 0) << file;
+    const std::regex entry(R"(\(NEEDED\).*\[(.+)\])");
+    std::string line;
+    for (std::smatch match; std::getline(dynamic, line);) {
+      if (std::regex_search(line, match, entry)) needed.insert(match[1].str());
+    }
+  }
+  EXPECT_FALSE(needed.count("libflite_cmu_time_awb.so.1"));
+  EXPECT_FALSE(depends.count("libflite1")) << Field("Depends");
+
   for (const std::string& name : depends) {
     EXPECT_FALSE(name.ends_with("-dev")) << name;
     int status = 0;
     const std::string state =
         Output("dpkg-query -W -f='${Status}' " + Quote(name) + " 2>/dev/null", status);
     EXPECT_EQ(state, "install ok installed") << name << " is a package this machine runs with";
+    // Each dependency holds a library that a program of the package names.
+    std::istringstream files(Output("dpkg -L " + Quote(name) + " 2>/dev/null", status));
+    bool provides = false;
+    for (std::string file; std::getline(files, file);) {
+      provides = provides || needed.count(fs::path(file).filename().string()) != 0;
+    }
+    EXPECT_TRUE(provides) << name << " holds none of the libraries the package links";
   }
 
   // What the players' README tells Debian users to install is what the package asks for.

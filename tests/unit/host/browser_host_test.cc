@@ -26,7 +26,7 @@ class BrowserHostTest : public ::testing::Test {
   void SetUp() override {
     fake::Reset();
     fake_engine::Reset();
-    fake::SetExecutableDirectory("/opt/velk");
+    fake::SetExecutableDirectory("/home/player/games/velk");
     fake::SetPrimaryScreenSize({1280, 800});
     g_skinWidth = 1000;
     g_skinHeight = 600;
@@ -41,7 +41,7 @@ class BrowserHostTest : public ::testing::Test {
   }
 
   void StartWith(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "/opt/velk/velk-launcher");
+    arguments.insert(arguments.begin(), "/home/player/games/velk/velk-launcher");
     fake::SetProcessArguments(arguments);
     CreateBrowserHost(g_mainWindow);
     StartBrowser();
@@ -49,7 +49,7 @@ class BrowserHostTest : public ::testing::Test {
 };
 
 TEST_F(BrowserHostTest, TheHostWindowWaitsForTheSkinBeforeTheEngineStartsOnce) {
-  fake::SetProcessArguments({"/opt/velk/velk-launcher"});
+  fake::SetProcessArguments({"/home/player/games/velk/velk-launcher"});
   CreateBrowserHost(g_mainWindow);
   ASSERT_NE(g_hostWindow, NO_WINDOW);
   EXPECT_EQ(fake_engine::InitializeCalls(), 0) << "nothing of the engine before the skin shows";
@@ -73,7 +73,7 @@ TEST_F(BrowserHostTest, StartsTheEngineWithTheCacheBesideTheExecutableAndItsOwnL
   StartWith({"--cache-path=/tmp/elsewhere", "--user-agent=VelkTest/1.0"});
   ASSERT_EQ(fake_engine::InitializeCalls(), 1);
   const CefSettings& settings = fake_engine::LastSettings();
-  EXPECT_EQ(CefString(&settings.cache_path).ToString(), "/opt/velk/cef/cache");
+  EXPECT_EQ(CefString(&settings.cache_path).ToString(), "/home/player/games/velk/cef/cache");
   EXPECT_TRUE(settings.multi_threaded_message_loop);
   EXPECT_EQ(CefString(&settings.user_agent).ToString(), "VelkTest/1.0");
   EXPECT_EQ(fake_engine::LastApplication(), nullptr) << "no proxy was asked for";
@@ -175,7 +175,7 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
               reinterpret_cast<LPARAM>(HandOffBuffer(argument)));
   const auto started = fake::StartedPrograms();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (std::vector<std::string>{"/opt/velk/game/cefsimple", argument}))
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
       << "one argument, whatever the address holds";
 
   const auto posted = fake::PendingMessages();
