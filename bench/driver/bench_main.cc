@@ -701,7 +701,8 @@ class Bench {
     }
     std::printf(
         "\nLong session, %d minutes (total PSS of the launcher and its processes; "
-        "pages loaded so far):\n\n| Minute | PSS (MiB) | Pages |\n|---|---|---|\n",
+        "resident memory, each page once; pages loaded so far):\n\n| Minute | PSS (MiB) | "
+        "Resident, each page once (MiB) | Pages |\n|---|---|---|---|\n",
         minutes);
     for (std::size_t minute = 0; minute < pss.size(); ++minute) {
       std::printf("| %zu | %.1f | %.1f | %zu |\n", minute, pss[minute], distinct[minute],
