@@ -8,7 +8,6 @@
 #include "client/client_popup_handler.h"
 #include "client/drag_rules.h"
 #include "client/error_page.h"
-#include "client/popup_address.h"
 #include "download/download_handler.h"
 #include "engine/cef_scoped_lock.h"
 #include "host/commands.h"
@@ -24,14 +23,15 @@ constexpr std::size_t URL_ARGUMENT_LENGTH = sizeof(URL_ARGUMENT) - 1;
 bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures&,
                                   CefWindowInfo& windowInfo, const CefString& url,
                                   CefRefPtr<CefClient>& client, CefBrowserSettings&) {
-  if (IsDevToolsAddress(url.ToString())) return false;
+  // The engine's developer tools open through ShowDevTools, never as a page's popup, so no
+  // address, one that names them included, opens a window.
   windowInfo.style &= ~platform::WS_VISIBLE;
   CefRefPtr<CefBrowser> parent;
   {
     CefScopedLock lock(stateLock);
     parent = mainBrowser;
   }
-  client = new ClientPopupHandler(std::move(parent));
+  client = new ClientPopupHandler(std::move(parent), url.ToString(), popupFloodGuard);
   return false;
 }
 
@@ -110,7 +110,9 @@ void ClientHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
   }
 }
 
-bool ClientHandler::OnBeforeMenu(CefRefPtr<CefBrowser>, const CefMenuInfo&) { return true; }
+bool ClientHandler::OnBeforeMenu(CefRefPtr<CefBrowser>, const CefMenuInfo&) {
+  return true;
+}
 
 bool ClientHandler::OnDragStart(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> dragData,
                                 CefDragOperationsMask) {

@@ -7,8 +7,10 @@
 // window. stateLock guards the fields both sides touch and is held only to copy, store or take
 // them out: never while a message is posted.
 
+#include <memory>
 #include <string>
 
+#include "client/popup_flood_guard.h"
 #include "download/download_listener.h"
 #include "engine/cef_client.h"
 #include "engine/cef_critical_section.h"
@@ -51,11 +53,11 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
 
   // CefLifeSpanHandler.
-  // Lets the engine's developer tools (an address holding "chrome-devtools:") open as proposed.
-  // Any other popup is created hidden (WS_VISIBLE cleared, every other style bit kept) with a new
-  // ClientPopupHandler as its client, which holds a reference to the main browser (or none) and
-  // sends the popup's address to the desktop instead of showing it. The features and settings
-  // are never changed. Always false, so the engine creates the popup.
+  // Every popup, whatever its address, is created hidden (WS_VISIBLE cleared, every other style
+  // bit kept) with a new ClientPopupHandler as its client, which holds a reference to the main
+  // browser (or none), sends the popup's address to the desktop instead of showing it and closes
+  // the popup. All popups of this handler share one flood guard. The features and settings are
+  // never changed. Always false, so the engine creates the popup.
   bool OnBeforePopup(CefRefPtr<CefBrowser> parentBrowser, const CefPopupFeatures& popupFeatures,
                      CefWindowInfo& windowInfo, const CefString& url, CefRefPtr<CefClient>& client,
                      CefBrowserSettings& settings) override;
@@ -119,6 +121,8 @@ class ClientHandler : public CefClient,
   void PostDownloadNotice(const CefString& path, std::uint16_t command);
 
   CefRefPtr<CefBrowser> mainBrowser;
+  // Shared with every popup client made here; it locks itself.
+  const std::shared_ptr<PopupFloodGuard> popupFloodGuard = std::make_shared<PopupFloodGuard>();
   platform::Window hostWindow = platform::NO_WINDOW;
   platform::Window browserWindow = platform::NO_WINDOW;
   std::string lastDownloadPath;

@@ -1,8 +1,8 @@
 #include "client/popup_address.h"
 
-namespace {
+#include <cstddef>
 
-constexpr char DEVTOOLS_MARKER[] = "chrome-devtools:";
+namespace {
 
 // Letter tests of the URL grammar itself, independent of the process locale.
 bool IsAsciiLetter(char c) {
@@ -17,8 +17,14 @@ char ToAsciiLower(char c) {
 
 }  // namespace
 
-bool IsDevToolsAddress(const std::string& url) {
-  return url.find(DEVTOOLS_MARKER) != std::string::npos;
+bool IsBlankAddress(const std::string& url) {
+  constexpr char BLANK[] = "about:blank";
+  if (url.empty()) return true;
+  if (url.size() != sizeof(BLANK) - 1) return false;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    if (ToAsciiLower(url[i]) != BLANK[i]) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> ParseScheme(const std::string& url) {

@@ -4,6 +4,8 @@
 // (engine/webkit), or by a fake in unit tests, so portable code can call them without seeing
 // the engine itself.
 
+#include <cstdint>
+
 #include "engine/cef_app.h"
 #include "engine/cef_browser_settings.h"
 #include "engine/cef_client.h"
@@ -38,6 +40,11 @@ bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> clie
 // releases the task after running it. Tasks posted to TID_FILE run one at a time in posting
 // order. Safe from any thread. Returns false when the task could not be queued.
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
+
+// Queues `task` on the engine thread `threadId` as CefPostTask does, once `delayMs` milliseconds
+// have passed (at once for 0 or less). Safe from any thread. Returns false when the task could
+// not be queued; a task that is due after the engine has stopped is dropped unrun.
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs);
 
 // True when the calling thread is the engine thread `threadId`.
 bool CefCurrentlyOn(CefThreadId threadId);

@@ -1,5 +1,6 @@
 #include "engine/engine_settings.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "engine/cef_string.h"
 #include "engine/client_app.h"
 #include "engine/engine_command_line.h"
+#include "engine/switch_value_checks.h"
 
 namespace {
 
@@ -42,6 +44,21 @@ std::string SwitchText(const char* name) {
 void CopySwitch(const char* name, cef_string_t& field) {
   CefString attached(&field);
   attached = g_commandLine->GetSwitchValue(name);
+}
+
+// Copies the value of a switch that ends up in an HTTP header, when it passes `check`. A value
+// that fails is refused with one line on standard error naming the switch and what it must be
+// (never the value, which may hold anything), and the field stays empty, so the engine's default
+// is used.
+void CopyCheckedSwitch(const char* name, bool (*check)(const std::string&), const char* rule,
+                       cef_string_t& field) {
+  const std::string value = SwitchText(name);
+  if (!value.empty() && !check(value)) {
+    std::fprintf(stderr, "velk-launcher: ignoring --%s: %s; the engine's default is used\n", name,
+                 rule);
+    return;
+  }
+  CopySwitch(name, field);
 }
 
 // The leading number of a quota switch, stored bit for bit as the unsigned field takes it.
@@ -80,9 +97,12 @@ void FillEngineSettings(CefSettings& settings, CefRefPtr<CefApp>& app) {
   }
   settings.multi_threaded_message_loop = g_commandLine->HasSwitch("multi-threaded-message-loop");
   CopySwitch("cache-path", settings.cache_path);
-  CopySwitch("user-agent", settings.user_agent);
-  CopySwitch("product-version", settings.product_version);
-  CopySwitch("locale", settings.locale);
+  CopyCheckedSwitch("user-agent", HasNoControlCharacters,
+                    "a user agent holds no control characters", settings.user_agent);
+  CopyCheckedSwitch("product-version", HasNoControlCharacters,
+                    "a product version holds no control characters", settings.product_version);
+  CopyCheckedSwitch("locale", IsLocaleName,
+                    "a locale is a language tag such as en-US or de_DE.UTF-8", settings.locale);
   CopySwitch("log-file", settings.log_file);
 
   const std::string severity = SwitchText("log-severity");

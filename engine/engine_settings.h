@@ -5,8 +5,13 @@
 //
 // Switches and what they set:
 //   "multi-threaded-message-loop"  presence sets multi_threaded_message_loop
-//   "cache-path", "user-agent", "product-version", "locale", "log-file", "javascript-flags"
+//   "cache-path", "log-file", "javascript-flags"
 //                                  the value is copied into the field of the same name
+//   "user-agent", "product-version", "locale"
+//                                  the same, when the value passes its check
+//                                  (switch_value_checks.h): no control characters in the first
+//                                  two, a language tag in the locale; a value that fails leaves
+//                                  the field empty, with one line on standard error
 //   "log-severity"                 "verbose" -1, "info" 0, "warning" 1, "error" 2,
 //                                  "error-report" 3, "disable" 99; anything else gives 2
 //   "graphics-implementation"      "angle" 0, "angle-command-buffer" 1, "desktop" 2,

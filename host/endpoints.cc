@@ -1,8 +1,15 @@
 #include "host/endpoints.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
+#include <optional>
+#include <sstream>
 
 std::string HOME_PAGE_URL = "https://" VELK_HOME_HOST "/velk";
 std::string PAYMENT_PAGE_URL = "http://" VELK_PAYMENT_HOST "/?payway=10&name=velk";
@@ -26,9 +33,15 @@ const Endpoint ENDPOINTS[] = {
     {"game", VELK_GAME_HOST, "http://", "/velk-comm-new/index.html", &GAME_PAGE_URL},
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetterOrDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool IsValidPort(const std::string& port) {
   if (port.empty() || port.size() > 5 || port[0] == '0') return false;
@@ -93,22 +106,99 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// Reads the keys of one group of a key file: "[group]" headers, "key=value" lines, and "#"
-// comment lines, the subset of the format that the deployment file uses.
-std::map<std::string, std::string> ReadGroup(std::ifstream& file, const std::string& group) {
+// The deployment file is a handful of lines; anything larger is not one.
+constexpr std::size_t MAX_DEPLOYMENT_FILE_BYTES = 64 * 1024;
+
+// Reads the deployment file whole, or says why it cannot be used. Only a regular file is read: a
+// FIFO or a device could keep the launcher waiting before it shows anything, so the type is
+// checked before the file is opened and again on the open file, whose opening never waits.
+// Nothing, with an empty reason, when there is no file at all.
+std::optional<std::string> ReadDeploymentFile(const std::string& path, std::string& reason) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      reason = std::string("cannot be examined: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = S_ISDIR(status.st_mode) ? "is a folder, not a file" : "is not a regular file";
+    return std::nullopt;
+  }
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) {
+    reason = std::string("cannot be opened: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string content;
+  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    reason = "is not a regular file";
+  } else if (static_cast<std::uint64_t>(status.st_size) > MAX_DEPLOYMENT_FILE_BYTES) {
+    reason = "is larger than 64 KiB";
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(file, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) reason = std::string("cannot be read: ") + std::strerror(errno);
+      if (got <= 0) break;
+      content.append(buffer, static_cast<std::size_t>(got));
+      if (content.size() > MAX_DEPLOYMENT_FILE_BYTES) {
+        reason = "is larger than 64 KiB";
+        break;
+      }
+    }
+  }
+  close(file);
+  if (!reason.empty()) return std::nullopt;
+  return content;
+}
+
+// Reads the keys of one group of key-file text: "[group]" headers, "key=value" lines, blank
+// lines and "#" comment lines, the subset of the format that the deployment file uses. Text that
+// the format does not allow (a byte-order mark, a key before any group, a line that is none of
+// these, a group that is not there) makes the whole file unusable, as it does for the format's
+// own reader; `reason` then says what was wrong.
+std::optional<std::map<std::string, std::string>> ReadGroup(const std::string& text,
+                                                            const std::string& group,
+                                                            std::string& reason) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    reason = "starts with a UTF-8 byte-order mark, which key files do not allow";
+    return std::nullopt;
+  }
   std::map<std::string, std::string> keys;
+  std::istringstream lines(text);
   std::string line;
+  bool inAnyGroup = false;
   bool inGroup = false;
-  while (std::getline(file, line)) {
+  bool groupFound = false;
+  for (int number = 1; std::getline(lines, line); ++number) {
     line = Trim(line);
     if (line.empty() || line[0] == '#') continue;
-    if (line.front() == '[' && line.back() == ']') {
+    if (line.front() == '[') {
+      if (line.back() != ']' || line.size() < 3) {
+        reason = "is not a key file: line " + std::to_string(number) + " is not a [group] header";
+        return std::nullopt;
+      }
+      inAnyGroup = true;
       inGroup = line.substr(1, line.size() - 2) == group;
+      groupFound = groupFound || inGroup;
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (!inGroup || equals == std::string::npos) continue;
-    keys[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
+    if (equals == std::string::npos || Trim(line.substr(0, equals)).empty()) {
+      reason = "is not a key file: line " + std::to_string(number) + " is not key=value";
+      return std::nullopt;
+    }
+    if (!inAnyGroup) {
+      reason = "is not a key file: line " + std::to_string(number) + " comes before any [group]";
+      return std::nullopt;
+    }
+    if (inGroup) keys[Trim(line.substr(0, equals))] = Trim(line.substr(equals + 1));
+  }
+  if (!groupFound) {
+    reason = "has no [" + group + "] group";
+    return std::nullopt;
   }
   return keys;
 }
@@ -139,8 +229,17 @@ bool IsValidHost(const std::string& host) {
 
 void LoadDeploymentFile(const std::string& path) {
   std::map<std::string, std::string> hosts;
-  std::ifstream file(path);
-  if (file) hosts = ReadGroup(file, "hosts");
+  std::string reason;
+  std::optional<std::string> text = ReadDeploymentFile(path, reason);
+  if (text) {
+    std::optional<std::map<std::string, std::string>> group = ReadGroup(*text, "hosts", reason);
+    if (group) hosts = std::move(*group);
+  }
+  // A file that is there but cannot be used is one line; the built-in hosts stand for all four.
+  if (!reason.empty()) {
+    std::fprintf(stderr, "velk-launcher: %s %s; using the built-in hosts\n", path.c_str(),
+                 reason.c_str());
+  }
   for (const Endpoint& endpoint : ENDPOINTS) {
     std::string host = endpoint.builtInHost;
     auto found = hosts.find(endpoint.key);

@@ -21,5 +21,9 @@ bool IsValidHost(const std::string& host);
 
 // Sets the four endpoints from the built-in hosts, then from the [hosts] group of the deployment
 // file at `path` (keys home, payment, login, game). A missing file keeps the built-in hosts
-// silently; a malformed value keeps its built-in host and writes one line to standard error.
+// silently. A file that cannot be used keeps all four built-in hosts and writes one line to
+// standard error saying what was wrong: a folder, FIFO or device (never opened, so it cannot
+// hold the launcher up), a file that cannot be read or is larger than 64 KiB, a UTF-8
+// byte-order mark, a line that is not key-file syntax, a key before any group, or no [hosts]
+// group. A malformed value keeps its built-in host and writes one line to standard error.
 void LoadDeploymentFile(const std::string& path);

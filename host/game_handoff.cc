@@ -4,6 +4,8 @@
 #include <string>
 
 #include "host/browser_host.h"
+#include "launcher/exit_codes.h"
+#include "launcher/failure_messages.h"
 #include "launcher/launcher_globals.h"
 #include "platform/platform.h"
 
@@ -17,9 +19,16 @@ void LaunchGameClient(char* buffer) {
     return;
   }
   const std::string program = platform::GetExecutableDirectory() + GAME_CLIENT_PATH;
-  // A missing or failing game client is reported on standard error by the platform, and the
-  // launcher closes all the same.
-  platform::StartProgram({program, argument});
+  // A game client that cannot be started (missing, not executable, not a program) leaves the
+  // player nothing to play: the platform says why on standard error, the player is told that the
+  // game is not installed correctly, and once they have dismissed that the launcher ends with a
+  // failure code. Its quit message comes first, so the closing messages after it, which would
+  // post the quit message of a normal close, are never delivered.
+  const bool started = platform::StartProgram({program, argument});
+  if (!started) {
+    ShowGameNotStartedMessage(g_mainWindow, program);
+    platform::PostQuitMessage(EXIT_GAME_NOT_STARTED);
+  }
 
   platform::PostMessage(g_hostWindow, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
   platform::PostMessage(g_mainWindow, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);

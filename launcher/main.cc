@@ -1,8 +1,13 @@
 // The launcher's entry point: connect to the desktop, start loading the engine, load the skin and
 // the strings, create the main window and run the message loop until the quit message arrives.
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/engine.h"
 #include "host/endpoints.h"
+#include "launcher/exit_codes.h"
+#include "launcher/failure_messages.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "launcher/resources.h"
@@ -10,7 +15,7 @@
 
 int main() {
   // Without a display nothing can be shown; the reason is on standard error.
-  if (!platform::InitializePlatform()) return 1;
+  if (!platform::InitializePlatform()) return EXIT_NO_DISPLAY;
   // The engine module loads on a thread of its own while the skin is made and drawn; the engine
   // starts once both are done. The platform has already made the dynamic-loader calls that the
   // first window would make, so the skin never waits for the module's loading.
@@ -20,6 +25,14 @@ int main() {
   LoadSkinImages();
   LoadResourceString(IDS_APP_TITLE, g_windowTitle, MAX_LOADSTRING);
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);
+  // Without its background the skin has no size and nothing of the launcher could show, so the
+  // player is told where the artwork was looked for, and the launcher ends.
+  if (g_skinWidth <= 0 || g_skinHeight <= 0) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    ShowBadArtworkMessage(error ? std::string(".") : folder.string());
+    return EXIT_BAD_ARTWORK;
+  }
   RegisterMainWindowClass();
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
 

@@ -6,15 +6,26 @@
 #include "platform/platform.h"
 
 const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
-    "bg.png",        "close.png",     "mini.png",     "btcharge.png", "btweb.png",
-    "btbbs.png",     "btservice.png", "btnormal.png", "btpress.png",
+    "bg.png",    "close.png",     "mini.png",     "btcharge.png", "btweb.png",
+    "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
 };
 
 platform::Image g_skinImages[SKIN_IMAGE_COUNT];
 
 void LoadSkinImages() {
   for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
-    g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image]);
+    platform::ImageFault fault = platform::ImageFault::NoFault;
+    g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image], &fault);
+    // A missing image is part of the design (it draws nothing); anything else that leaves an
+    // image out is a damaged skin, which the publisher needs to hear of. Without the background
+    // the launcher cannot show at all, which its entry point tells the player.
+    if (fault != platform::ImageFault::NoFault &&
+        (fault != platform::ImageFault::Missing || image == SKIN_BACKGROUND)) {
+      std::fprintf(stderr, "velk-launcher: the skin image %s in the working folder %s; %s\n",
+                   SKIN_IMAGE_FILES[image], platform::DescribeImageFault(fault),
+                   image == SKIN_BACKGROUND ? "the launcher cannot show its window"
+                                            : "it is left out of the skin");
+    }
   }
   g_skinWidth = g_skinImages[SKIN_BACKGROUND].width;
   g_skinHeight = g_skinImages[SKIN_BACKGROUND].height;

@@ -8,14 +8,14 @@
 
 // The skin images in load order.
 enum SkinImage {
-  SKIN_BACKGROUND,   // "bg.png"; its size is the skin size
-  SKIN_CLOSE,        // "close.png"
-  SKIN_MINIMIZE,     // "mini.png"
-  SKIN_CHARGE,       // "btcharge.png", label of the charge button
-  SKIN_WEB,          // "btweb.png", label of the web button
-  SKIN_BBS,          // "btbbs.png", label of the bbs button
-  SKIN_SERVICE,      // "btservice.png", label of the service button
-  SKIN_PLATE,        // "btnormal.png", the button plate, drawn four times
+  SKIN_BACKGROUND,     // "bg.png"; its size is the skin size
+  SKIN_CLOSE,          // "close.png"
+  SKIN_MINIMIZE,       // "mini.png"
+  SKIN_CHARGE,         // "btcharge.png", label of the charge button
+  SKIN_WEB,            // "btweb.png", label of the web button
+  SKIN_BBS,            // "btbbs.png", label of the bbs button
+  SKIN_SERVICE,        // "btservice.png", label of the service button
+  SKIN_PLATE,          // "btnormal.png", the button plate, drawn four times
   SKIN_PLATE_PRESSED,  // "btpress.png", loaded but never drawn
   SKIN_IMAGE_COUNT
 };
@@ -50,7 +50,10 @@ constexpr SkinPoint SERVICE_LABEL_POINT = {725, 172};
 constexpr SkinPoint BBS_LABEL_POINT = {875, 172};
 
 // Decodes the nine images from the working folder in load order and takes the skin size from
-// "bg.png". Called once, before any window exists.
+// "bg.png". Called once, before any window exists. Only regular files within the image bounds
+// are decoded (platform/image.h). An image that is there but cannot be used, and a background
+// that is missing, each write one line to standard error; the image is then empty, as a missing
+// one is. Without a background the skin size is 0 x 0.
 void LoadSkinImages();
 
 // Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the

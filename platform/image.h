@@ -4,6 +4,7 @@
 // premultiplied ARGB in native byte order (alpha in the top byte), the format that layered
 // window updates take. These operations need no display, so tests run them directly.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,11 +37,34 @@ struct Surface {
   std::vector<std::uint32_t> pixels;  // width * height, row by row
 };
 
-// Decodes a PNG file with its alpha channel. A missing or undecodable file gives an empty image.
-Image LoadImageFile(const std::string& path);
+// The largest width and height a PNG may declare. A decoded image takes four bytes a pixel,
+// whatever its file's size, so a 300-byte file may ask for gigabytes; this bound is well above
+// any real skin and keeps one image below 256 MiB.
+constexpr int MAX_IMAGE_SIDE = 8192;
 
-// Decodes PNG bytes held in memory. Undecodable bytes give an empty image.
-Image DecodeImage(const std::vector<std::uint8_t>& bytes);
+// The largest PNG file that is read, in bytes.
+constexpr std::size_t MAX_IMAGE_FILE_BYTES = 64u << 20;
+
+// Why an image is empty.
+enum class ImageFault {
+  NoFault,
+  Missing,         // no file of that name
+  NotRegularFile,  // a folder, a FIFO, a device or a socket, which is never read
+  Unreadable,      // the file could not be opened or read, or it is larger than the bound
+  TooLarge,        // it declares a width or height above MAX_IMAGE_SIDE; it is not decoded
+  Undecodable,     // not a PNG, or a damaged one
+};
+
+// A short English phrase for a fault ("is not a regular file"), for lines on standard error.
+const char* DescribeImageFault(ImageFault fault);
+
+// Decodes a PNG file with its alpha channel. Only a regular file is read, without waiting on
+// it; a file that cannot be decoded within the bounds above gives an empty image, and `fault`,
+// when given, says why (ImageFault::NoFault for a decoded image).
+Image LoadImageFile(const std::string& path, ImageFault* fault = nullptr);
+
+// Decodes PNG bytes held in memory, within the same bounds. Anything else gives an empty image.
+Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault = nullptr);
 
 // Draws an image unscaled with its top-left corner at (x, y), blended source-over onto what the
 // surface already holds, and clipped at the surface's edges. An empty image draws nothing.

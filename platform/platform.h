@@ -127,8 +127,7 @@ bool RegisterWindowClass(const WindowClass& windowClass);
 // class name as the window's class (WM_CLASS) and the title as its caption.
 // Returns NO_WINDOW when the class is unknown or the size is negative.
 Window CreateTopLevelWindow(const std::string& className, const std::string& title,
-                            std::uint32_t style, int x, int y, int width, int height,
-                            Window owner);
+                            std::uint32_t style, int x, int y, int width, int height, Window owner);
 
 // Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
 // while its handle is still valid. Destroying an unknown handle does nothing.
@@ -278,7 +277,9 @@ constexpr int PointXFromParam(LPARAM lParam) {
 constexpr int PointYFromParam(LPARAM lParam) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF));
 }
-constexpr std::uint16_t LowWord(WPARAM value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+constexpr std::uint16_t LowWord(WPARAM value) {
+  return static_cast<std::uint16_t>(value & 0xFFFF);
+}
 
 // A modal dialog, described in dialog units: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height, so the layout keeps its
@@ -323,6 +324,24 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
 // Ends a dialog that DialogBox runs, with the result DialogBox returns once the procedure has
 // returned. Does nothing for any other window.
 void EndDialog(Window dialog, LRESULT result);
+
+// A message for the user: a short text, which may hold line ends and is wrapped to the box's
+// width, over one default button.
+struct MessageBoxTemplate {
+  std::string caption;
+  std::string text;
+  std::string buttonText;
+  // The font of the text and the button.
+  std::string fontFamily;
+  int fontPoints = 0;
+};
+
+// Shows a message modally over `owner` (or centred on the screen without one) and returns IDOK
+// once the user has dismissed it: with its button, Enter, Escape or the desktop's close request.
+// Like DialogBox, it keeps posted messages flowing meanwhile, holds back input to the launcher's
+// other windows, and returns 0 when its owner is destroyed or the quit message arrives; -1 when
+// it cannot be made. The text can be selected and copied.
+LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner);
 
 // Opens an address with the desktop's default handler for it. Returns false when no handler
 // accepted it.

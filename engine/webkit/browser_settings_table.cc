@@ -27,8 +27,6 @@ constexpr FlagRow FLAG_ROWS[] = {
     {&cef_browser_settings_t::javascript_disabled, webkit_settings_set_enable_javascript, true},
     {&cef_browser_settings_t::javascript_open_windows_disallowed,
      webkit_settings_set_javascript_can_open_windows_automatically, true},
-    {&cef_browser_settings_t::javascript_access_clipboard_disallowed,
-     webkit_settings_set_javascript_can_access_clipboard, true},
     {&cef_browser_settings_t::caret_browsing_enabled, webkit_settings_set_enable_caret_browsing,
      false},
     {&cef_browser_settings_t::universal_access_from_file_urls_allowed,
@@ -63,6 +61,11 @@ void ApplyBrowserSettings(WebKitSettings* settings, const CefBrowserSettings& br
     const bool value = browserSettings.*row.field;
     row.setter(settings, (value != row.inverted) ? TRUE : FALSE);
   }
+  // Whatever javascript_access_clipboard_disallowed says, scripts get no clipboard access of
+  // their own: with it, any script of the page or of a frame in it could read whatever the
+  // player last copied, a password for instance. The player's own copy (a key, or a button the
+  // player clicks) works without it.
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   const CefString encoding(&browserSettings.default_encoding);
   if (!encoding.empty()) {
     webkit_settings_set_default_charset(settings, encoding.ToString().c_str());

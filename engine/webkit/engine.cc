@@ -143,6 +143,28 @@ bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   return false;
 }
 
+bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
+  if (delayMs <= 0) return PostTask(threadId, std::move(task));
+  if (RunningEngine() == nullptr || !task) return false;
+  // GLib's timeout runs on the main loop, whichever thread the task is for; from there the task
+  // is posted as any other, so its thread's order and release hold.
+  struct Delayed {
+    CefThreadId threadId;
+    CefRefPtr<CefTask> task;
+  };
+  auto* delayed = new Delayed{threadId, std::move(task)};
+  const guint interval = delayMs > G_MAXUINT ? G_MAXUINT : static_cast<guint>(delayMs);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, interval,
+      [](gpointer data) -> gboolean {
+        auto* due = static_cast<Delayed*>(data);
+        PostTask(due->threadId, std::move(due->task));
+        return G_SOURCE_REMOVE;
+      },
+      delayed, [](gpointer data) { delete static_cast<Delayed*>(data); });
+  return true;
+}
+
 bool CurrentlyOn(CefThreadId threadId) {
   Engine* engine = RunningEngine();
   if (engine == nullptr) return false;
@@ -173,6 +195,10 @@ bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> clie
 
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   return engine_webkit::PostTask(threadId, std::move(task));
+}
+
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
+  return engine_webkit::PostDelayedTask(threadId, std::move(task), delayMs);
 }
 
 bool CefCurrentlyOn(CefThreadId threadId) {

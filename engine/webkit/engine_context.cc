@@ -40,6 +40,18 @@ std::vector<std::string> PreferredLanguages(std::string locale) {
   return languages;
 }
 
+// The languages to send without a locale of the launcher's own: none, so WebKit takes the
+// environment's, unless the environment names no language at all. In a C or POSIX environment
+// WebKit would send "Accept-Language: C", which is no language tag, so en-US is sent instead.
+std::vector<std::string> EnvironmentLanguagesOrEnglish() {
+  for (const char* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    const std::string language = *name;
+    const std::string base = language.substr(0, language.find_first_of(".@"));
+    if (base != "C" && base != "POSIX") return {};
+  }
+  return {"en-US"};
+}
+
 GObjectPtr<WebKitWebsiteDataManager> MakeDataManager(const std::string& cachePath) {
   if (cachePath.empty()) {
     return GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
@@ -135,7 +147,9 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
                        "web processes run without a sandbox: " + sandbox.reason);
   }
 
-  const std::vector<std::string> languages = PreferredLanguages(Text(settings.locale));
+  const std::string locale = Text(settings.locale);
+  const std::vector<std::string> languages =
+      locale.empty() ? EnvironmentLanguagesOrEnglish() : PreferredLanguages(locale);
   if (!languages.empty()) {
     std::vector<const char*> list;
     for (const std::string& language : languages) list.push_back(language.c_str());

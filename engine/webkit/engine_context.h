@@ -37,9 +37,11 @@ struct EngineContext {
 // Builds the engine-wide state. With a cache path, the data and cache folders and the cookie
 // database (cookies.sqlite, so cookies survive a restart) lie below it and downloads are staged
 // in its "downloads" folder; without one, nothing is kept on disk and downloads are staged in a
-// private temporary folder. The locale becomes the preferred languages, the application's proxy
-// answer the proxy configuration, and TLS errors always fail the load. The web process sandbox is
-// turned on when bubblewrap works here. Must run on the main thread, before any view exists.
+// private temporary folder. The locale becomes the preferred languages (without one, the
+// environment's, or en-US when the environment names none, as in a C or POSIX locale), the
+// application's proxy answer the proxy configuration, and TLS errors always fail the load. The web
+// process sandbox is turned on when bubblewrap works here. Must run on the main thread, before any
+// view exists.
 std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
                                                    CefRefPtr<CefApp> app);
 

@@ -142,6 +142,11 @@ bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   return engine != nullptr && engine->postTask(threadId, std::move(task));
 }
 
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
+  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
+  return engine != nullptr && engine->postDelayedTask(threadId, std::move(task), delayMs);
+}
+
 bool CefCurrentlyOn(CefThreadId threadId) {
   const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
   return engine != nullptr && engine->currentlyOn(threadId);

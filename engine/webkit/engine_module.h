@@ -11,12 +11,14 @@
 namespace engine_webkit {
 
 // The binding's entry points, with the contracts of the functions of the same purpose in
-// engine/engine.h (CefInitialize, CefCreateBrowser, CefPostTask, CefCurrentlyOn).
+// engine/engine.h (CefInitialize, CefCreateBrowser, CefPostTask, CefPostDelayedTask,
+// CefCurrentlyOn).
 struct EngineEntryPoints {
   bool (*initialize)(const CefSettings& settings, CefRefPtr<CefApp> app);
   bool (*createBrowser)(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                         const CefString& url, const CefBrowserSettings& settings);
   bool (*postTask)(CefThreadId threadId, CefRefPtr<CefTask> task);
+  bool (*postDelayedTask)(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs);
   bool (*currentlyOn)(CefThreadId threadId);
 };
 
@@ -27,6 +29,7 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app);
 bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                    const CefString& url, const CefBrowserSettings& settings);
 bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task);
+bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs);
 bool CurrentlyOn(CefThreadId threadId);
 
 // The name under which the module exports its table.

@@ -12,6 +12,7 @@ namespace engine_webkit {
 // Error numbers that the binding itself reasons about.
 constexpr int ERROR_ABORTED = -3;
 constexpr int ERROR_FAILED = -2;
+constexpr int ERROR_UNSAFE_PORT = -311;
 
 // The number for `error`: the table's entry for its domain and code, or ERROR_FAILED.
 int LoadErrorNumber(const GError* error);

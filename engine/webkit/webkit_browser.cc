@@ -5,6 +5,7 @@
 #include "engine/cef_popup_features.h"
 #include "engine/cef_string.h"
 #include "engine/webkit/browser_settings_table.h"
+#include "engine/webkit/browsing_keys.h"
 #include "engine/webkit/crash_recovery.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
@@ -12,7 +13,9 @@
 #include "engine/webkit/first_paint_reveal.h"
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
+#include "engine/webkit/load_retry.h"
 #include "engine/webkit/main_thread.h"
+#include "engine/webkit/page_script_limits.h"
 #include "engine/webkit/user_style_sheet.h"
 #include "platform/gtk/native_window.h"
 
@@ -50,6 +53,19 @@ CefNavigationType NavigationTypeOf(WebKitNavigationType type) {
 
 std::string Text(const char* text) {
   return text != nullptr ? text : "";
+}
+
+// The page WebKit commits in place of a load it refused.
+constexpr const char* BLANK_PAGE = "about:blank";
+
+// The number for a load that WebKit refused without saying why. The one refusal of that kind is
+// a port that the engine never connects to, which an address names explicitly; any other is the
+// generic failure.
+int RefusedLoadNumber(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const bool explicitPort = uri != nullptr && g_uri_get_port(uri) != -1;
+  if (uri != nullptr) g_uri_unref(uri);
+  return explicitPort ? ERROR_UNSAFE_PORT : ERROR_FAILED;
 }
 
 }  // namespace
@@ -129,6 +145,7 @@ void WebKitBrowser::ConnectSignals() {
   signals.Connect(instance, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   signals.Connect(instance, "destroy", G_CALLBACK(OnDestroy), this);
   if (popup) signals.Connect(instance, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+  scriptLimits = std::make_unique<PageScriptLimits>(view.get());
 
   auto ask = [this](bool entering) {
     return [this, entering](CefRefPtr<CefDragData> data, CefDragOperationsMask mask) {
@@ -144,6 +161,8 @@ void WebKitBrowser::ConnectSignals() {
   rules.dragDropDisabled = settings.drag_drop_disabled;
   rules.loadDropsDisabled = settings.load_drops_disabled;
   drags = std::make_unique<DragWatch>(GTK_WIDGET(view.get()), rules, ask(false), ask(true));
+  keys = std::make_unique<BrowsingKeys>(view.get());
+  retry = std::make_unique<LoadRetry>(view.get());
 }
 
 void WebKitBrowser::ParentWindowWillClose() {
@@ -216,6 +235,9 @@ void WebKitBrowser::Finish() {
   state = State::Closed;
   signals.DisconnectAll();
   drags.reset();
+  scriptLimits.reset();
+  keys.reset();
+  retry.reset();
   firstPaint.reset();
   frameAddresses.reset();
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, nullptr);
@@ -260,8 +282,19 @@ void WebKitBrowser::OnTitleChanged(GObject* object, GParamSpec*, gpointer data) 
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebKitBrowser*>(data);
-  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
   const std::string url = Text(webkit_web_view_get_uri(view));
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->startedUrl = url;
+    self->loadRefused = false;
+    return;
+  }
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+  // WebKit refuses some loads before making any request (a blocked port) without a load error:
+  // the frame commits an empty page instead of the address that started.
+  if (event == WEBKIT_LOAD_COMMITTED && url == BLANK_PAGE && !self->startedUrl.empty() &&
+      self->startedUrl != BLANK_PAGE) {
+    self->loadRefused = true;
+  }
   self->Announce();
   CefRefPtr<CefLoadHandler> handler = self->client->GetLoadHandler();
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -276,28 +309,40 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
     }
   }
   if (handler) handler->OnLoadEnd(self, new FrameSnapshot(url, true), status);
+  if (self->loadRefused && self->state == State::Open) {
+    self->loadRefused = false;
+    const std::string refusedUrl = std::move(self->startedUrl);
+    self->startedUrl.clear();
+    self->ShowLoadError(refusedUrl, RefusedLoadNumber(refusedUrl), "refused before any request");
+  }
 }
 
-gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri,
+gboolean WebKitBrowser::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri,
                                      GError* error, gpointer data) {
   auto* self = static_cast<WebKitBrowser*>(data);
   const int number = LoadErrorNumber(error);
   // A load that something else replaced has nothing to show and is no error of the page.
   if (IsAbortedLoad(number)) return TRUE;
-  const std::string url = Text(failingUri);
-  ReportEngineNotice(LOG_SEVERITY_INFO, "load of " + url + " failed with " +
-                                            std::to_string(number) + ": " +
-                                            (error != nullptr ? error->message : ""));
-  self->Announce();
-  CefRefPtr<CefLoadHandler> handler = self->client->GetLoadHandler();
-  if (!handler) return FALSE;
+  return self->ShowLoadError(Text(failingUri), number, error != nullptr ? error->message : "")
+             ? TRUE
+             : FALSE;
+}
+
+bool WebKitBrowser::ShowLoadError(const std::string& url, int number, const std::string& why) {
+  ReportEngineNotice(LOG_SEVERITY_INFO,
+                     "load of " + url + " failed with " + std::to_string(number) + ": " + why);
+  Announce();
+  CefRefPtr<CefLoadHandler> handler = client->GetLoadHandler();
+  if (!handler) return false;
   CefString errorText;
   const bool handled =
-      handler->OnLoadError(self, new FrameSnapshot(url, true), number, CefString(url), errorText);
-  if (handled) return TRUE;
-  if (errorText.empty()) return FALSE;
-  webkit_web_view_load_alternate_html(view, errorText.ToString().c_str(), url.c_str(), nullptr);
-  return TRUE;
+      handler->OnLoadError(this, new FrameSnapshot(url, true), number, CefString(url), errorText);
+  if (handled) return true;
+  if (errorText.empty()) return false;
+  webkit_web_view_load_alternate_html(view.get(), errorText.ToString().c_str(), url.c_str(),
+                                      nullptr);
+  if (retry) retry->ErrorPageShown(number);
+  return true;
 }
 
 gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

@@ -35,9 +35,12 @@
 
 namespace engine_webkit {
 
+class BrowsingKeys;
 class DragWatch;
+class PageScriptLimits;
 class FirstPaintReveal;
 class FrameAddressReporter;
+class LoadRetry;
 
 class WebKitBrowser final : public CefBrowser, public CefRefCounted {
  public:
@@ -104,6 +107,11 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
                                      gpointer self);
   static void OnDestroy(GtkWidget* view, gpointer self);
 
+  // Tells the client that the main frame's load of `url` failed with `number` (`why` goes to the
+  // engine log) and shows the page it gives in place of the failed one. Returns true when the
+  // client took the failure over or its page is shown; false leaves WebKit's own page.
+  bool ShowLoadError(const std::string& url, int number, const std::string& why);
+
   // Creates the popup that the page asked for with `action`, or returns null when the client
   // cancels it.
   GtkWidget* CreatePopup(WebKitNavigationAction* action);
@@ -128,6 +136,12 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
   std::unique_ptr<DragWatch> drags;
+  std::unique_ptr<PageScriptLimits> scriptLimits;
+  std::unique_ptr<BrowsingKeys> keys;
+  std::unique_ptr<LoadRetry> retry;
+  // The address the main frame's current load started with, and whether WebKit refused it.
+  std::string startedUrl;
+  bool loadRefused = false;
   // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
   SignalConnections signals;

@@ -38,6 +38,7 @@ struct State {
   std::deque<WPARAM> dialogCommands;
   std::vector<fake::DialogRecord> dialogs;
   std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
+  std::vector<fake::MessageBoxRecord> messageBoxes;
 };
 
 // The window table is touched by the test's main thread only; the queue may be posted to from
@@ -53,7 +54,9 @@ FakeWindow* Find(Window window) {
 
 }  // namespace
 
-bool InitializePlatform() { return true; }
+bool InitializePlatform() {
+  return true;
+}
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
   if (windowClass.name.empty() || windowClass.procedure == nullptr ||
@@ -102,7 +105,9 @@ void DestroyWindow(Window handle) {
   g_state.windows.erase(handle);
 }
 
-bool IsWindow(Window window) { return Find(window) != nullptr; }
+bool IsWindow(Window window) {
+  return Find(window) != nullptr;
+}
 
 std::uint32_t GetWindowStyle(Window handle) {
   FakeWindow* window = Find(handle);
@@ -139,8 +144,8 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   }
   window->record.layeredUpdates++;
   window->record.lastSurface = surface;
-  window->record.rect = Rect{position.x, position.y, position.x + surface.width,
-                             position.y + surface.height};
+  window->record.rect =
+      Rect{position.x, position.y, position.x + surface.width, position.y + surface.height};
   return true;
 }
 
@@ -201,10 +206,18 @@ void SetClassCursor(Window handle, Cursor cursor) {
 void SetCapture(Window window) {
   if (Find(window) != nullptr) g_state.capture = window;
 }
-void ReleaseCapture() { g_state.capture = NO_WINDOW; }
-Window GetCapture() { return g_state.capture; }
-Point GetCursorPos() { return g_state.cursor; }
-Point GetPrimaryScreenSize() { return g_state.screen; }
+void ReleaseCapture() {
+  g_state.capture = NO_WINDOW;
+}
+Window GetCapture() {
+  return g_state.capture;
+}
+Point GetCursorPos() {
+  return g_state.cursor;
+}
+Point GetPrimaryScreenSize() {
+  return g_state.screen;
+}
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   FakeWindow* window = Find(handle);
@@ -288,6 +301,11 @@ void EndDialog(Window dialog, LRESULT result) {
   }
 }
 
+LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
+  g_state.messageBoxes.push_back(fake::MessageBoxRecord{messageTemplate, owner});
+  return IDOK;
+}
+
 bool ShellOpen(const std::string& address) {
   g_state.opened.push_back(address);
   return g_state.openResult;
@@ -298,9 +316,15 @@ bool StartProgram(const std::vector<std::string>& argv) {
   return g_state.startResult;
 }
 
-std::string GetExecutableDirectory() { return g_state.executableDirectory; }
-std::string GetDocumentsFolder() { return g_state.documentsFolder; }
-std::string GetUserCacheFolder() { return g_state.userCacheFolder; }
+std::string GetExecutableDirectory() {
+  return g_state.executableDirectory;
+}
+std::string GetDocumentsFolder() {
+  return g_state.documentsFolder;
+}
+std::string GetUserCacheFolder() {
+  return g_state.userCacheFolder;
+}
 
 bool CreatePrivateFolder(const std::string& path) {
   g_state.privateFolderRequests.push_back(path);
@@ -313,7 +337,9 @@ bool CreatePrivateFolder(const std::string& path) {
   return true;
 }
 
-std::vector<std::string> GetProcessArguments() { return g_state.arguments; }
+std::vector<std::string> GetProcessArguments() {
+  return g_state.arguments;
+}
 
 namespace fake {
 
@@ -323,28 +349,48 @@ void Reset() {
   g_queue.clear();
 }
 
-void SetPrimaryScreenSize(Point size) { g_state.screen = size; }
-void SetCursorPos(Point position) { g_state.cursor = position; }
+void SetPrimaryScreenSize(Point size) {
+  g_state.screen = size;
+}
+void SetCursorPos(Point position) {
+  g_state.cursor = position;
+}
 void SetProcessArguments(std::vector<std::string> arguments) {
   g_state.arguments = std::move(arguments);
 }
-void SetExecutableDirectory(std::string folder) { g_state.executableDirectory = std::move(folder); }
-void SetDocumentsFolder(std::string folder) { g_state.documentsFolder = std::move(folder); }
-void SetUserCacheFolder(std::string folder) { g_state.userCacheFolder = std::move(folder); }
+void SetExecutableDirectory(std::string folder) {
+  g_state.executableDirectory = std::move(folder);
+}
+void SetDocumentsFolder(std::string folder) {
+  g_state.documentsFolder = std::move(folder);
+}
+void SetUserCacheFolder(std::string folder) {
+  g_state.userCacheFolder = std::move(folder);
+}
 void SetReadOnlyFolders(std::vector<std::string> folders) {
   g_state.readOnlyFolders = std::move(folders);
 }
-std::vector<std::string> PrivateFolderRequests() { return g_state.privateFolderRequests; }
-void SetStartProgramResult(bool result) { g_state.startResult = result; }
-void SetShellOpenResult(bool result) { g_state.openResult = result; }
+std::vector<std::string> PrivateFolderRequests() {
+  return g_state.privateFolderRequests;
+}
+void SetStartProgramResult(bool result) {
+  g_state.startResult = result;
+}
+void SetShellOpenResult(bool result) {
+  g_state.openResult = result;
+}
 
 const WindowRecord* FindWindow(Window window) {
   FakeWindow* found = Find(window);
   return found != nullptr ? &found->record : nullptr;
 }
 
-std::vector<std::string> OpenedAddresses() { return g_state.opened; }
-std::vector<std::vector<std::string>> StartedPrograms() { return g_state.started; }
+std::vector<std::string> OpenedAddresses() {
+  return g_state.opened;
+}
+std::vector<std::vector<std::string>> StartedPrograms() {
+  return g_state.started;
+}
 
 std::vector<PostedMessage> PendingMessages() {
   std::lock_guard<std::mutex> lock(g_queueMutex);
@@ -374,7 +420,9 @@ bool DeliverPostedMessages() {
   }
 }
 
-int QuitExitCode() { return g_state.quitExitCode; }
+int QuitExitCode() {
+  return g_state.quitExitCode;
+}
 
 void QueueDialogCommands(std::vector<WPARAM> commands) {
   g_state.dialogCommands.insert(g_state.dialogCommands.end(), commands.begin(), commands.end());
@@ -382,6 +430,10 @@ void QueueDialogCommands(std::vector<WPARAM> commands) {
 
 std::vector<DialogRecord> Dialogs() {
   return g_state.dialogs;
+}
+
+std::vector<MessageBoxRecord> MessageBoxes() {
+  return g_state.messageBoxes;
 }
 
 }  // namespace fake

@@ -96,4 +96,13 @@ void QueueDialogCommands(std::vector<WPARAM> commands);
 // Every dialog run so far, oldest first.
 std::vector<DialogRecord> Dialogs();
 
+// A message that MessageBox showed. The fake shows nothing and answers IDOK at once, as if the
+// user had dismissed it.
+struct MessageBoxRecord {
+  MessageBoxTemplate messageTemplate;
+  Window owner = NO_WINDOW;
+};
+// Every message shown so far, oldest first.
+std::vector<MessageBoxRecord> MessageBoxes();
+
 }  // namespace platform::fake

@@ -68,19 +68,19 @@ void ApplyFont(GtkWidget* widget, GtkCssProvider* provider) {
   }
 }
 
-GtkCssProvider* NewFontProvider(const DialogTemplate& dialogTemplate) {
+GtkCssProvider* NewFontProvider(const std::string& fontFamily, int fontPoints) {
   std::string family;
-  for (char c : dialogTemplate.fontFamily) {
+  for (char c : fontFamily) {
     if (c == '"' || c == '\\') family += '\\';
     family += c;
   }
-  const std::string css = "* { font-family: \"" + family +
-                          "\"; font-size: " + std::to_string(dialogTemplate.fontPoints) + "pt; }";
+  const std::string css =
+      "* { font-family: \"" + family + "\"; font-size: " + std::to_string(fontPoints) + "pt; }";
   GtkCssProvider* provider = gtk_css_provider_new();
   GError* error = nullptr;
   if (!gtk_css_provider_load_from_data(provider, css.c_str(), -1, &error)) {
     std::fprintf(stderr, "velk-launcher: the dialog font %s is not usable: %s\n",
-                 dialogTemplate.fontFamily.c_str(), error != nullptr ? error->message : "");
+                 fontFamily.c_str(), error != nullptr ? error->message : "");
     g_clear_error(&error);
   }
   return provider;
@@ -99,6 +99,8 @@ void SendCommand(Window dialog, std::uint16_t command) {
 
 constexpr const char* COMMAND_KEY = "velk-command";
 constexpr const char* DEFAULT_ID_KEY = "velk-default-id";
+// A message box's text, which Ctrl+C copies.
+constexpr const char* MESSAGE_TEXT_KEY = "velk-message-text";
 
 void OnButtonClicked(GtkButton* button, gpointer data) {
   SendCommand(HandleFrom(data), static_cast<std::uint16_t>(GPOINTER_TO_UINT(
@@ -116,6 +118,18 @@ gboolean OnDialogKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) 
     case GDK_KEY_Escape:
       SendCommand(HandleFrom(data), IDCANCEL);
       return TRUE;
+    case GDK_KEY_c:
+    case GDK_KEY_C:
+      // Ctrl+C copies a message's whole text, so a player can pass it on exactly.
+      if ((event->state & GDK_CONTROL_MASK) != 0) {
+        if (const auto* text = static_cast<const std::string*>(
+                g_object_get_data(G_OBJECT(widget), MESSAGE_TEXT_KEY))) {
+          gtk_clipboard_set_text(gtk_widget_get_clipboard(widget, GDK_SELECTION_CLIPBOARD),
+                                 text->c_str(), -1);
+          return TRUE;
+        }
+      }
+      return FALSE;
     default:
       return FALSE;
   }
@@ -126,14 +140,12 @@ gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-}  // namespace
-
-LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
-                  LPARAM parameter) {
-  if (procedure == nullptr) return -1;
+// A dialog's window: captioned, of fixed size, modal, kept out of the taskbar, and centred over its
+// owner when there is one.
+GtkWidget* NewDialogWindow(const std::string& caption, Window owner) {
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
-  gtk_window_set_title(window, dialogTemplate.caption.c_str());
+  gtk_window_set_title(window, caption.c_str());
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
@@ -145,13 +157,121 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
   } else {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
+  return widget;
+}
+
+// Runs a made and adopted dialog window: its keys and close request give commands, its procedure
+// gets WM_INITDIALOG, and a nested loop of the main context runs until the procedure ends it, it
+// is destroyed or the quit message arrives. Returns what DialogBox returns.
+LRESULT RunDialogWindow(GtkWidget* widget, Window handle, GtkWidget* defaultButton,
+                        std::uint16_t defaultId, LPARAM parameter) {
+  const gpointer data = HandleData(handle);
+  g_object_set_data(G_OBJECT(widget), DEFAULT_ID_KEY, GUINT_TO_POINTER(defaultId));
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnDialogKeyPress), data);
+  g_signal_connect(widget, "delete-event", G_CALLBACK(OnDialogDelete), data);
+
+  RunningDialog running;
+  running.handle = handle;
+  g_runningDialogs.push_back(&running);
+  if (SendMessage(handle, WM_INITDIALOG, 0, parameter) != 0 && defaultButton != nullptr) {
+    gtk_widget_grab_focus(defaultButton);
+  }
+  if (IsWindow(handle) && !running.ended) {
+    gtk_widget_show_all(widget);
+    gtk_window_present(GTK_WINDOW(widget));
+  }
+  // The nested loop keeps every source of the main context running: posted messages, drawing,
+  // the engine's callbacks. The dialog's modality holds back input to the other windows.
+  while (!running.ended && IsWindow(handle) && !gtk::QuitMessageArrived()) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_runningDialogs.erase(std::find(g_runningDialogs.begin(), g_runningDialogs.end(), &running));
+  if (IsWindow(handle)) DestroyWindow(handle);
+  return running.ended ? running.result : 0;
+}
+
+LRESULT MessageBoxProc(Window dialog, std::uint32_t message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return 1;
+    case WM_COMMAND:
+      if (LowWord(wParam) == IDOK || LowWord(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDOK);
+        return 1;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// A message box's text wraps at this many characters, which keeps a long path on a few lines.
+constexpr int MESSAGE_WIDTH_CHARS = 44;
+// Its margins and the gap between the text and the button, in pixels.
+constexpr int MESSAGE_MARGIN = 18;
+constexpr int MESSAGE_SPACING = 14;
+// Its button's least width, in pixels.
+constexpr int MESSAGE_BUTTON_WIDTH = 80;
+
+void FreeText(gpointer text) {
+  delete static_cast<std::string*>(text);
+}
+
+}  // namespace
+
+LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
+  GtkWidget* widget = NewDialogWindow(messageTemplate.caption, owner);
+  const Window handle = gtk::AdoptDialogWindow(widget, owner, MessageBoxProc);
+  if (handle == NO_WINDOW) {
+    gtk_widget_destroy(widget);
+    return -1;
+  }
+  GtkCssProvider* provider =
+      NewFontProvider(messageTemplate.fontFamily, messageTemplate.fontPoints);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, MESSAGE_SPACING);
+  gtk_container_set_border_width(GTK_CONTAINER(box), MESSAGE_MARGIN);
+  gtk_container_add(GTK_CONTAINER(widget), box);
+
+  GtkWidget* label = gtk_label_new(messageTemplate.text.c_str());
+  GtkLabel* text = GTK_LABEL(label);
+  gtk_label_set_line_wrap(text, TRUE);
+  // A path has no spaces to break at, so a line may also break between characters.
+  gtk_label_set_line_wrap_mode(text, PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(text, MESSAGE_WIDTH_CHARS);
+  gtk_label_set_width_chars(text, MESSAGE_WIDTH_CHARS / 2);
+  gtk_label_set_selectable(text, TRUE);
+  gtk_label_set_xalign(text, 0.0f);
+  ApplyFont(label, provider);
+  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+
+  GtkWidget* button = gtk_button_new_with_label(messageTemplate.buttonText.c_str());
+  g_object_set_data(G_OBJECT(button), COMMAND_KEY, GUINT_TO_POINTER(IDOK));
+  g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), HandleData(handle));
+  gtk_widget_set_can_default(button, TRUE);
+  gtk_window_set_default(GTK_WINDOW(widget), button);
+  gtk_widget_set_halign(button, GTK_ALIGN_END);
+  gtk_widget_set_size_request(button, MESSAGE_BUTTON_WIDTH, -1);
+  ApplyFont(button, provider);
+  gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+  g_object_unref(provider);
+
+  g_object_set_data_full(G_OBJECT(widget), MESSAGE_TEXT_KEY, new std::string(messageTemplate.text),
+                         FreeText);
+  return RunDialogWindow(widget, handle, button, IDOK, 0);
+}
+
+LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
+                  LPARAM parameter) {
+  if (procedure == nullptr) return -1;
+  GtkWidget* widget = NewDialogWindow(dialogTemplate.caption, owner);
+  GtkWindow* window = GTK_WINDOW(widget);
 
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, dialogTemplate.fontFamily.c_str());
   pango_font_description_set_size(font, dialogTemplate.fontPoints * PANGO_SCALE);
   const BaseUnits base = MeasureBaseUnits(widget, font);
   pango_font_description_free(font);
-  GtkCssProvider* provider = NewFontProvider(dialogTemplate);
+  GtkCssProvider* provider = NewFontProvider(dialogTemplate.fontFamily, dialogTemplate.fontPoints);
 
   const Window handle = gtk::AdoptDialogWindow(widget, owner, procedure);
   if (handle == NO_WINDOW) {
@@ -194,28 +314,7 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
                   PixelsY(control.y, base));
   }
   g_object_unref(provider);
-  g_object_set_data(G_OBJECT(widget), DEFAULT_ID_KEY, GUINT_TO_POINTER(defaultId));
-  g_signal_connect(widget, "key-press-event", G_CALLBACK(OnDialogKeyPress), data);
-  g_signal_connect(widget, "delete-event", G_CALLBACK(OnDialogDelete), data);
-
-  RunningDialog running;
-  running.handle = handle;
-  g_runningDialogs.push_back(&running);
-  if (SendMessage(handle, WM_INITDIALOG, 0, parameter) != 0 && defaultButton != nullptr) {
-    gtk_widget_grab_focus(defaultButton);
-  }
-  if (IsWindow(handle) && !running.ended) {
-    gtk_widget_show_all(widget);
-    gtk_window_present(window);
-  }
-  // The nested loop keeps every source of the main context running: posted messages, drawing,
-  // the engine's callbacks. The dialog's modality holds back input to the other windows.
-  while (!running.ended && IsWindow(handle) && !gtk::QuitMessageArrived()) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_runningDialogs.erase(std::find(g_runningDialogs.begin(), g_runningDialogs.end(), &running));
-  if (IsWindow(handle)) DestroyWindow(handle);
-  return running.ended ? running.result : 0;
+  return RunDialogWindow(widget, handle, defaultButton, defaultId, parameter);
 }
 
 void EndDialog(Window dialog, LRESULT result) {

@@ -1,8 +1,12 @@
 // Image decoding with gdk-pixbuf and composing with cairo. Neither needs a display.
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/image.h"
@@ -43,24 +47,125 @@ Image ImageFromPixbuf(GdkPixbuf* pixbuf) {
   return image;
 }
 
-}  // namespace
+// The eight bytes every PNG file starts with.
+constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-Image LoadImageFile(const std::string& path) {
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (pixbuf == nullptr) {
-    g_clear_error(&error);
-    return Image{};
-  }
-  Image image = ImageFromPixbuf(pixbuf);
-  g_object_unref(pixbuf);
-  return image;
+std::uint32_t ReadBigEndian32(const std::uint8_t* bytes) {
+  return (static_cast<std::uint32_t>(bytes[0]) << 24) |
+         (static_cast<std::uint32_t>(bytes[1]) << 16) |
+         (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
 }
 
-Image DecodeImage(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return Image{};
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+// Checks what a PNG declares before anything is decoded: the signature, then the header chunk,
+// which the format puts first, with the width and the height.
+ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0 ||
+      std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+    return ImageFault::Undecodable;
+  }
+  const std::uint32_t width = ReadBigEndian32(bytes.data() + 16);
+  const std::uint32_t height = ReadBigEndian32(bytes.data() + 20);
+  if (width == 0 || height == 0) return ImageFault::Undecodable;
+  if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return ImageFault::TooLarge;
+  // The chunks must lead to the end chunk. The incremental decoder gives whatever rows arrived,
+  // so a file cut short would otherwise show as an image with a blank lower part. Each chunk is
+  // its length, its type, its data and a checksum.
+  std::size_t chunk = 8;
+  for (;;) {
+    if (bytes.size() - chunk < 12) return ImageFault::Undecodable;
+    const std::uint64_t length = ReadBigEndian32(bytes.data() + chunk);
+    if (std::memcmp(bytes.data() + chunk + 4, "IEND", 4) == 0) break;
+    if (length > bytes.size() - chunk - 12) return ImageFault::Undecodable;
+    chunk += 12 + static_cast<std::size_t>(length);
+  }
+  return ImageFault::NoFault;
+}
+
+// Reads a whole regular file. The type is checked before the file is opened, so a FIFO or a
+// device is never opened, and again on the open file, in case the name changed in between; the
+// open never waits (O_NONBLOCK).
+ImageFault ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? ImageFault::Missing : ImageFault::Unreadable;
+  }
+  if (!S_ISREG(status.st_mode)) return ImageFault::NotRegularFile;
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return errno == ENOENT ? ImageFault::Missing : ImageFault::Unreadable;
+  ImageFault fault = ImageFault::NoFault;
+  if (fstat(file, &status) != 0) {
+    fault = ImageFault::Unreadable;
+  } else if (!S_ISREG(status.st_mode)) {
+    fault = ImageFault::NotRegularFile;
+  } else if (static_cast<std::uint64_t>(status.st_size) > MAX_IMAGE_FILE_BYTES) {
+    fault = ImageFault::Unreadable;
+  } else {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = read(file, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    // A file that shrank while it was read is decoded as far as it goes.
+    bytes.resize(done);
+  }
+  close(file);
+  return fault;
+}
+
+void SetFault(ImageFault* fault, ImageFault value) {
+  if (fault != nullptr) *fault = value;
+}
+
+}  // namespace
+
+// The phrases below quote the bounds.
+static_assert(MAX_IMAGE_SIDE == 8192 && MAX_IMAGE_FILE_BYTES == 64u << 20);
+
+const char* DescribeImageFault(ImageFault fault) {
+  switch (fault) {
+    case ImageFault::NoFault:
+      return "was decoded";
+    case ImageFault::Missing:
+      return "does not exist";
+    case ImageFault::NotRegularFile:
+      return "is not a regular file";
+    case ImageFault::Unreadable:
+      return "cannot be read, or is larger than 64 MiB";
+    case ImageFault::TooLarge:
+      return "declares a size above 8192 x 8192 pixels";
+    case ImageFault::Undecodable:
+      return "is not a PNG image that can be decoded";
+  }
+  return "cannot be used";
+}
+
+Image LoadImageFile(const std::string& path, ImageFault* fault) {
+  std::vector<std::uint8_t> bytes;
+  const ImageFault readFault = ReadRegularFile(path, bytes);
+  if (readFault != ImageFault::NoFault) {
+    SetFault(fault, readFault);
+    return Image{};
+  }
+  return DecodeImage(bytes, fault);
+}
+
+Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault) {
+  const ImageFault headerFault = CheckPngHeader(bytes);
+  if (headerFault != ImageFault::NoFault) {
+    SetFault(fault, headerFault);
+    return Image{};
+  }
   GError* error = nullptr;
+  // The PNG loader alone: the header said PNG, and no other decoder sees outside bytes.
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+  if (loader == nullptr) {
+    g_clear_error(&error);
+    SetFault(fault, ImageFault::Undecodable);
+    return Image{};
+  }
   Image image;
   if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
       gdk_pixbuf_loader_close(loader, &error)) {
@@ -70,6 +175,7 @@ Image DecodeImage(const std::vector<std::uint8_t>& bytes) {
     gdk_pixbuf_loader_close(loader, nullptr);
   }
   g_object_unref(loader);
+  SetFault(fault, image.width > 0 ? ImageFault::NoFault : ImageFault::Undecodable);
   return image;
 }
 

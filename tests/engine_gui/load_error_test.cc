@@ -2,9 +2,11 @@
 // replaces the failed one. TLS errors always fail: a server with a self-signed certificate never
 // gets to serve its page.
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "tests/engine_gui/test_server.h"
@@ -34,6 +36,11 @@ bool MakeCertificate(const std::string& folder) {
          g_spawn_check_wait_status(status, nullptr);
 }
 
+// The title the main frame showed last, or empty.
+std::string LastTitle(const TestClient& client) {
+  return client.titles.empty() ? std::string() : client.titles.back();
+}
+
 struct FailingLoad {
   const char* name;
   int expectedCode;
@@ -51,6 +58,10 @@ TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
        "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/page"},
       {{"name not resolved", -105}, "http://nonexistent.invalid/page"},
       {{"untrusted certificate", -202}, tlsServer.Url("/secret")},
+      // Refused before any request is made.
+      {{"blocked port 1", -311}, "http://127.0.0.1:1/page"},
+      {{"blocked port 9", -311}, "http://127.0.0.1:9/"},
+      {{"unknown scheme", -301}, "nosuchscheme://127.0.0.1/page"},
   };
   for (const auto& [load, url] : cases) {
     SCOPED_TRACE(load.name);
@@ -63,7 +74,7 @@ TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
     EXPECT_EQ(client->loadErrors.front().url, url);
     // The handler's page is shown in place of the failed one, under the failed address.
     EXPECT_TRUE(PumpUntil(
-        [&] { return !client->titles.empty() && client->titles.back() == "handler error page"; }));
+        [&] { return !client->titles.empty() && LastTitle(*client) == "handler error page"; }));
     EXPECT_EQ(client->MainAddress(), url);
     EXPECT_EQ(client->loadErrors.size(), 1u);
   }
@@ -102,6 +113,70 @@ TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
   EXPECT_TRUE(client->loadErrors.empty());
   EXPECT_TRUE(server.RequestsFor("/blocked").empty());
   EXPECT_EQ(client->MainAddress(), server.Url("/start"));
+}
+
+// A page that failed because its server was not up is tried again by itself, after 2 s and then
+// after longer pauses; once the server is up, the page shows as if nothing had happened.
+TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
+  const unsigned port = RefusingPort();
+  ASSERT_NE(port, 0u);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+  const auto firstFailure = std::chrono::steady_clock::now();
+  // The first retry comes 2 s after the first failure, not sooner, and fails too.
+  ASSERT_TRUE(PumpUntil([&] { return client->loadErrors.size() >= 2; }, 6000));
+  EXPECT_GE(std::chrono::steady_clock::now() - firstFailure, std::chrono::milliseconds(1800));
+  EXPECT_EQ(client->loadErrors[1].code, -102);
+  EXPECT_EQ(client->loadErrors[1].url, url);
+  EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
+
+  TestServer server(port);
+  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  // The next retry waits 4 s.
+  ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "login page"; }, 8000));
+  EXPECT_EQ(client->MainAddress(), url);
+  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  // Once the page is there, nothing is tried again.
+  PumpFor(2500);
+  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+}
+
+// When the desktop reports that the network came back, a failed page is tried again at once
+// instead of after its pause. The report is the default network monitor's own signal.
+TEST(LoadErrorTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
+  const unsigned port = RefusingPort();
+  ASSERT_NE(port, 0u);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
+
+  TestServer server(port);
+  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  g_signal_emit_by_name(monitor, "network-changed", FALSE);
+  g_signal_emit_by_name(monitor, "network-changed", TRUE);
+  // Well before the 2 s pause is over.
+  EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "login page"; }, 1200));
+  EXPECT_EQ(client->loadErrors.size(), 1u);
+}
+
+// Errors that no retry can cure are not tried again.
+TEST(LoadErrorTest, AFailureThatNoRetryCuresIsNotRetried) {
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<TestClient> client = new TestClient();
+  client->answers.errorPage = ERROR_PAGE;
+  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), "http://127.0.0.1:1/page"));
+  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+  PumpFor(3000);
+  EXPECT_EQ(client->loadErrors.size(), 1u);
 }
 
 }  // namespace

@@ -64,18 +64,23 @@ void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTabl
 }  // namespace
 
 TestServer::TestServer() : state(std::make_shared<State>()) {
-  Start("", "");
+  Start("", "", 0);
+}
+
+TestServer::TestServer(unsigned wantedPort) : state(std::make_shared<State>()) {
+  Start("", "", wantedPort);
 }
 
 TestServer::TestServer(const std::string& certificateFile, const std::string& keyFile)
     : state(std::make_shared<State>()), tls(true) {
-  Start(certificateFile, keyFile);
+  Start(certificateFile, keyFile, 0);
 }
 
-void TestServer::Start(const std::string& certificateFile, const std::string& keyFile) {
+void TestServer::Start(const std::string& certificateFile, const std::string& keyFile,
+                       unsigned wantedPort) {
   std::promise<unsigned> listening;
   auto ready = listening.get_future();
-  thread = std::thread([state = state, &listening, certificateFile, keyFile] {
+  thread = std::thread([state = state, &listening, certificateFile, keyFile, wantedPort] {
     state->context = g_main_context_new();
     g_main_context_push_thread_default(state->context);
     GTlsCertificate* certificate = nullptr;
@@ -91,7 +96,7 @@ void TestServer::Start(const std::string& certificateFile, const std::string& ke
         SOUP_SERVER_LISTEN_IPV4_ONLY | (certificate != nullptr ? SOUP_SERVER_LISTEN_HTTPS : 0));
     unsigned port = 0;
     if ((certificateFile.empty() || certificate != nullptr) &&
-        soup_server_listen_local(server, 0, options, nullptr)) {
+        soup_server_listen_local(server, wantedPort, options, nullptr)) {
       GSList* uris = soup_server_get_uris(server);
       port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
       g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));

@@ -36,6 +36,8 @@ class TestServer {
   // Starts listening on a free port of 127.0.0.1; with a certificate and key (PEM files), over
   // TLS. Throws when it cannot listen.
   TestServer();
+  // Listens on `wantedPort` of 127.0.0.1, as a server that comes up at a known address late.
+  explicit TestServer(unsigned wantedPort);
   TestServer(const std::string& certificateFile, const std::string& keyFile);
   ~TestServer();
   TestServer(const TestServer&) = delete;
@@ -58,7 +60,7 @@ class TestServer {
   struct State;
 
  private:
-  void Start(const std::string& certificateFile, const std::string& keyFile);
+  void Start(const std::string& certificateFile, const std::string& keyFile, unsigned wantedPort);
 
   std::shared_ptr<State> state;
   unsigned port = 0;

@@ -3,14 +3,17 @@
 // hold). Each vector is parsed into g_commandLine, both records are filled from it, and
 // everything is checked against a model of the documented syntax: the records keep their size
 // values, the log severity and graphics back end are always values the engine knows, every text
-// is well-formed UTF-8, and every field says what its switch says. The records are then filled a
-// second time, as a reused record would be, and must come out the same without leaking the first
-// texts.
+// is well-formed UTF-8, and every field says what its switch says; the three texts that end up in
+// HTTP headers hold their switch's value only when it passes its check (a language tag for the
+// locale, no control characters in the user agent and product version) and are empty otherwise. The
+// records are then filled a second time, as a reused record would be, and must come out the same
+// without leaking the first texts.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,9 +52,42 @@ struct NamedField {
   }
 
 const NamedField<cef_settings_t, cef_string_t> ENGINE_TEXTS[] = {
-    FIELD(cef_settings_t, cache_path),      FIELD(cef_settings_t, user_agent),
-    FIELD(cef_settings_t, product_version), FIELD(cef_settings_t, locale),
-    FIELD(cef_settings_t, log_file),        FIELD(cef_settings_t, javascript_flags),
+    FIELD(cef_settings_t, cache_path),
+    FIELD(cef_settings_t, log_file),
+    FIELD(cef_settings_t, javascript_flags),
+};
+
+// True when the text holds a C0 or C1 control character or DEL, as UTF-8.
+bool HasControlCharacter(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The locale grammar, written independently of the launcher's own check.
+bool IsLocaleModel(const std::string& text) {
+  static const std::regex grammar(
+      "[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*(\\.[A-Za-z0-9-]+)?(@[A-Za-z0-9-]+)?");
+  return text.size() <= 64 && std::regex_match(text, grammar);
+}
+
+struct HeaderText {
+  NamedField<cef_settings_t, cef_string_t> field;
+  bool (*passes)(const std::string&);
+};
+
+const HeaderText HEADER_TEXTS[] = {
+    {FIELD(cef_settings_t, user_agent),
+     [](const std::string& t) { return !HasControlCharacter(t); }},
+    {FIELD(cef_settings_t, product_version),
+     [](const std::string& t) { return !HasControlCharacter(t); }},
+    {FIELD(cef_settings_t, locale), IsLocaleModel},
 };
 
 const NamedField<cef_browser_settings_t, cef_string_t> BROWSER_TEXTS[] = {
@@ -232,6 +268,13 @@ void CheckEngineSettings(const CefSettings& settings, const CefRefPtr<CefApp>& a
     FUZZ_CHECK(IsUtf8(value), text.switchName + " is not well-formed UTF-8");
     FUZZ_CHECK(value == Value(expected, text.switchName),
                text.switchName + " does not hold its switch's value");
+  }
+  for (const auto& [text, passes] : HEADER_TEXTS) {
+    const std::string value = Text(settings.*text.field);
+    const std::string given = Value(expected, text.switchName);
+    FUZZ_CHECK(!HasControlCharacter(value), text.switchName + " holds a control character");
+    FUZZ_CHECK(value == (passes(given) ? given : std::string()),
+               text.switchName + " does not hold its switch's checked value");
   }
   const std::int32_t severity = settings.log_severity;
   FUZZ_CHECK(severity == -1 || severity == 0 || severity == 1 || severity == 2 || severity == 3 ||

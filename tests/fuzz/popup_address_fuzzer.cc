@@ -3,7 +3,8 @@
 // whole way a popup goes: the browser client sets the popup up, and the popup client's first
 // navigation decision hands the address to the fake desktop or not. Only an address whose
 // scheme is http or https, in any letter case and with nothing before it, may reach the
-// desktop; the popup is always closed, hidden from the start, and lets go of the main browser.
+// desktop; the popup is always closed, hidden from the start, and lets go of the main browser. A
+// popup whose address is neither a web address nor blank is closed as soon as it exists.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,8 +63,9 @@ void CheckAddressFunctions(const std::string& url) {
                  fuzz::Quoted(url));
   FUZZ_CHECK(ParseScheme(url) == ExpectedScheme(url),
              "the scheme of " + fuzz::Quoted(url) + " is misread");
-  FUZZ_CHECK(IsDevToolsAddress(url) == (url.find("chrome-devtools:") != std::string::npos),
-             "the developer tools marker is misread in " + fuzz::Quoted(url));
+  FUZZ_CHECK(IsBlankAddress(url) ==
+                 (url.empty() || (url.size() == 11 && StartsWithAnyCase(url, "about:blank"))),
+             "the blank address is misread in " + fuzz::Quoted(url));
 }
 
 // Opens a popup for `url` from the main browser the way the engine would and lets it make its
@@ -71,6 +73,7 @@ void CheckAddressFunctions(const std::string& url) {
 void CheckPopup(const std::string& url) {
   using namespace platform;
   fake::Reset();
+  fake_engine::Reset();
   CefRefPtr<ClientHandler> handler = new ClientHandler();
   handler->SetHostWindow(7001);
   CefRefPtr<fake_engine::FakeBrowser> mainBrowser = new fake_engine::FakeBrowser(7002);
@@ -86,15 +89,18 @@ void CheckPopup(const std::string& url) {
   FUZZ_CHECK(!handler->OnBeforePopup(mainBrowser.get(), CefPopupFeatures(), windowInfo, engineUrl,
                                      client, settings),
              "the popup was refused instead of being created");
-  if (IsDevToolsAddress(address)) {
-    FUZZ_CHECK(client == nullptr && (windowInfo.style & WS_VISIBLE) != 0,
-               "the developer tools did not open as proposed");
-    return;
-  }
   FUZZ_CHECK(client != nullptr, "the popup has no client of the launcher's");
   FUZZ_CHECK(windowInfo.style == (WS_POPUP | WS_CAPTION), "the popup is not created hidden");
 
   CefRefPtr<fake_engine::FakeBrowser> popup = new fake_engine::FakeBrowser(7003, true);
+  CefRefPtr<CefLifeSpanHandler> life = client->GetLifeSpanHandler();
+  FUZZ_CHECK(life != nullptr, "the popup's life is not watched");
+  life->OnAfterCreated(popup.get());
+  const bool closedAtOnce = !IsWebAddress(address) && !IsBlankAddress(address);
+  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 1 : 0),
+             std::string(closedAtOnce ? "a popup that is never handed on was left open: "
+                                      : "a popup was closed before its navigation: ") +
+                 fuzz::Quoted(address));
   CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler();
   FUZZ_CHECK(requests != nullptr, "the popup's navigations are not watched");
   FUZZ_CHECK(requests->OnBeforeBrowse(popup.get(), nullptr, new fake_engine::FakeRequest(address),
@@ -108,7 +114,9 @@ void CheckPopup(const std::string& url) {
     FUZZ_CHECK(opened.empty(), "a non-web address reached the desktop: " + fuzz::Quoted(address));
   }
   FUZZ_CHECK(fake::StartedPrograms().empty(), "a popup started a program");
-  FUZZ_CHECK(popup->closeBrowserCalls == 1, "the popup was not closed exactly once");
+  fake_engine::RunDelayedTasks();
+  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 2 : 1),
+             "the popup was not closed once at its creation and once at its navigation");
   // This function and the browser client hold the main browser; the popup must not.
   FUZZ_CHECK(mainBrowser->GetRefCt() == 2, "the popup still holds the main browser");
 }

@@ -144,11 +144,13 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
 TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
   PageServer pages;
   const std::string base = "http://" + pages.host();
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#204060",
-                             "<iframe src='" + base + "/velk-comm-new/index.htm'></iframe>"
-                             "<iframe src='" + base + "/VELK-comm-new/index.html'></iframe>"
-                             "<iframe src='https://" + pages.host() + GAME_PATH + "'></iframe>"));
+  pages.SetPage(LOGIN_PATH, ColouredPage("#204060", "<iframe src='" + base +
+                                                        "/velk-comm-new/index.htm'></iframe>"
+                                                        "<iframe src='" +
+                                                        base +
+                                                        "/VELK-comm-new/index.html'></iframe>"
+                                                        "<iframe src='https://" +
+                                                        pages.host() + GAME_PATH + "'></iframe>"));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60));
   // The frames really were loaded.
@@ -182,23 +184,27 @@ TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
   EXPECT_EQ(launcher->WaitForExit(15s), 0);
 }
 
-TEST_F(HandOffTest, AMissingGameClientStillClosesTheLauncher) {
+TEST_F(HandOffTest, AMissingGameClientIsToldAndTheLauncherEndsWithAFailure) {
   PageServer pages;
   pages.SetPage(LOGIN_PATH, "<script>location.replace('" + std::string(GAME_PATH) + "')</script>");
   pages.SetPage(GAME_PATH, ColouredPage("#602040"));
   Deployment deployment;
   deployment.withGameClient = false;
   Start(pages.host(), deployment);
-  EXPECT_EQ(launcher->WaitForExit(20s), 0) << "stderr: " << launcher->ReadStderr();
+  // The launcher waits for the player to dismiss its message (failure_test.cc looks at it).
+  std::this_thread::sleep_for(3s);
+  EXPECT_TRUE(launcher->IsRunning()) << "stderr: " << launcher->ReadStderr();
   EXPECT_NE(launcher->ReadStderr().find("cefsimple"), std::string::npos);
+  RunCommand("xdotool key Return");
+  EXPECT_EQ(launcher->WaitForExit(20s), 3) << "stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
 }
 
 TEST_F(HandOffTest, APageClosingItselfLeavesTheLauncherAndTheBrowserOnScreen) {
   PageServer pages;
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#306090", "<script>setTimeout(function(){window.close()},200);"
-                                        "setTimeout(function(){window.close()},600)</script>"));
+  pages.SetPage(LOGIN_PATH, ColouredPage("#306090",
+                                         "<script>setTimeout(function(){window.close()},200);"
+                                         "setTimeout(function(){window.close()},600)</script>"));
   Start(pages.host());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x90));
   std::this_thread::sleep_for(2s);

@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ARTWORK[] = {"bg.png",        "close.png",     "mini.png",
-                               "btcharge.png",  "btweb.png",     "btbbs.png",
-                               "btservice.png", "btnormal.png",  "btpress.png"};
+const char* const ARTWORK[] = {"bg.png",        "close.png",    "mini.png",
+                               "btcharge.png",  "btweb.png",    "btbbs.png",
+                               "btservice.png", "btnormal.png", "btpress.png"};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -60,6 +60,7 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     fs::create_directory(folder_ + "/game");
     fs::copy_file(VELK_GAME_CLIENT_PATH, folder_ + "/game/cefsimple");
   }
+  if (deployment.prepare) deployment.prepare(folder_);
 
   std::vector<std::string> argv{folder_ + "/velk-launcher"};
   argv.insert(argv.end(), deployment.arguments.begin(), deployment.arguments.end());
@@ -113,8 +114,12 @@ bool LauncherProcess::IsRunning() {
   return false;
 }
 
-std::string LauncherProcess::ReadStdout() const { return ReadFile(folder_ + "/stdout.txt"); }
-std::string LauncherProcess::ReadStderr() const { return ReadFile(folder_ + "/stderr.txt"); }
+std::string LauncherProcess::ReadStdout() const {
+  return ReadFile(folder_ + "/stdout.txt");
+}
+std::string LauncherProcess::ReadStderr() const {
+  return ReadFile(folder_ + "/stderr.txt");
+}
 
 std::vector<std::string> LauncherProcess::GameStarts() const {
   // The game client numbers its arguments from 1; each start writes "ARG 1 ..." first.

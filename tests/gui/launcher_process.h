@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct Deployment {
   // Whether the engine module and the web process extension lie beside the executable, as they
   // are shipped.
   bool withEngineModule = true;
+  // Called with the deployment folder once it is filled, before the launcher starts, to change
+  // what the case needs (a FIFO in place of a file, say).
+  std::function<void(const std::string& folder)> prepare;
 };
 
 class LauncherProcess {
@@ -42,6 +46,8 @@ class LauncherProcess {
   // Waits for the process to end and returns its exit code, or nothing on timeout or signal.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool IsRunning();
+  // The launcher's process id.
+  pid_t pid() const { return pid_; }
   std::string ReadStdout() const;
   std::string ReadStderr() const;
   // What the game client wrote of its arguments ("ARG <n> <argument>" lines), one entry per

@@ -21,8 +21,8 @@ constexpr auto WINDOW_TIMEOUT = 20s;
 // The composed skin, as the launcher should show it, from the same artwork files.
 platform::Surface ExpectedSkin() {
   for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
-    g_skinImages[image] = platform::LoadImageFile(std::string(VELK_ARTWORK_DIR) + "/" +
-                                                  SKIN_IMAGE_FILES[image]);
+    g_skinImages[image] =
+        platform::LoadImageFile(std::string(VELK_ARTWORK_DIR) + "/" + SKIN_IMAGE_FILES[image]);
   }
   const platform::Image& background = g_skinImages[SKIN_BACKGROUND];
   platform::Surface surface(background.width, background.height);
@@ -75,9 +75,16 @@ TEST_F(SkinWindowTest, ShowsTheComposedSkinAndPassesClicksThroughTransparentPixe
   // Opaque points of every layer outside the browser area: background art, both glyphs, a
   // plate, every label.
   int compared = 0;
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-           {200, 300}, {700, 585}, {974, 135}, {934, 135}, {420, 170}, {470, 181}, {620, 181},
-           {760, 181}, {910, 181}, {60, 560}}) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{200, 300},
+                                                             {700, 585},
+                                                             {974, 135},
+                                                             {934, 135},
+                                                             {420, 170},
+                                                             {470, 181},
+                                                             {620, 181},
+                                                             {760, 181},
+                                                             {910, 181},
+                                                             {60, 560}}) {
     const std::uint32_t pixel = skin.At(x, y);
     if ((pixel >> 24) != 255) continue;
     ++compared;
@@ -114,19 +121,18 @@ TEST_F(SkinWindowTest, ExitsWithZeroAfterACloseRequest) {
   EXPECT_TRUE(x11.FindWindowsByClass("VELK").empty());
 }
 
-TEST(SkinWindowWithoutBackground, KeepsRunningAndReportsTheFailedUpdate) {
+TEST(SkinWindowWithoutBackground, NoSkinWindowIsMadeAndTheLauncherEndsOnceToldSo) {
   Deployment deployment;
   deployment.missingArtwork = {"bg.png"};
   LauncherProcess launcher(deployment);
-  // Nothing of the launcher becomes visible, so wait for its report instead of a window.
-  const auto deadline = std::chrono::steady_clock::now() + WINDOW_TIMEOUT;
-  while (launcher.ReadStdout().find("failed") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline && launcher.IsRunning()) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(launcher.ReadStdout().substr(0, 6), "failed");
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(launcher.IsRunning()) << "stderr: " << launcher.ReadStderr();
+  X11Probe x11;
+  // Only the message shows (failure_test.cc looks at it); the skin is never pushed.
+  EXPECT_TRUE(x11.WaitForWindowTitled("Velkaran", WINDOW_TIMEOUT).has_value())
+      << "stderr: " << launcher.ReadStderr();
+  EXPECT_TRUE(x11.FindWindowsByClass("VELK").empty());
+  EXPECT_EQ(launcher.ReadStdout().find("failed"), std::string::npos);
+  x11.SendDeleteWindow(*x11.WaitForWindowTitled("Velkaran", 1s));
+  EXPECT_EQ(launcher.WaitForExit(10s), 2) << "stderr: " << launcher.ReadStderr();
 }
 
 }  // namespace

@@ -218,6 +218,15 @@ void X11Probe::ReleaseButton() {
   XSync(display_, False);
 }
 
+void X11Probe::TapKey(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display_, static_cast<KeySym>(keysym));
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XSync(display_, False);
+  Pause();
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void X11Probe::SendDeleteWindow(::Window window) {
   test_support::RequestClose(display_, window);
 }

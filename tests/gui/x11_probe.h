@@ -56,6 +56,9 @@ class X11Probe {
   void Click(int x, int y);
   void PressButton();
   void ReleaseButton();
+  // Presses and releases the key of `keysym` (an X keysym, such as XK_Escape), which goes to the
+  // window that has the keyboard focus.
+  void TapKey(unsigned long keysym);
   // Asks a window to close the way a window manager's close button does.
   void SendDeleteWindow(::Window window);
 

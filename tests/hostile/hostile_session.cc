@@ -102,7 +102,14 @@ namespace {
 // blanks and parentheses, so it is the text between the first "(" and the last ")".
 bool ReadProcessStat(pid_t pid, pid_t& parent, std::string& name) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string stat;
+  // A process that ends between the open and the read fails the read (ESRCH), which the stream
+  // buffer reports by throwing; such a process is simply not there any more.
+  try {
+    stat.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return false;
+  }
   const std::size_t open = stat.find('(');
   const std::size_t close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;

@@ -1,8 +1,9 @@
 // Pages that ask for new windows, with the real launcher and engine: a flood of popups at once,
-// and popups to addresses that are not web pages. The launcher never shows a popup; it hands a
-// web address to the desktop's default handler once and closes the popup, and it hands nothing
-// else to the desktop at all. The recording default handler is registered for every scheme
-// tried, so whatever reached the desktop would be recorded.
+// popups to addresses that are not web pages, and popups that name the developer tools. The
+// launcher never shows a popup and closes every one; it hands a web address to the desktop's
+// default handler, at most three in ten seconds, and it hands nothing else to the desktop at all.
+// The recording default handler is registered for every scheme tried, so whatever reached the
+// desktop would be recorded.
 
 #include <algorithm>
 #include <cctype>
@@ -72,9 +73,12 @@ std::string PopupPage(const std::vector<std::string>& openCalls, int reportAfter
   return ColouredPage("#304050", "<script>" + script + "</script>");
 }
 
-TEST_F(PopupTest, TwoHundredPopupsAtOnceEachReachTheDesktopOnceAndClose) {
+// A page that opens popups in a loop, with no action of the player's, would start the default
+// browser every time; only the first three reach the desktop, every popup is closed, and the
+// flood is one line on standard error.
+TEST_F(PopupTest, FiveHundredPopupsAtOnceReachTheDesktopOnlyThreeTimes) {
   gui::UrlRecorder recorder;
-  constexpr int POPUPS = 200;
+  constexpr int POPUPS = 500;
   std::vector<std::string> calls;
   std::set<std::string> addresses;
   for (int i = 0; i < POPUPS; ++i) {
@@ -86,14 +90,20 @@ TEST_F(PopupTest, TwoHundredPopupsAtOnceEachReachTheDesktopOnceAndClose) {
   StartWatching();
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
 
-  const std::vector<std::string> opened = recorder.WaitForOpened(POPUPS, 60000);
-  EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()), addresses)
-      << "stderr: " << launcher->ReadStderr();
-  ASSERT_TRUE(WaitUntil([&] { return ReportedNumber("/closed") >= 0; }, 30s));
+  ASSERT_TRUE(WaitUntil([&] { return ReportedNumber("/closed") >= 0; }, 60s));
   EXPECT_EQ(ReportedNumber("/opened"), POPUPS) << "the engine refused popups";
   EXPECT_EQ(ReportedNumber("/closed"), POPUPS) << "popups were left open";
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(recorder.Opened().size(), static_cast<std::size_t>(POPUPS)) << "handed on twice";
+  const std::vector<std::string> opened = recorder.Opened();
+  EXPECT_EQ(opened.size(), 3u) << ::testing::PrintToString(opened);
+  for (const std::string& address : opened) EXPECT_EQ(addresses.count(address), 1u) << address;
+  const std::string errors = launcher->ReadStderr();
+  std::size_t floodLines = 0;
+  for (std::size_t at = errors.find("popups in 10 s"); at != std::string::npos;
+       at = errors.find("popups in 10 s", at + 1)) {
+    ++floodLines;
+  }
+  EXPECT_EQ(floodLines, 1u) << errors;
   EXPECT_EQ(RequestCount("/outside"), 0u) << "a popup loaded its page itself";
   EXPECT_TRUE(ShownPopups().empty()) << "a popup window was shown";
   RecordInputs(POPUPS);
@@ -170,10 +180,10 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(recorder.Opened(), std::vector<std::string>{marker})
       << "stderr: " << launcher->ReadStderr();
-  // Every popup is closed at its first navigation. The engine itself refuses file addresses
-  // from a web page and runs script addresses inside the new blank page, so those popups, like
-  // the ones with no address, never navigate: they stay open, hidden and blank, for their opener
-  // to send somewhere, and only then do they go to the desktop (web addresses) or away.
+  // Every popup is closed: at its first navigation, or at once when its address is never handed
+  // on. The engine itself refuses file addresses from a web page and runs script addresses
+  // inside the new blank page, so those popups never navigate. Only the ones with no address
+  // stay open, hidden and blank, for their opener to send somewhere, and only for a grace time.
   std::string left;
   for (const std::string& request : pages.Requests()) {
     if (request.rfind("/left?", 0) == 0) left = request.substr(6);
@@ -182,10 +192,8 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     std::string call = calls[i];
     for (char& c : call) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool navigates = call.find("'file:") == std::string::npos &&
-                           call.find("script:") == std::string::npos && call != "window.open('')" &&
-                           call != "window.open()";
-    if (!navigates) blank += (blank.empty() ? "" : ",") + std::to_string(i);
+    const bool waiting = call == "window.open('')" || call == "window.open()";
+    if (waiting) blank += (blank.empty() ? "" : ",") + std::to_string(i);
   }
   EXPECT_EQ(left, blank) << "the popups left open";
   EXPECT_EQ(ReportedNumber("/opened"), static_cast<int>(calls.size()));
@@ -226,6 +234,109 @@ TEST_F(PopupTest, ABlankPopupCannotPutAWindowOnTheScreen) {
   EXPECT_EQ(ReportedNumber("/made"), 0) << "the popup got a window of its own";
   EXPECT_TRUE(recorder.Opened().empty()) << ::testing::PrintToString(recorder.Opened());
   RecordInputs(attempts.size());
+  ExpectContained();
+}
+
+// A popup whose address names the developer tools is a popup like any other: no window opens,
+// the launcher fetches nothing, and only a web address reaches the desktop.
+TEST_F(PopupTest, PopupsThatNameTheDeveloperToolsOpenNoWindow) {
+  gui::UrlRecorder recorder({"chrome-devtools"});
+  const std::string web = "http://" + pages.host() + "/outside/devtools.html?ws=chrome-devtools:1";
+  const std::vector<std::string> addresses = {
+      "chrome-devtools://devtools/bundled/inspector.html",
+      "chrome-devtools:" + std::string("//devtools/") + pages.host(),
+      "about:blank#chrome-devtools:",
+      "data:text/html,chrome-devtools:<script>document.title='x'</script>",
+      web,
+  };
+  std::vector<std::string> calls;
+  for (const std::string& address : addresses) {
+    calls.push_back("window.open(" + ScriptString(address) + ")");
+  }
+  pages.SetPage(LOGIN_PATH, PopupPage(calls, 3000));
+  StartWatching();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitUntil([&] { return ReportedNumber("/closed") >= 0; }, 30s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(ShownPopups().empty()) << "a window was shown; stderr: " << launcher->ReadStderr();
+  EXPECT_EQ(recorder.Opened(), std::vector<std::string>{web});
+  EXPECT_EQ(RequestCount("/outside"), 0u) << "the launcher fetched a popup's page";
+  // None is blank ("about:blank" with more after it is not), so all are closed by the report.
+  EXPECT_EQ(ReportedNumber("/closed"), static_cast<int>(addresses.size()));
+  RecordInputs(addresses.size());
+  ExpectContained();
+}
+
+// The resident memory of the launcher's web processes together, in KiB.
+long WebProcessMemory(const std::vector<pid_t>& processes) {
+  long total = 0;
+  for (const pid_t pid : processes) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmRSS:", 0) == 0) total += std::atol(line.c_str() + 6);
+    }
+  }
+  return total;
+}
+
+// Popups that are never handed on, and blank ones that their opener never sends anywhere, do
+// not stay behind: after a burst of three hundred, every one is closed for its opener too, none
+// was shown, and the web process's memory is back within a bound.
+TEST_F(PopupTest, ThreeHundredRefusedPopupsLeaveNothingBehind) {
+  gui::UrlRecorder recorder;
+  std::vector<std::string> calls;
+  for (int i = 0; i < 300; ++i) {
+    switch (i % 4) {
+      case 0:
+        calls.push_back("window.open('file:///etc/hosts?" + std::to_string(i) + "')");
+        break;
+      case 1:
+        calls.push_back("window.open('javascript:void(" + std::to_string(i) + ")')");
+        break;
+      case 2:
+        calls.push_back("window.open('data:text/html,<p>" + std::to_string(i) + "</p>')");
+        break;
+      default:
+        calls.push_back("window.open('')");
+    }
+  }
+  // The burst starts 3 s after the page, and the report comes after the popups' grace time. The
+  // opener keeps every tenth popup to see whether it closed; holding all of them would keep
+  // their documents alive in the web process, for the opener's sake and not the launcher's.
+  std::string script =
+      "new Image().src='/ready';var opened=[],made=0;function keep(w,i){if(w){made++;"
+      "if(i%10==0)opened.push(w)}}setTimeout(function(){";
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    script += "try{keep(" + calls[i] + "," + std::to_string(i) + ")}catch(e){}";
+  }
+  script +=
+      "setTimeout(function(){var n=0;for(var i=0;i<opened.length;i++)if(opened[i].closed)n++;"
+      "new Image().src='/opened?'+made;new Image().src='/closed?'+n},12000)},3000)";
+  pages.SetPage(LOGIN_PATH, ColouredPage("#304050", "<script>" + script + "</script>"));
+  StartWatching();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitUntil([&] { return RequestCount("/ready") == 1; }, 10s));
+  const long before = WebProcessMemory(WebProcesses());
+  long peak = before;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        peak = std::max(peak, WebProcessMemory(WebProcesses()));
+        return ReportedNumber("/closed") >= 0;
+      },
+      40s));
+  EXPECT_EQ(ReportedNumber("/opened"), 300);
+  EXPECT_EQ(ReportedNumber("/closed"), 30) << "popups were left open";
+  std::this_thread::sleep_for(2s);
+  const long after = WebProcessMemory(WebProcesses());
+  std::printf("[ memory   ] web processes: %ld KiB before, %ld KiB at the peak, %ld KiB after\n",
+              before, peak, after);
+  // Three hundred popups left alive kept about 86 MiB; closed, the allocators still keep some
+  // 30-40 MiB of what they used, here.
+  EXPECT_LT(after - before, 60 * 1024) << "KiB kept by the closed popups";
+  EXPECT_TRUE(ShownPopups().empty()) << "a popup window was shown";
+  EXPECT_TRUE(recorder.Opened().empty());
+  RecordInputs(calls.size());
   ExpectContained();
 }
 

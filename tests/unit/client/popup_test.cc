@@ -1,14 +1,18 @@
-// Popups: which addresses count as developer tools or may reach the desktop, how the browser
-// client sets a popup up, and the popup client that sends the address on and closes the popup.
+// Popups: which addresses may reach the desktop or are blank, how the browser client sets a popup
+// up, the popup client that sends the address on and closes the popup, and the guard that keeps
+// a flood of popups from the desktop.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "client/client_handler.h"
 #include "client/client_popup_handler.h"
 #include "client/popup_address.h"
+#include "client/popup_flood_guard.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 
@@ -18,23 +22,14 @@ using fake_engine::FakeBrowser;
 using fake_engine::FakeRequest;
 using namespace platform;
 
-TEST(PopupAddressTest, FindsTheDeveloperToolsMarkerAnywhereInItsOwnCase) {
-  struct Case {
-    std::string url;
-    bool devTools;
-  };
-  const Case cases[] = {
-      {"chrome-devtools://devtools/devtools.html", true},
-      {"http://127.0.0.1:9222/devtools.html?ws=chrome-devtools:x", true},
-      {"about:blankchrome-devtools:", true},
-      {"Chrome-DevTools://devtools/", false},
-      {"CHROME-DEVTOOLS:", false},
-      {"chrome-devtools//devtools/", false},
-      {"chrome-devtool:", false},
-      {"http://example.com/", false},
-      {"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsDevToolsAddress(c.url), c.devTools) << c.url;
+TEST(PopupAddressTest, BlankIsEmptyOrAboutBlankInAnyCase) {
+  for (const std::string url : {"", "about:blank", "ABOUT:BLANK", "About:Blank"}) {
+    EXPECT_TRUE(IsBlankAddress(url)) << url;
+  }
+  for (const std::string url : {"about:blank#x", "about:blank?x", " about:blank", "about:blan",
+                                "about:config", "http://example.com/", "about:blankx"}) {
+    EXPECT_FALSE(IsBlankAddress(url)) << url;
+  }
 }
 
 TEST(PopupAddressTest, OnlyWebSchemesMayReachTheDesktop) {
@@ -82,7 +77,16 @@ TEST(PopupAddressTest, OnlyWebSchemesMayReachTheDesktop) {
 
 class PopupHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override {
+    fake::Reset();
+    fake_engine::Reset();
+  }
+
+  // A popup client for a popup that the page asked to open `url`, with a flood guard of its own.
+  static CefRefPtr<ClientPopupHandler> PopupClient(CefRefPtr<CefBrowser> parent,
+                                                   const std::string& url = "http://a.example/") {
+    return new ClientPopupHandler(std::move(parent), url, std::make_shared<PopupFloodGuard>());
+  }
 
   bool Browse(ClientPopupHandler& popupClient, const std::string& url) {
     return popupClient.OnBeforeBrowse(popupBrowser.get(), nullptr, new FakeRequest(url),
@@ -94,7 +98,7 @@ class PopupHandlerTest : public ::testing::Test {
 };
 
 TEST_F(PopupHandlerTest, AnswersOnlyForNavigations) {
-  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
   const int before = popupClient->GetRefCt();
   {
     CefRefPtr<CefRequestHandler> request = popupClient->GetRequestHandler();
@@ -141,7 +145,7 @@ TEST_F(PopupHandlerTest, SendsWebAddressesToTheDesktopAndClosesThePopupAlways) {
     fake::Reset();
     CefRefPtr<FakeBrowser> popup = new FakeBrowser(7010, true);
     popupBrowser = popup;
-    CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+    CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
     EXPECT_TRUE(Browse(*popupClient, c.url)) << c.url;
     const auto opened = fake::OpenedAddresses();
     if (c.opens) {
@@ -157,14 +161,14 @@ TEST_F(PopupHandlerTest, SendsWebAddressesToTheDesktopAndClosesThePopupAlways) {
 
 TEST_F(PopupHandlerTest, ARefusedAddressStillClosesThePopup) {
   fake::SetShellOpenResult(false);
-  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
   EXPECT_TRUE(Browse(*popupClient, "http://www.example.com/"));
   EXPECT_EQ(fake::OpenedAddresses().size(), 1u);
   EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
 }
 
 TEST_F(PopupHandlerTest, EveryNavigationRepeatsTheWholeSequence) {
-  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
   EXPECT_TRUE(Browse(*popupClient, "http://www.example.com/first"));
   EXPECT_TRUE(popupClient->OnBeforeBrowse(popupBrowser.get(), nullptr,
                                           new FakeRequest("https://www.example.com/second"),
@@ -177,7 +181,7 @@ TEST_F(PopupHandlerTest, EveryNavigationRepeatsTheWholeSequence) {
 TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
   const int alone = parent->GetRefCt();
   {
-    CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+    CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
     EXPECT_EQ(parent->GetRefCt(), alone + 1);
     Browse(*popupClient, "http://www.example.com/");
     EXPECT_EQ(parent->GetRefCt(), alone);
@@ -187,17 +191,17 @@ TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
   EXPECT_EQ(parent->GetRefCt(), alone) << "the destructor finds nothing to release";
 
   // A popup client that never saw a navigation lets go when it is destroyed.
-  { CefRefPtr<ClientPopupHandler> unused = new ClientPopupHandler(parent); }
+  { CefRefPtr<ClientPopupHandler> unused = PopupClient(parent); }
   EXPECT_EQ(parent->GetRefCt(), alone);
 
-  CefRefPtr<ClientPopupHandler> orphan = new ClientPopupHandler(nullptr);
+  CefRefPtr<ClientPopupHandler> orphan = PopupClient(nullptr);
   EXPECT_TRUE(Browse(*orphan, "http://www.example.com/"));
 }
 
 // A blank popup that its opener writes into could open windows of its own, which the engine
 // would show; each is refused, whatever its address, and nothing else is touched.
 TEST_F(PopupHandlerTest, APopupOfAPopupIsNeverOpened) {
-  CefRefPtr<ClientPopupHandler> popupClient = new ClientPopupHandler(parent);
+  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
   for (const std::string url :
        {"http://www.example.com/", "about:blank", "", "chrome-devtools://devtools/devtools.html"}) {
     CefWindowInfo windowInfo;
@@ -251,19 +255,9 @@ class BeforePopupTest : public ::testing::Test {
   CefRefPtr<FakeBrowser> opener = mainBrowser;
 };
 
-TEST_F(BeforePopupTest, DeveloperToolsOpenAsTheEngineProposed) {
-  constexpr std::uint32_t style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE;
-  for (const std::string url : {"chrome-devtools://devtools/devtools.html",
-                                "http://127.0.0.1:9222/devtools.html?page=chrome-devtools:1"}) {
-    const Outcome outcome = Popup(url, style);
-    EXPECT_FALSE(outcome.result);
-    EXPECT_EQ(outcome.style, style) << url;
-    EXPECT_EQ(outcome.exStyle, WS_EX_TOOLWINDOW);
-    EXPECT_EQ(outcome.client, proposed) << url;
-  }
-}
-
-TEST_F(BeforePopupTest, AnyOtherPopupIsHiddenWithAPopupClientOfItsOwn) {
+// The engine's developer tools never arrive as a page's popup, so an address that names them is a
+// popup like any other.
+TEST_F(BeforePopupTest, EveryPopupIsHiddenWithAPopupClientOfItsOwn) {
   struct Case {
     std::string url;
     std::uint32_t style;
@@ -271,6 +265,9 @@ TEST_F(BeforePopupTest, AnyOtherPopupIsHiddenWithAPopupClientOfItsOwn) {
   const Case cases[] = {
       {"http://www.example.com/", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE},
       {"Chrome-DevTools://devtools/", WS_POPUP | WS_VISIBLE},
+      {"chrome-devtools://devtools/devtools.html", WS_OVERLAPPEDWINDOW | WS_VISIBLE},
+      {"http://127.0.0.1:9222/devtools.html?page=chrome-devtools:1",
+       WS_OVERLAPPEDWINDOW | WS_VISIBLE},
       {"javascript:alert(1)", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS},
       {"", WS_POPUP},
       {"about:blank", 0xFFFFFFFFu},
@@ -317,6 +314,101 @@ TEST_F(BeforePopupTest, APopupBeforeAnyMainBrowserStillGetsItsClient) {
   EXPECT_FALSE(outcome.result);
   EXPECT_EQ(outcome.style, WS_POPUP);
   EXPECT_NE(dynamic_cast<ClientPopupHandler*>(outcome.client.get()), nullptr);
+}
+
+// When each popup is closed: at once for an address that is never handed on, and otherwise at its
+// first navigation or, failing that, after the grace period, always exactly once.
+TEST_F(PopupHandlerTest, EveryPopupIsClosedOnceWhateverItsAddress) {
+  struct Case {
+    std::string url;
+    bool closedAtOnce;
+  };
+  const Case cases[] = {
+      {"file:///etc/passwd", true},
+      {"javascript:void(0)", true},
+      {"data:text/html,x", true},
+      {"chrome-devtools://devtools/devtools.html", true},
+      {"C:/x", true},
+      {"smb://host/share", true},
+      {"http://a.example/", false},
+      {"HTTPS://a.example/", false},
+      {"", false},
+      {"about:blank", false},
+  };
+  for (const Case& c : cases) {
+    fake_engine::Reset();
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(7010, true);
+    CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent, c.url);
+    popupClient->OnAfterCreated(popup.get());
+    EXPECT_EQ(popup->closeBrowserCalls, c.closedAtOnce ? 1 : 0) << c.url;
+    EXPECT_EQ(fake_engine::DelayedTasks().size(), c.closedAtOnce ? 0u : 1u) << c.url;
+    if (!c.closedAtOnce) {
+      EXPECT_EQ(fake_engine::DelayedTasks()[0].threadId, TID_UI);
+      EXPECT_EQ(fake_engine::DelayedTasks()[0].delayMs, 10000);
+    }
+    fake_engine::RunDelayedTasks();
+    EXPECT_EQ(popup->closeBrowserCalls, 1) << c.url;
+    EXPECT_EQ(parent->closeBrowserCalls, 0);
+  }
+  EXPECT_TRUE(fake::OpenedAddresses().empty());
+}
+
+TEST_F(PopupHandlerTest, APopupClosedByItsNavigationIsNotClosedAgainByTheGrace) {
+  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent, "");
+  popupClient->OnAfterCreated(popupBrowser.get());
+  EXPECT_TRUE(Browse(*popupClient, "https://pay.example/charge"));
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
+  fake_engine::RunDelayedTasks();
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
+  EXPECT_EQ(fake::OpenedAddresses(), std::vector<std::string>{"https://pay.example/charge"});
+}
+
+// Every popup of one browser client shares one guard: a burst of popups reaches the desktop only
+// the limit's number of times, and each is closed all the same.
+TEST_F(PopupHandlerTest, ABurstOfPopupsReachesTheDesktopOnlyTheLimitsNumberOfTimes) {
+  CefRefPtr<ClientHandler> handler = new ClientHandler();
+  handler->OnAfterCreated(parent.get());
+  std::vector<CefRefPtr<FakeBrowser>> popups;
+  for (int i = 0; i < 500; ++i) {
+    CefWindowInfo windowInfo;
+    CefRefPtr<CefClient> client = handler.get();
+    CefBrowserSettings settings;
+    const std::string url = "http://a.example/" + std::to_string(i);
+    handler->OnBeforePopup(parent.get(), CefPopupFeatures(), windowInfo, CefString(url), client,
+                           settings);
+    popups.push_back(new FakeBrowser(8000 + i, true));
+    client->GetRequestHandler()->OnBeforeBrowse(popups.back().get(), nullptr, new FakeRequest(url),
+                                                CefNavigationType::Other, false);
+  }
+  EXPECT_EQ(
+      fake::OpenedAddresses(),
+      (std::vector<std::string>{"http://a.example/0", "http://a.example/1", "http://a.example/2"}));
+  for (const auto& popup : popups) EXPECT_EQ(popup->closeBrowserCalls, 1);
+}
+
+TEST(PopupFloodGuardTest, AFloodIsRefusedUntilAWholeWindowPassesWithoutAPopup) {
+  using namespace std::chrono_literals;
+  using Verdict = PopupFloodGuard::Verdict;
+  const RecentEvents::Clock::time_point start{};
+  PopupFloodGuard guard;
+  EXPECT_EQ(guard.Judge(start), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(start + 1s), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(start + 2s), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(start + 3s), Verdict::RefuseFirstOfFlood);
+  // The flood goes on past the first window: every popup less than a window after the last one
+  // is refused, and only the first refusal is to be reported.
+  for (int i = 4; i < 60; ++i) EXPECT_EQ(guard.Judge(start + i * 1s), Verdict::Refuse) << i;
+  EXPECT_EQ(guard.Judge(start + 59s + POPUP_HAND_OFF_WINDOW - 1ms), Verdict::Refuse);
+  // A whole window without a popup ends it.
+  const auto quiet = start + 59s + POPUP_HAND_OFF_WINDOW - 1ms + POPUP_HAND_OFF_WINDOW;
+  EXPECT_EQ(guard.Judge(quiet), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(quiet + 1ms), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(quiet + 2ms), Verdict::HandOff);
+  EXPECT_EQ(guard.Judge(quiet + 3ms), Verdict::RefuseFirstOfFlood);
+
+  // Popups further apart than the limit allows are all handed off.
+  PopupFloodGuard calm;
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(calm.Judge(start + i * 4s), Verdict::HandOff) << i;
 }
 
 }  // namespace

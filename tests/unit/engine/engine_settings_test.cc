@@ -70,15 +70,31 @@ TEST_F(EngineSettingsTest, WithoutACommandLineNothingIsWritten) {
 
 TEST_F(EngineSettingsTest, TextAndPresenceSwitchesFillTheirFields) {
   Fill({"--multi-threaded-message-loop=0", "--cache-path=/tmp/cache", "--user-agent=Velk/1.0 (x)",
-        "--product-version=Velk 7", "--locale=Грузия", "--log-file=/tmp/engine.log",
+        "--product-version=Velk 7", "--locale=ka_GE.UTF-8", "--log-file=/tmp/engine.log",
         "--javascript-flags=--expose-gc --harmony"});
   EXPECT_TRUE(settings.multi_threaded_message_loop);
   EXPECT_EQ(Text(settings.cache_path), "/tmp/cache");
   EXPECT_EQ(Text(settings.user_agent), "Velk/1.0 (x)");
   EXPECT_EQ(Text(settings.product_version), "Velk 7");
-  EXPECT_EQ(Text(settings.locale), "Грузия");
+  EXPECT_EQ(Text(settings.locale), "ka_GE.UTF-8");
   EXPECT_EQ(Text(settings.log_file), "/tmp/engine.log");
   EXPECT_EQ(Text(settings.javascript_flags), "--expose-gc --harmony");
+}
+
+// A value that would end up in an HTTP header and fails its check is refused: the field stays
+// empty, so the engine's default is used, and the other fields are filled as usual.
+TEST_F(EngineSettingsTest, HeaderValuesThatFailTheirCheckLeaveTheEngineDefault) {
+  Fill({"--locale=en-US\r\nX-Injected: 1", "--user-agent=Velk/1.0\r\nX-Injected: 1",
+        "--product-version=Velk/7\n", "--cache-path=/tmp/cache"});
+  EXPECT_EQ(settings.locale.length, 0u);
+  EXPECT_EQ(settings.user_agent.length, 0u);
+  EXPECT_EQ(settings.product_version.length, 0u);
+  EXPECT_EQ(Text(settings.cache_path), "/tmp/cache");
+
+  Fill({"--locale=Грузия", "--user-agent=Velk/1.0 (Linux; 中文)", "--product-version=Velk/7"});
+  EXPECT_EQ(settings.locale.length, 0u);
+  EXPECT_EQ(Text(settings.user_agent), "Velk/1.0 (Linux; 中文)");
+  EXPECT_EQ(Text(settings.product_version), "Velk/7");
 }
 
 struct SeverityExample {

@@ -15,6 +15,7 @@ CefSettings g_settings;
 CefRefPtr<CefApp> g_application;
 std::vector<BrowserRequest> g_requests;
 std::unique_ptr<TaskThread> g_fileThread;
+std::vector<DelayedTask> g_delayedTasks;
 
 // Keeps its promise when it runs.
 class SignalTask : public CefTask, public CefRefCounted {
@@ -33,12 +34,30 @@ void Reset() {
   g_settings = CefSettings();
   g_application = nullptr;
   g_requests.clear();
+  g_delayedTasks.clear();
 }
 
-int InitializeCalls() { return g_initializeCalls; }
-const CefSettings& LastSettings() { return g_settings; }
-CefRefPtr<CefApp> LastApplication() { return g_application; }
-const std::vector<BrowserRequest>& BrowserRequests() { return g_requests; }
+int InitializeCalls() {
+  return g_initializeCalls;
+}
+const CefSettings& LastSettings() {
+  return g_settings;
+}
+CefRefPtr<CefApp> LastApplication() {
+  return g_application;
+}
+const std::vector<BrowserRequest>& BrowserRequests() {
+  return g_requests;
+}
+const std::vector<DelayedTask>& DelayedTasks() {
+  return g_delayedTasks;
+}
+
+void RunDelayedTasks() {
+  std::vector<DelayedTask> due;
+  due.swap(g_delayedTasks);
+  for (DelayedTask& delayed : due) CefPostTask(delayed.threadId, std::move(delayed.task));
+}
 
 void StartFileThread() {
   if (!g_fileThread) g_fileThread = std::make_unique<TaskThread>(TID_FILE);
@@ -78,6 +97,12 @@ bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   }
   // Tests that need a thread run the task themselves; the fake runs it at once.
   task->Execute(TID_FILE);
+  return true;
+}
+
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
+  if (delayMs <= 0) return CefPostTask(threadId, std::move(task));
+  fake_engine::g_delayedTasks.push_back({threadId, std::move(task), delayMs});
   return true;
 }
 

@@ -5,14 +5,15 @@
 // launcher asks of them.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/cef_drag_data.h"
 #include "engine/cef_ref_counted.h"
 #include "engine/cef_request.h"
+#include "engine/engine.h"
 
 namespace fake_engine {
 
@@ -70,6 +71,12 @@ struct BrowserRequest {
   CefBrowserSettings settings;
 };
 
+struct DelayedTask {
+  CefThreadId threadId;
+  CefRefPtr<CefTask> task;
+  std::int64_t delayMs;
+};
+
 // Forgets every recording.
 void Reset();
 
@@ -80,6 +87,12 @@ CefRefPtr<CefApp> LastApplication();
 
 // Every CefCreateBrowser request, in order.
 const std::vector<BrowserRequest>& BrowserRequests();
+
+// The tasks posted with a delay, in posting order, that have not run yet. They run only when a
+// test calls RunDelayedTasks, which posts every one of them as CefPostTask would, whatever its
+// delay, and forgets them.
+const std::vector<DelayedTask>& DelayedTasks();
+void RunDelayedTasks();
 
 // By default a task posted to any thread runs at once on the posting thread. Between
 // StartFileThread and StopFileThread, tasks posted to TID_FILE run instead on a real worker

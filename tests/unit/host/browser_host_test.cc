@@ -1,12 +1,13 @@
 // The browser host window and the launch of the game client, on the fake desktop with the fake
 // engine.
 
+#include "host/browser_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/engine_command_line.h"
-#include "host/browser_host.h"
 #include "host/commands.h"
 #include "host/endpoints.h"
 #include "host/game_handoff.h"
@@ -175,9 +176,11 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
               reinterpret_cast<LPARAM>(HandOffBuffer(argument)));
   const auto started = fake::StartedPrograms();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0], (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
+  EXPECT_EQ(started[0],
+            (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
       << "one argument, whatever the address holds";
 
+  EXPECT_TRUE(fake::MessageBoxes().empty()) << "a started game client needs no message";
   const auto posted = fake::PendingMessages();
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].window, g_hostWindow);
@@ -195,11 +198,25 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
   EXPECT_FALSE(IsWindow(g_hostWindow));
 }
 
-TEST_F(BrowserHostTest, AMissingGameClientStillClosesTheLauncher) {
+TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAFailure) {
   StartWith({});
   fake::SetStartProgramResult(false);
   LaunchGameClient(HandOffBuffer("--url=http://game.example.com/velk-comm-new/index.html"));
-  EXPECT_EQ(fake::PendingMessages().size(), 3u);
+  // The player was told, over the main window, which program could not be started.
+  const auto messages = fake::MessageBoxes();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].owner, g_mainWindow);
+  EXPECT_NE(messages[0].messageTemplate.text.find("/home/player/games/velk/game/cefsimple"),
+            std::string::npos)
+      << messages[0].messageTemplate.text;
+  EXPECT_EQ(messages[0].messageTemplate.fontFamily, "Sans");
+  // Once it was dismissed, the quit message with the failure code comes before the closing ones.
+  const auto posted = fake::PendingMessages();
+  ASSERT_EQ(posted.size(), 4u);
+  EXPECT_EQ(posted[0].window, NO_WINDOW);
+  EXPECT_EQ(posted[0].message, WM_QUIT);
+  EXPECT_TRUE(fake::DeliverPostedMessages());
+  EXPECT_EQ(fake::QuitExitCode(), 3);
 }
 
 TEST_F(BrowserHostTest, AnEmptyHandOffStartsNothingAndClosesNothing) {

@@ -1,12 +1,13 @@
 // Hosts of the deployment file: which values are hosts, and what a file does to the endpoints.
 
+#include "host/endpoints.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "host/endpoints.h"
 
 namespace {
 
@@ -66,13 +67,14 @@ class DeploymentFileTest : public ::testing::Test {
 };
 
 TEST_F(DeploymentFileTest, SetsTheHostsAndKeepsSchemesPathsAndQueries) {
-  LoadDeploymentFile(Write("# The demo deployment\n"
-                           "[other]\nhome=ignored.example.com\n"
-                           "[hosts]\n"
-                           "home=www.velk.test\n"
-                           "payment = pay.velk.test\n"
-                           "login=127.0.0.1:8080\n"
-                           "game=game.velk.test:81\n"));
+  LoadDeploymentFile(
+      Write("# The demo deployment\n"
+            "[other]\nhome=ignored.example.com\n"
+            "[hosts]\n"
+            "home=www.velk.test\n"
+            "payment = pay.velk.test\n"
+            "login=127.0.0.1:8080\n"
+            "game=game.velk.test:81\n"));
   EXPECT_EQ(HOME_PAGE_URL, "https://www.velk.test/velk");
   EXPECT_EQ(PAYMENT_PAGE_URL, "http://pay.velk.test/?payway=10&name=velk");
   EXPECT_EQ(LOGIN_PAGE_URL, "http://127.0.0.1:8080/zivoziz/velk/login/index.php");
@@ -81,8 +83,9 @@ TEST_F(DeploymentFileTest, SetsTheHostsAndKeepsSchemesPathsAndQueries) {
 
 TEST_F(DeploymentFileTest, AMalformedValueKeepsTheBuiltInHostAndSaysSo) {
   testing::internal::CaptureStderr();
-  LoadDeploymentFile(Write("[hosts]\ngame=evil.test/velk-comm-new/index.html?x=\n"
-                           "login=login.velk.test\n"));
+  LoadDeploymentFile(
+      Write("[hosts]\ngame=evil.test/velk-comm-new/index.html?x=\n"
+            "login=login.velk.test\n"));
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(GAME_PAGE_URL, "http://game.example.com/velk-comm-new/index.html");
   EXPECT_EQ(LOGIN_PAGE_URL, "http://login.velk.test/zivoziz/velk/login/index.php");
@@ -98,6 +101,55 @@ TEST_F(DeploymentFileTest, AMissingFileKeepsEveryBuiltInHostSilently) {
   EXPECT_EQ(PAYMENT_PAGE_URL, "http://pay.example.com/?payway=10&name=velk");
   EXPECT_EQ(LOGIN_PAGE_URL, "http://login.example.com/zivoziz/velk/login/index.php");
   EXPECT_EQ(GAME_PAGE_URL, "http://game.example.com/velk-comm-new/index.html");
+}
+
+// A file that is there but cannot be used keeps all four built-in hosts, even where some of its
+// lines would have been good, and says once what was wrong.
+TEST_F(DeploymentFileTest, AnUnusableFileKeepsEveryBuiltInHostAndSaysWhyOnce) {
+  const std::string good = "[hosts]\nlogin=login.velk.test\n";
+  struct Case {
+    std::string content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + good, "starts with a UTF-8 byte-order mark, which key files do not allow"},
+      {good + "just words\n", "is not a key file: line 3 is not key=value"},
+      {good + "=value\n", "is not a key file: line 3 is not key=value"},
+      {"login=login.velk.test\n" + good, "is not a key file: line 1 comes before any [group]"},
+      {good + "[broken\n", "is not a key file: line 3 is not a [group] header"},
+      {"[servers]\nlogin=login.velk.test\n", "has no [hosts] group"},
+      {"", "has no [hosts] group"},
+      {good + std::string(70 * 1024, '#'), "is larger than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string path = Write(c.content);
+    testing::internal::CaptureStderr();
+    LoadDeploymentFile(path);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LOGIN_PAGE_URL, "http://login.example.com/zivoziz/velk/login/index.php");
+    EXPECT_EQ(errors, "velk-launcher: " + path + " " + c.reason + "; using the built-in hosts\n");
+  }
+}
+
+TEST_F(DeploymentFileTest, OnlyARegularFileIsRead) {
+  const std::string fifo = folder + "/fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  // Reading the FIFO would wait for a writer for ever; the folder would read as empty.
+  for (const Case& c :
+       {Case{fifo, "is not a regular file"}, Case{folder, "is a folder, not a file"},
+        Case{"/dev/zero", "is not a regular file"}}) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    LoadDeploymentFile(c.path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "velk-launcher: " + c.path + " " + c.reason + "; using the built-in hosts\n");
+    EXPECT_EQ(GAME_PAGE_URL, "http://game.example.com/velk-comm-new/index.html");
+  }
 }
 
 }  // namespace

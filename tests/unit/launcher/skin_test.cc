@@ -1,15 +1,18 @@
 // Composing, loading and pushing the skin, with decoded images held in memory, real files in a
 // temporary folder, and the fake desktop.
 
+#include "launcher/skin.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
-#include "launcher/skin.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
@@ -114,6 +117,50 @@ class SkinFilesTest : public SkinTest {
   fs::path folder;
   fs::path previous;
 };
+
+// An image that could hold the launcher up or take gigabytes is never decoded: a FIFO is never
+// opened, and a header declaring more than 8192 pixels a side is refused before decoding. Each
+// such image is left out with one line; a missing one is left out silently, as designed.
+TEST_F(SkinFilesTest, LeavesOutWhatCannotBeReadSafelyWithOneLineEach) {
+  CopyArtwork("bg.png", "bg.png");
+  CopyArtwork("close.png", "close.png");
+  ASSERT_EQ(mkfifo((folder / "mini.png").c_str(), 0600), 0);
+  fs::create_directory(folder / "btweb.png");
+  {
+    // close.png's header with its width raised to 8193; the checksum no longer matters, as
+    // nothing is decoded.
+    std::ifstream whole(fs::path(VELK_ARTWORK_DIR) / "close.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    bytes.replace(16, 4, std::string("\0\0\x20\x01", 4));
+    std::ofstream(folder / "btbbs.png", std::ios::binary) << bytes;
+  }
+  {
+    // Bytes after the end chunk do not make a PNG undecodable.
+    std::ifstream whole(fs::path(VELK_ARTWORK_DIR) / "btnormal.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(folder / "btnormal.png", std::ios::binary) << bytes << "trailing";
+  }
+  testing::internal::CaptureStderr();
+  LoadSkinImages();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_skinWidth, 1000);
+  EXPECT_GT(g_skinImages[SKIN_CLOSE].width, 0);
+  EXPECT_GT(g_skinImages[SKIN_PLATE].width, 0);
+  for (SkinImage empty : {SKIN_MINIMIZE, SKIN_WEB, SKIN_BBS}) {
+    EXPECT_EQ(g_skinImages[empty].width, 0) << SKIN_IMAGE_FILES[empty];
+  }
+  EXPECT_NE(errors.find("skin image mini.png in the working folder is not a regular file"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("skin image btweb.png in the working folder is not a regular file"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("skin image btbbs.png in the working folder declares a size above 8192"),
+            std::string::npos)
+      << errors;
+  // Three lines: the missing labels and plate are silent.
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+}
 
 TEST_F(SkinFilesTest, LoadsFromTheWorkingFolderAndEmptiesMissingOrCorruptFiles) {
   CopyArtwork("bg.png", "bg.png");

@@ -1,0 +1,38 @@
+#pragma once
+
+// How many script dialogs (alert, confirm, prompt, the question before leaving a page) one page
+// may show. A page that opens them in a loop would keep the player in the browser area for ever,
+// since each dialog holds the page until it is answered; so after the third within
+// SCRIPT_DIALOG_RUN_WINDOW, every further one of that page is answered without being shown (as
+// if cancelled), until the browser shows another page. Only the first suppressed dialog of a page
+// is reported. Portable and given the time by its caller; one per browser, not thread-safe.
+
+#include <chrono>
+#include <cstddef>
+
+#include "engine/recent_events.h"
+
+constexpr std::size_t SCRIPT_DIALOG_RUN_LIMIT = 3;
+constexpr std::chrono::seconds SCRIPT_DIALOG_RUN_WINDOW{20};
+
+class ScriptDialogLimit {
+ public:
+  enum class Verdict {
+    // Show the dialog.
+    Show,
+    // Suppress it: the page has just reached the limit, which its caller reports.
+    SuppressFirst,
+    // Suppress it: the page reached the limit before.
+    Suppress,
+  };
+
+  // Judges a dialog that the page asks for at `now` and counts it. Times must not go backwards.
+  Verdict Judge(RecentEvents::Clock::time_point now);
+
+  // The browser shows another page: its dialogs start from none.
+  void PageChanged();
+
+ private:
+  RecentEvents shown{SCRIPT_DIALOG_RUN_WINDOW};
+  bool suppressing = false;
+};
