@@ -112,8 +112,11 @@ std::optional<double> DistinctResidentMiB(const std::vector<pid_t>& processes) {
         continue;
       }
       // Only mappings with resident pages are read: WebKit reserves many GiB it never touches.
-      if (line.rfind("Rss:", 0) != 0 || std::atoll(line.c_str() + 4) == 0) continue;
-      for (std::uint64_t page = start / pageSize; page < end / pageSize;) {
+      if (line.rfind("Rss:", 0) != 0) continue;
+      // Reading stops once the mapping's resident pages are all found.
+      std::uint64_t left =
+          static_cast<std::uint64_t>(std::atoll(line.c_str() + 4)) * 1024 / pageSize;
+      for (std::uint64_t page = start / pageSize; left > 0 && page < end / pageSize;) {
         const std::uint64_t count = std::min<std::uint64_t>(end / pageSize - page, 65536);
         entries.resize(count);
         const ssize_t read = pread(pagemap, entries.data(), count * sizeof(std::uint64_t),
@@ -123,6 +126,7 @@ std::optional<double> DistinctResidentMiB(const std::vector<pid_t>& processes) {
           // Bit 63: present in memory; bits 0-54: the page frame number (0 unless root).
           if ((entries[i] >> 63) == 0) continue;
           anyPresent = true;
+          if (left > 0) --left;
           const std::uint64_t frame = entries[i] & ((1ull << 55) - 1);
           if (frame != 0) frames.insert(frame);
         }

@@ -102,29 +102,47 @@ TEST(ProcessTreeTest, SumsTheTreeBelowTheRootAndNothingElse) {
   EXPECT_DOUBLE_EQ(TotalPssMiB({999}, proc.path()), 0.0);
 }
 
+// The sanitizers' shadow memory spreads resident pages over terabytes of address space, which
+// takes a minute of /proc/<pid>/pagemap to read.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 TEST(ProcessTreeTest, CountsAPageMappedTwiceOnce) {
   if (geteuid() != 0) GTEST_SKIP() << "page frame numbers need root";
+  if (SANITIZED) GTEST_SKIP() << "too slow under a sanitizer";
   const std::optional<double> before = DistinctResidentMiB({getpid()});
   ASSERT_TRUE(before.has_value());
   EXPECT_GT(*before, 0.0);
   EXPECT_LE(*before, static_cast<double>(ResidentKiB(getpid())) / 1024.0 + 0.5);
-  // 8 MiB touched, then mapped a second time: the pages count once, and the process's own
-  // twice-listed tree too.
-  const std::size_t size = 8 << 20;
+  // 32 MiB of a file touched through one mapping, then mapped and read a second time.
+  const std::size_t size = 32 << 20;
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(size)), 0);
   auto* first =
       static_cast<char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fileno(file), 0));
-  auto* second = static_cast<char*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fileno(file), 0));
   ASSERT_NE(first, MAP_FAILED);
-  ASSERT_NE(second, MAP_FAILED);
   for (std::size_t at = 0; at < size; at += 4096) first[at] = 1;
+  const std::optional<double> once = DistinctResidentMiB({getpid()});
+  auto* second = static_cast<char*>(mmap(nullptr, size, PROT_READ, MAP_SHARED, fileno(file), 0));
+  ASSERT_NE(second, MAP_FAILED);
   volatile char sum = 0;
   for (std::size_t at = 0; at < size; at += 4096) sum = static_cast<char>(sum + second[at]);
-  const std::optional<double> after = DistinctResidentMiB({getpid(), getpid()});
-  ASSERT_TRUE(after.has_value());
-  EXPECT_NEAR(*after - *before, 8.0, 1.0);
+  // The second mapping, and the same process listed twice, add nothing but the reader's own
+  // few allocations; counted twice they would add 32 MiB or more.
+  const std::optional<double> twice = DistinctResidentMiB({getpid(), getpid()});
+  ASSERT_TRUE(once.has_value() && twice.has_value());
+  EXPECT_GE(*once - *before, 31.0);
+  EXPECT_LT(*twice - *once, 8.0);
   munmap(first, size);
   munmap(second, size);
   std::fclose(file);
