@@ -278,4 +278,29 @@ TEST(ArtworkGenerator, FailsWhenItCannotWrite) {
   EXPECT_EQ(RunGenerator("/nonexistent-folder-for-artwork", true), 1);
 }
 
+// The nine skin images at twice the density for a display scale of 2: twice the pixels in each
+// direction, and the same shapes (each 1x pixel's alpha is that of its four 2x pixels, give or
+// take the finer edges).
+TEST(Artwork, DoubleDensitySkinImagesHaveTheSameLayoutAtTwiceTheSize) {
+  for (const char* name :
+       {"bg", "close", "mini", "btcharge", "btweb", "btbbs", "btservice", "btnormal", "btpress"}) {
+    SCOPED_TRACE(name);
+    const Picture single = LoadArtwork(std::string(name) + ".png");
+    const Picture twice = LoadArtwork(std::string(name) + "@2x.png");
+    ASSERT_GT(single.width, 0);
+    ASSERT_EQ(twice.width, 2 * single.width);
+    ASSERT_EQ(twice.height, 2 * single.height);
+    long difference = 0;
+    for (int y = 0; y < single.height; ++y) {
+      for (int x = 0; x < single.width; ++x) {
+        const int mean = (twice.Alpha(2 * x, 2 * y) + twice.Alpha(2 * x + 1, 2 * y) +
+                          twice.Alpha(2 * x, 2 * y + 1) + twice.Alpha(2 * x + 1, 2 * y + 1)) /
+                         4;
+        difference += std::abs(mean - single.Alpha(x, y));
+      }
+    }
+    EXPECT_LT(static_cast<double>(difference) / (single.width * single.height), 3.0);
+  }
+}
+
 }  // namespace

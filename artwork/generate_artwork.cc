@@ -102,8 +102,16 @@ constexpr Rgb EMBER = Hex(0xffa04a);
 constexpr Rgb CRIMSON = Hex(0x6a1a16);
 constexpr Rgb CRIMSON_DARK = Hex(0x2a0908);
 
+// The scale every image is drawn at: 1, or 2 for the "@2x" images of high-density screens. A
+// surface is `scale` device pixels per logical pixel, and the drawing code works in logical
+// pixels throughout, so both come out with the same layout.
+int g_drawScale = 1;
+
 SurfacePtr MakeSurface(int width, int height) {
-  return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * g_drawScale, height * g_drawScale));
+  cairo_surface_set_device_scale(surface.get(), g_drawScale, g_drawScale);
+  return surface;
 }
 
 ContextPtr MakeContext(cairo_surface_t* surface) {
@@ -190,6 +198,8 @@ void BlurSurface(cairo_surface_t* surface, int radius) {
   if (radius <= 0) {
     return;
   }
+  // The radius is in logical pixels; the pixels blurred are the device's.
+  radius *= g_drawScale;
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
@@ -1586,6 +1596,33 @@ bool WriteIconSet(const std::string& folder) {
   return WriteIconSvg(folder, "icon.svg") && written;
 }
 
+// The nine skin images again at twice the density, as "<name>@2x.png": the same layout in
+// logical pixels, twice the pixels in each direction, for a display scale of 2. The launcher
+// falls back to the 1x image wherever an @2x one is missing.
+bool WriteDoubleDensitySkin(const std::string& folder) {
+  g_drawScale = 2;
+  struct Output {
+    const char* name;
+    SurfacePtr image;
+  };
+  std::vector<Output> outputs;
+  outputs.push_back({"bg@2x.png", DrawBackground()});
+  outputs.push_back({"close@2x.png", DrawCloseGlyph()});
+  outputs.push_back({"mini@2x.png", DrawMinimiseGlyph()});
+  outputs.push_back({"btnormal@2x.png", DrawPlate(false)});
+  outputs.push_back({"btpress@2x.png", DrawPlate(true)});
+  outputs.push_back({"btweb@2x.png", DrawLabel("官网", 80)});
+  outputs.push_back({"btcharge@2x.png", DrawLabel("充值", 70)});
+  outputs.push_back({"btservice@2x.png", DrawLabel("客服", 80)});
+  outputs.push_back({"btbbs@2x.png", DrawLabel("论坛", 70)});
+  g_drawScale = 1;
+  bool written = true;
+  for (const Output& output : outputs) {
+    written = WritePng(output.image.get(), folder, output.name) && written;
+  }
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1617,5 +1654,6 @@ int main(int argc, char** argv) {
     written = WritePng(output.image.get(), folder, output.name) && written;
   }
   written = WriteIconSet(folder) && written;
+  written = WriteDoubleDensitySkin(folder) && written;
   return written ? 0 : 1;
 }

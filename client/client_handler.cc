@@ -71,9 +71,16 @@ bool ClientHandler::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int 
 }
 
 bool ClientHandler::GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefString&,
-                                       const CefString& fileName, std::int64_t,
+                                       const CefString& fileName, std::int64_t contentLength,
                                        CefRefPtr<CefDownloadHandler>& handler) {
-  handler = MakeDownloadHandler(this, fileName);
+  handler = MakeDownloadHandler(this, fileName,
+                                contentLength > 0 ? static_cast<std::uint64_t>(contentLength) : 0);
+  platform::Window window;
+  {
+    CefScopedLock lock(stateLock);
+    window = hostWindow;
+  }
+  platform::PostMessage(window, platform::WM_COMMAND, CMD_DOWNLOAD_STARTED, 0);
   if (browser->IsPopup() && !browser->HasDocument()) browser->CloseBrowser();
   return true;
 }

@@ -77,7 +77,8 @@ class ClientHandler : public CefClient,
                    const CefString& failedUrl, CefString& errorText) override;
 
   // CefRequestHandler. Hands the download to a new download handler that writes it into the
-  // Documents folder and reports its outcome to this handler. A popup that was opened only for
+  // Documents folder and reports its outcome to this handler, and posts CMD_DOWNLOAD_STARTED to
+  // the host window, which then shows the download's progress. A popup that was opened only for
   // the download (no document) is closed; the download still goes on. Always true.
   bool GetDownloadHandler(CefRefPtr<CefBrowser> browser, const CefString& mimeType,
                           const CefString& fileName, std::int64_t contentLength,

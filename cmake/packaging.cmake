@@ -4,7 +4,9 @@
 # The nine skin images, which the launcher reads from its working folder.
 set(VELK_SKIN_FILES)
 foreach(name IN ITEMS bg close mini btcharge btweb btbbs btservice btnormal btpress)
-  list(APPEND VELK_SKIN_FILES ${CMAKE_SOURCE_DIR}/artwork/${name}.png)
+  # Each with its double-density form for screens of display scale 2.
+  list(APPEND VELK_SKIN_FILES ${CMAKE_SOURCE_DIR}/artwork/${name}.png
+       ${CMAKE_SOURCE_DIR}/artwork/${name}@2x.png)
 endforeach()
 # The icon at every size of the icon theme's fixed-size folders, and scalable.
 set(VELK_ICON_SIZES 16 24 32 48 64 128 256)

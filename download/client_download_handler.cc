@@ -1,28 +1,24 @@
 #include "download/client_download_handler.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
-#include "download/exclusive_file.h"
-#include "download/target_path.h"
 #include "engine/cef_runnable_function.h"
 #include "engine/cef_runnable_method.h"
 #include "engine/cef_scoped_lock.h"
 #include "engine/engine.h"
-#include "platform/platform.h"
 
 ClientDownloadHandler::ClientDownloadHandler(CefRefPtr<DownloadListener> listener,
-                                             const CefString& suggestedName)
-    : listener(std::move(listener)), targetName(suggestedName) {}
+                                             const CefString& suggestedName,
+                                             std::uint64_t expectedLength)
+    : file(std::make_shared<DownloadFile>(std::move(listener), suggestedName.ToString(),
+                                          expectedLength)) {}
 
 ClientDownloadHandler::~ClientDownloadHandler() {
   pendingBuffers.clear();
-  if (outputFile == nullptr) return;
-  // Even the last close runs on the file thread, after every write posted before it.
-  CefPostTask(TID_FILE, new CefRunnableFunction(&CloseLeftoverFile, outputFile));
-  listener->DownloadFailed(targetName);
+  // Even the last step runs on the file thread, after every write posted before it; a download
+  // that finished, never had a file or was abandoned already is left as it is there.
+  CefPostTask(TID_FILE, new CefRunnableFunction(&AbandonDownloadFile, file));
 }
 
 bool ClientDownloadHandler::ReceivedData(const void* data, int dataSize) {
@@ -33,6 +29,7 @@ bool ClientDownloadHandler::ReceivedData(const void* data, int dataSize) {
     CefScopedLock lock(queueLock);
     pendingBuffers.push_back(std::move(buffer));
   }
+  file->CountReceived(static_cast<std::size_t>(dataSize));
   CefPostTask(TID_FILE, new CefRunnableMethod(this, &ClientDownloadHandler::FlushPendingData));
   return true;
 }
@@ -42,21 +39,7 @@ void ClientDownloadHandler::Complete() {
 }
 
 void ClientDownloadHandler::CreateTargetFile() {
-  if (outputFile != nullptr) return;
-  const std::string folder = platform::GetDocumentsFolder();
-  if (folder.empty()) return;
-  // targetName changes only on this thread, so reading it needs no lock.
-  const std::string suggestedName = targetName.ToString();
-  std::FILE* created = nullptr;
-  const std::string path = ChooseTargetPath(
-      folder, suggestedName,
-      [&created](const std::string& candidate) { return CreateExclusiveFile(candidate, created); });
-  if (path.empty()) return;
-  {
-    CefScopedLock lock(queueLock);
-    targetName = CefString(path);
-  }
-  outputFile = created;
+  file->Open();
 }
 
 void ClientDownloadHandler::FlushPendingData() {
@@ -66,33 +49,17 @@ void ClientDownloadHandler::FlushPendingData() {
     taken.swap(pendingBuffers);
   }
   for (std::vector<char>& buffer : taken) {
-    if (outputFile != nullptr && !writeFailed &&
-        std::fwrite(buffer.data(), buffer.size(), 1, outputFile) != 1) {
-      std::fprintf(stderr, "velk-launcher: writing the download file %s failed: %s\n",
-                   targetName.ToString().c_str(), std::strerror(errno));
-      writeFailed = true;
-    }
+    file->Write(buffer.data(), buffer.size());
     // Each chunk is freed as soon as it is done with, so a long batch does not hold them all.
     std::vector<char>().swap(buffer);
   }
 }
 
 void ClientDownloadHandler::FinishDownload() {
-  if (outputFile == nullptr) return;
   FlushPendingData();
-  if (std::fclose(std::exchange(outputFile, nullptr)) != 0 && !writeFailed) {
-    std::fprintf(stderr, "velk-launcher: closing the download file %s failed: %s\n",
-                 targetName.ToString().c_str(), std::strerror(errno));
-    writeFailed = true;
-  }
-  // A file that could not be written whole is reported as failed, never as a finished download.
-  if (writeFailed) {
-    listener->DownloadFailed(targetName);
-  } else {
-    listener->DownloadSucceeded(targetName);
-  }
+  file->Finish();
 }
 
-void CloseLeftoverFile(std::FILE* file) {
-  std::fclose(file);
+void AbandonDownloadFile(std::shared_ptr<DownloadFile> file) {
+  file->Abandon();
 }

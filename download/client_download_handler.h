@@ -2,20 +2,21 @@
 
 // Writes one download into a new file in the user's Documents folder. The engine hands the
 // bytes over chunk by chunk on its own threads; the handler only copies each chunk into a
-// queue there, and every file operation (choosing and creating the file, writing the queued
-// chunks, closing) runs as a task on the engine's file thread, in posting order. The outcome
-// goes to a DownloadListener with the file's full path: success once the file is complete and
-// closed, failure when the handler is released with the file still open, or when the file could
-// not be written whole.
+// queue there, and every file operation (choosing and reserving the name, writing the queued
+// chunks into the companion file, giving the finished file its name, closing) runs as a task on
+// the engine's file thread, in posting order (download_file.h). The outcome goes to a
+// DownloadListener with the file's full path: success once the file is complete under its final
+// name, failure when the handler is released before that, when the file could not be written
+// whole, or when the launcher ends the download because it closes.
 //
-// queueLock guards the queue and the replacement of targetName, and is held only to append one
-// chunk, to take the whole queue, or to replace the name: never during file work or a listener
-// call. outputFile and writeFailed belong to the file thread; the destructor reads them only
-// after every task that held a reference has run.
+// queueLock guards the queue and is held only to append one chunk or to take the whole queue:
+// never during file work or a listener call.
 
-#include <cstdio>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "download/download_file.h"
 #include "download/download_listener.h"
 #include "engine/cef_critical_section.h"
 #include "engine/cef_download_handler.h"
@@ -26,9 +27,11 @@
 class ClientDownloadHandler final : public CefDownloadHandler, public CefRefCounted {
  public:
   // A handler with no file yet and an empty queue that reports to `listener`, which must not be
-  // null, and keeps a copy of `suggestedName`. MakeDownloadHandler creates it and posts
-  // CreateTargetFile before anything else can reach it.
-  ClientDownloadHandler(CefRefPtr<DownloadListener> listener, const CefString& suggestedName);
+  // null, for a download of `suggestedName` whose server announced `expectedLength` bytes (0 for
+  // no announcement). MakeDownloadHandler creates it and posts CreateTargetFile before anything
+  // else can reach it.
+  ClientDownloadHandler(CefRefPtr<DownloadListener> listener, const CefString& suggestedName,
+                        std::uint64_t expectedLength);
 
   // CefDownloadHandler, on the engine's threads.
   // Queues a copy of the chunk and posts a flush to the file thread. A chunk of no bytes (or a
@@ -38,35 +41,30 @@ class ClientDownloadHandler final : public CefDownloadHandler, public CefRefCoun
   void Complete() override;
 
   // The file-thread tasks; they must run only on the file thread, one at a time.
-  // Creates the target file in the Documents folder under the first free name and stores the
-  // file's full path as targetName. Without a Documents folder, or when the name is refused,
-  // there is no file: chunks are then dropped unwritten and nothing is ever reported. Does
-  // nothing when a file is already open.
+  // Reserves the final name and creates the companion file (DownloadFile::Open).
   void CreateTargetFile();
-  // Takes the whole queue at once and writes its chunks in arrival order while the file is open
-  // and no write has failed; every chunk is freed, written or not.
+  // Takes the whole queue at once and writes its chunks in arrival order; every chunk is freed,
+  // written or not.
   void FlushPendingData();
-  // With the file open: flushes the queue, closes the file and reports success, or failure when
-  // a write or the close failed. Without an open file (never created, or already finished) it
-  // does nothing and reports nothing.
+  // Flushes the queue and finishes the file: renamed to its final name and reported as a
+  // success, or reported as a failure when it could not be written whole. Without an open file
+  // (never created, finished or abandoned already) it does nothing and reports nothing.
   void FinishDownload();
+
+  // The download's file state, shared with the list of running downloads.
+  const std::shared_ptr<DownloadFile>& File() const { return file; }
 
  private:
   // Discards what is still queued. If the file is still open, the download ended without
-  // completing: the close is posted to the file thread and failure is reported with the path.
+  // completing: the file thread closes it, removes the reservation and reports the failure.
   ~ClientDownloadHandler() override;
 
-  CefRefPtr<DownloadListener> listener;
-  // The suggested name until CreateTargetFile replaces it with the file's full path.
-  CefString targetName;
-  std::FILE* outputFile = nullptr;
+  const std::shared_ptr<DownloadFile> file;
   // Chunks received and not yet written, oldest first; each holds at least one byte.
   std::vector<std::vector<char>> pendingBuffers;
-  // Set once a write or the close fails; later chunks are not written, so the file never has a
-  // hole in it, and the outcome is failure.
-  bool writeFailed = false;
   CefCriticalSection queueLock;
 };
 
-// Closes a file that its handler left open; posted to the file thread by the destructor.
-void CloseLeftoverFile(std::FILE* file);
+// Ends a download whose handler let go before it finished; posted to the file thread by the
+// handler's destructor.
+void AbandonDownloadFile(std::shared_ptr<DownloadFile> file);

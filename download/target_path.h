@@ -22,7 +22,15 @@ enum class CandidateResult {
 
 // The longest final component, in bytes, that the usual file systems take (ext4, XFS, Btrfs and
 // tmpfs stop at 255 bytes).
-constexpr std::size_t MAX_NAME_BYTES = 255;
+constexpr std::size_t FILE_SYSTEM_NAME_BYTES = 255;
+
+// The suffix of the companion file that receives a download's bytes beside its final name
+// (exclusive_file.h).
+constexpr const char* PART_SUFFIX = ".part";
+
+// The longest final component the rule gives a download: the companion's name, the final name
+// with PART_SUFFIX, must fit the file system too.
+constexpr std::size_t MAX_NAME_BYTES = FILE_SYSTEM_NAME_BYTES - 5;
 
 // Tries to create a new file at the full path it is given.
 using CandidateCreator = std::function<CandidateResult(const std::string& path)>;

@@ -7,11 +7,13 @@
 #include "engine/engine_command_line.h"
 #include "engine/engine_settings.h"
 #include "host/commands.h"
+#include "host/download_notices.h"
 #include "host/endpoints.h"
 #include "host/engine_cache_folder.h"
 #include "host/game_handoff.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
+#include "platform/timer.h"
 
 using namespace platform;
 
@@ -67,12 +69,12 @@ void CreateBrowser(Window window) {
 
 void CreateBrowserHost(Window mainWindow) {
   if (!RegisterHostWindowClass()) return;
-  const Point origin = CentreOnPrimaryScreen(g_skinWidth, g_skinHeight);
-  g_hostWindow = CreateTopLevelWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, WS_POPUP | WS_SYSMENU,
-                                      origin.x, origin.y, g_skinWidth, g_skinHeight, mainWindow);
+  // Its window coordinates are the main window's, which are skin coordinates: the browser's place
+  // in it is its place on the skin.
+  g_hostWindow = CreateChildWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, HOST_WINDOW_STYLE, 0, 0,
+                                   g_skinWidth, g_skinHeight, mainWindow);
   if (g_hostWindow == NO_WINDOW) return;
-  SetWindowExStyle(g_hostWindow,
-                   GetWindowExStyle(g_hostWindow) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+  SetWindowExStyle(g_hostWindow, GetWindowExStyle(g_hostWindow) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   SetLayeredColorKey(g_hostWindow, HOST_COLOR_KEY);
 }
 
@@ -81,7 +83,8 @@ void StartBrowser() {
   if (g_hostWindow == NO_WINDOW || g_appHandler != nullptr) return;
   StartEngine();
   // The browser's window is in place before the host window is shown, so the host window shows
-  // with it, and it gets the keyboard focus as the host window's first focusable child.
+  // with it, and it gets the main window's keyboard focus as the host window's first focusable
+  // child.
   CreateBrowser(g_hostWindow);
   ShowWindow(g_hostWindow, ShowCommand::Show);
   UpdateWindow(g_hostWindow);
@@ -90,6 +93,7 @@ void StartBrowser() {
 LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
+      EndDownloadNotices(window);
       PostQuitMessage(0);
       return 0;
     case WM_SETFOCUS:
@@ -105,6 +109,9 @@ LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
         }
       }
       return 0;
+    case WM_TIMER:
+      if (wParam == DOWNLOAD_PROGRESS_TIMER) RefreshDownloads(window);
+      return 0;
     case WM_COMMAND:
       switch (LowWord(wParam)) {
         case CMD_EXIT:
@@ -113,7 +120,22 @@ LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
         case CMD_LAUNCH_GAME:
           LaunchGameClient(reinterpret_cast<char*>(lParam));
           return 0;
+        case CMD_DOWNLOAD_STARTED:
+          ShowDownloadStarted(window);
+          return 0;
+        case CMD_DOWNLOAD_DONE:
+        case CMD_DOWNLOAD_FAILED:
+          // The notices keep their default processing; the player's notice comes on top.
+          ShowEndedDownloads(window);
+          return DefWindowProc(window, message, wParam, lParam);
+        case CMD_DOWNLOAD_NOTICE_UNDELIVERED:
+          ShowUndeliveredNotice(window, lParam);
+          return 0;
         default:
+          if (IsDownloadNoticeCommand(LowWord(wParam))) {
+            HandleDownloadNoticeCommand(window, LowWord(wParam));
+            return 0;
+          }
           return DefWindowProc(window, message, wParam, lParam);
       }
     default:

@@ -1,9 +1,12 @@
 #pragma once
 
-// The browser host window "ZiVoz": a borderless top-level window owned by the main window, as
-// large as the skin and lying exactly over it, whose key-coloured background is transparent and
-// click-through, so that only the embedded browser at BROWSER_AREA shows. The browser engine
-// starts, and the browser on the login page is asked for, only once the skin is on screen.
+// The browser host window "ZiVoz": a child window of the main window (a platform mapping of the
+// design's owned top-level, see the README), as large as the skin and lying exactly on it at its
+// top-left corner, whose key-coloured background is never painted and lets clicks through to the
+// main window, so that only the embedded browser at BROWSER_AREA shows. Being inside the main
+// window, it moves, hides and goes away with it, and the desktop never sees it as a window of its
+// own. The browser engine starts, and the browser on the login page is asked for, only once the
+// skin is on screen.
 
 #include "client/client_handler.h"
 #include "platform/platform.h"
@@ -20,6 +23,10 @@ struct BrowserArea {
 };
 constexpr BrowserArea BROWSER_AREA = {403, 210, 580, 350};
 
+// Style of the host window: a child window (in place of the design's WS_POPUP), with a system
+// menu, no caption and no frame.
+constexpr std::uint32_t HOST_WINDOW_STYLE = platform::WS_CHILD | platform::WS_SYSMENU;
+
 // Style of the browser's child window: child, visible, clipping siblings and children, tab stop.
 constexpr std::uint32_t BROWSER_WINDOW_STYLE = 0x56010000u;
 
@@ -30,9 +37,9 @@ extern platform::Window g_hostWindow;
 extern CefRefPtr<ClientHandler> g_appHandler;
 
 // Runs on the main window's creation message, with that window as the owner (g_mainWindow is
-// not set yet). Registers the host window class, then creates the host window centred like the
-// main window, hidden until the browser is in it. If the class cannot be registered, nothing
-// else happens.
+// not set yet). Registers the host window class, then creates the host window as a child of the
+// main window at its top-left corner, with the skin's size, hidden until the browser is in it. If
+// the class cannot be registered, nothing else happens.
 void CreateBrowserHost(platform::Window mainWindow);
 
 // Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
@@ -45,6 +52,8 @@ void StartBrowser();
 
 // The host window's procedure: focus is forwarded to the browser's window by a posted message;
 // a close request only warns the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts
-// the game client; destruction posts the quit message.
+// the game client; the download commands and the progress timer show the downloads
+// (download_notices.h), CMD_DOWNLOAD_DONE and CMD_DOWNLOAD_FAILED keeping their default
+// processing as well; destruction posts the quit message.
 platform::LRESULT HostWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

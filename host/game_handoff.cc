@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "download/running_downloads.h"
 #include "host/browser_host.h"
 #include "launcher/exit_codes.h"
 #include "launcher/failure_messages.h"
@@ -25,6 +26,9 @@ void LaunchGameClient(char* buffer) {
   // failure code. Its quit message comes first, so the closing messages after it, which would
   // post the quit message of a normal close, are never delivered.
   const bool started = platform::StartProgram({program, argument});
+  // The launcher goes either way, without asking: downloads still running end as failed, so
+  // none leaves a file under its final name, and the close below finds none to ask about.
+  AbandonRunningDownloads();
   if (!started) {
     ShowGameNotStartedMessage(g_mainWindow, program);
     platform::PostQuitMessage(EXIT_GAME_NOT_STARTED);

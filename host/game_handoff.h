@@ -7,10 +7,11 @@ constexpr const char* GAME_CLIENT_PATH = "/game/cefsimple";
 
 // Handles CMD_LAUNCH_GAME: starts the game client beside the executable with the buffer's text
 // ("--url=" and the address) as its one argument, without a shell, in the launcher's working
-// folder; then posts, in order, a close to the host window (which only warns the browser), a
-// minimise and a close to the main window, which ends the launcher with exit code 0. When the
-// game client cannot be started, a modal message over the main window names its path, and once
-// it is dismissed the quit message with EXIT_GAME_NOT_STARTED is posted ahead of the closing
-// messages. An empty buffer starts nothing and closes nothing. Takes ownership of the buffer and
-// frees it.
+// folder; ends every running download as failed (AbandonRunningDownloads), so closing does not
+// ask about them; then posts, in order, a close to the host window (which only warns the
+// browser), a minimise and a close to the main window, which ends the launcher with exit code 0.
+// When the game client cannot be started, a modal message over the main window names its path,
+// and once it is dismissed the quit message with EXIT_GAME_NOT_STARTED is posted ahead of the
+// closing messages. An empty buffer starts nothing and closes nothing. Takes ownership of the
+// buffer and frees it.
 void LaunchGameClient(char* buffer);

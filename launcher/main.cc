@@ -1,13 +1,16 @@
-// The launcher's entry point: connect to the desktop, start loading the engine, load the skin and
-// the strings, create the main window and run the message loop until the quit message arrives.
+// The launcher's entry point: connect to the desktop, make sure it is the player's only launcher
+// of this deployment, start loading the engine, load the skin and the strings, create the main
+// window and run the message loop until the quit message arrives.
 
 #include <filesystem>
 #include <system_error>
 
+#include "download/running_downloads.h"
 #include "engine/engine.h"
 #include "host/endpoints.h"
 #include "launcher/exit_codes.h"
 #include "launcher/failure_messages.h"
+#include "launcher/instance_identity.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "launcher/resources.h"
@@ -16,6 +19,12 @@
 int main() {
   // Without a display nothing can be shown; the reason is on standard error.
   if (!platform::InitializePlatform()) return EXIT_NO_DISPLAY;
+  // A second start by the same player of the same deployment brings the running launcher to the
+  // front and ends here, before it loads or shows anything.
+  if (!platform::ClaimOnlyInstance(
+          MakeInstanceIdentity(platform::GetUserId(), platform::GetExecutableDirectory()))) {
+    return 0;
+  }
   // The engine module loads on a thread of its own while the skin is made and drawn; the engine
   // starts once both are done. The platform has already made the dynamic-loader calls that the
   // first window would make, so the skin never waits for the module's loading.
@@ -35,11 +44,16 @@ int main() {
   }
   RegisterMainWindowClass();
   if (!CreateMainWindow(platform::ShowCommand::ShowNormal)) return 0;
+  platform::SetInstanceWindow(g_mainWindow);
 
   // Every key message is offered to the accelerators, addressed to the window that got the key:
   // their CMD_ABOUT reaches whichever window that is, and only the main window acts on it.
   const platform::AcceleratorTable& accelerators = LoadResourceAccelerators(IDC_VELK);
-  return platform::RunMessageLoop([&accelerators](const platform::Message& message) {
+  const int exitCode = platform::RunMessageLoop([&accelerators](const platform::Message& message) {
     return platform::TranslateAccelerator(message.window, accelerators, message);
   });
+  // Whatever ended the loop, downloads still running end as failed: the file thread removes
+  // their reservations before the process exits, so no final name is left holding a part.
+  AbandonRunningDownloads();
+  return exitCode;
 }

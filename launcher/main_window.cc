@@ -3,10 +3,12 @@
 #include "host/browser_host.h"
 #include "host/commands.h"
 #include "launcher/about_dialog.h"
+#include "launcher/close_confirmation.h"
 #include "launcher/launcher_globals.h"
 #include "launcher/resources.h"
 #include "launcher/skin.h"
 #include "launcher/skin_input.h"
+#include "launcher/skin_keyboard.h"
 
 using namespace platform;
 
@@ -34,6 +36,7 @@ bool CreateMainWindow(ShowCommand show) {
   // taskbar entry, caption text and icons, because it is not a tool window.
   SetWindowStyle(window, GetWindowExStyle(window) ^ 0x80);
   g_mainWindow = window;
+  ExposeSkinButtons();
 
   ShowWindow(window, show);
   UpdateWindow(window);
@@ -48,6 +51,11 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
       return 0;
     case WM_SKIN_SHOWN:
       StartBrowser();
+      return 0;
+    case WM_CLOSE:
+      // The close button, the window manager and Alt+F4 all arrive here; with downloads running
+      // the player is asked first. The game hand-off has ended its downloads already.
+      if (ConfirmCloseWhileDownloading(window)) DestroyWindow(window);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -70,6 +78,7 @@ LRESULT MainWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
           DestroyWindow(window);
           return 0;
         default:
+          if (OnSkinButtonCommand(wParam)) return 0;
           return DefWindowProc(window, message, wParam, lParam);
       }
     default:

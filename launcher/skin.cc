@@ -1,8 +1,11 @@
 #include "launcher/skin.h"
 
 #include <cstdio>
+#include <string>
 
+#include "launcher/focus_ring.h"
 #include "launcher/launcher_globals.h"
+#include "launcher/skin_buttons.h"
 #include "platform/platform.h"
 
 const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
@@ -11,8 +14,16 @@ const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
 };
 
 platform::Image g_skinImages[SKIN_IMAGE_COUNT];
+platform::Image g_skinImagesDense[SKIN_IMAGE_COUNT];
+
+std::string DenseImageFile(const char* file) {
+  const std::string name = file;
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
+}
 
 void LoadSkinImages() {
+  const bool dense = platform::GetDisplayScale() >= 2;
   for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
     platform::ImageFault fault = platform::ImageFault::NoFault;
     g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image], &fault);
@@ -26,14 +37,29 @@ void LoadSkinImages() {
                    image == SKIN_BACKGROUND ? "the launcher cannot show its window"
                                             : "it is left out of the skin");
     }
+    g_skinImagesDense[image] = platform::Image{};
+    if (!dense) continue;
+    // A damaged or missing dense image falls back to the 1x one without a word: it is optional.
+    platform::Image twice = platform::LoadImageFile(DenseImageFile(SKIN_IMAGE_FILES[image]));
+    // Only an image of exactly twice the size keeps the layout.
+    if (twice.width == 2 * g_skinImages[image].width &&
+        twice.height == 2 * g_skinImages[image].height && twice.width > 0) {
+      g_skinImagesDense[image] = std::move(twice);
+    }
   }
   g_skinWidth = g_skinImages[SKIN_BACKGROUND].width;
   g_skinHeight = g_skinImages[SKIN_BACKGROUND].height;
 }
 
 void ComposeSkin(platform::Surface& surface) {
-  auto draw = [&surface](SkinImage image, SkinPoint at) {
-    platform::DrawImage(surface, g_skinImages[image], at.x, at.y);
+  const int scale = surface.scale > 0 ? surface.scale : 1;
+  auto draw = [&surface, scale](SkinImage image, SkinPoint at) {
+    if (scale % 2 == 0 && g_skinImagesDense[image].width > 0) {
+      platform::DrawImageScaled(surface, g_skinImagesDense[image], at.x * scale, at.y * scale,
+                                scale / 2);
+    } else {
+      platform::DrawImageScaled(surface, g_skinImages[image], at.x * scale, at.y * scale, scale);
+    }
   };
   draw(SKIN_BACKGROUND, {0, 0});
   draw(SKIN_CLOSE, WINDOW_BUTTON_POINTS[CLOSE_POINT]);
@@ -45,10 +71,15 @@ void ComposeSkin(platform::Surface& surface) {
   draw(SKIN_CHARGE, CHARGE_LABEL_POINT);
   draw(SKIN_SERVICE, SERVICE_LABEL_POINT);
   draw(SKIN_BBS, BBS_LABEL_POINT);
+  if (g_focusedSkinButton != NO_SKIN_BUTTON) {
+    DrawFocusRing(surface, SkinButtonRect(g_skinButtons[g_focusedSkinButton]));
+  }
 }
 
 void PaintSkin() {
-  platform::Surface surface(g_skinWidth, g_skinHeight);
+  const int scale = platform::GetDisplayScale();
+  platform::Surface surface(g_skinWidth * scale, g_skinHeight * scale);
+  surface.scale = scale;
   const platform::Rect rect = platform::GetWindowRect(g_mainWindow);
   ComposeSkin(surface);
   const std::uint32_t exStyle = platform::GetWindowExStyle(g_mainWindow);

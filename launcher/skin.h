@@ -26,6 +26,15 @@ extern const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT];
 // The decoded images. A missing or undecodable file leaves an empty 0 x 0 image.
 extern platform::Image g_skinImages[SKIN_IMAGE_COUNT];
 
+// The same images drawn at twice the density ("bg@2x.png" beside "bg.png", and so on), loaded
+// only on a screen whose display scale is 2 or more. One that is missing, undecodable or not
+// exactly twice its 1x image's size is left empty, and the 1x image is drawn enlarged instead.
+// Sizes, the skin's size and hit-testing always come from the 1x images, in skin coordinates.
+extern platform::Image g_skinImagesDense[SKIN_IMAGE_COUNT];
+
+// The file name of an image's double-density form: "bg.png" gives "bg@2x.png".
+std::string DenseImageFile(const char* file);
+
 struct SkinPoint {
   int x;
   int y;
@@ -57,11 +66,16 @@ constexpr SkinPoint BBS_LABEL_POINT = {875, 172};
 void LoadSkinImages();
 
 // Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the
-// web, charge, service and bbs labels. Each draw is an unscaled source-over copy, clipped at the
-// surface's edges, so later draws cover earlier ones.
+// web, charge, service and bbs labels, and last the focus ring around the button that has the
+// keyboard focus, if one has it. Each image is drawn by an unscaled source-over copy, clipped at
+// the surface's edges, so later draws cover earlier ones. On a surface of scale s (s device pixels
+// per skin pixel), every position is multiplied by s, and each image is its double-density form
+// enlarged s / 2 times where that exists and s is even, else its 1x form enlarged s times; the
+// ring is s times as wide.
 void ComposeSkin(platform::Surface& surface);
 
 // Paints the main window: composes the skin on a fresh, fully transparent surface of the skin's
-// size, makes the window layered if it is not yet, and pushes the surface at the window's screen
-// position. A failed push writes "failed" to standard output and changes nothing else.
+// size at the display's scale, makes the window layered if it is not yet, and pushes the surface
+// at the window's screen position. A failed push writes "failed" to standard output and changes
+// nothing else.
 void PaintSkin();

@@ -6,14 +6,22 @@
 // is.
 SkinButton g_skinButtons[SKIN_BUTTON_COUNT] = {
     {SKIN_MINIMIZE, WINDOW_BUTTON_POINTS[MINIMIZE_POINT].x, WINDOW_BUTTON_POINTS[MINIMIZE_POINT].y,
-     MinimizeLauncher, false, false},
+     MinimizeLauncher, false, "最小化", false},
     {SKIN_CLOSE, WINDOW_BUTTON_POINTS[CLOSE_POINT].x, WINDOW_BUTTON_POINTS[CLOSE_POINT].y,
-     CloseLauncher, false, false},
-    {SKIN_WEB, WEB_LABEL_POINT.x, WEB_LABEL_POINT.y, OpenHomePage, true, false},
-    {SKIN_CHARGE, CHARGE_LABEL_POINT.x, CHARGE_LABEL_POINT.y, OpenPaymentPage, true, false},
-    {SKIN_SERVICE, SERVICE_LABEL_POINT.x, SERVICE_LABEL_POINT.y, OpenHomePage, true, false},
-    {SKIN_BBS, BBS_LABEL_POINT.x, BBS_LABEL_POINT.y, OpenHomePage, true, false},
+     CloseLauncher, false, "关闭", false},
+    {SKIN_WEB, WEB_LABEL_POINT.x, WEB_LABEL_POINT.y, OpenHomePage, true, "官网", false},
+    {SKIN_CHARGE, CHARGE_LABEL_POINT.x, CHARGE_LABEL_POINT.y, OpenPaymentPage, true, "充值", false},
+    {SKIN_SERVICE, SERVICE_LABEL_POINT.x, SERVICE_LABEL_POINT.y, OpenHomePage, true, "客服", false},
+    {SKIN_BBS, BBS_LABEL_POINT.x, BBS_LABEL_POINT.y, OpenHomePage, true, "论坛", false},
 };
+
+int g_focusedSkinButton = NO_SKIN_BUTTON;
+
+platform::Rect SkinButtonRect(const SkinButton& button) {
+  const platform::Image& image = g_skinImages[button.image];
+  return platform::Rect{button.left, button.top, button.left + image.width,
+                        button.top + image.height};
+}
 
 SkinPoint SkinPointFromParam(platform::LPARAM lParam) {
   return SkinPoint{platform::PointXFromParam(lParam),

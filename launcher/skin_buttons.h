@@ -23,6 +23,8 @@ struct SkinButton {
   void (*action)();
   // Whether the hand cursor shows over it: true for the four link buttons.
   bool handCursor;
+  // What a player reads for it: the label painted on it, or what a window button does.
+  const char* name;
   // Pressed, and waiting for a release over it.
   bool armed;
 };
@@ -39,6 +41,15 @@ enum SkinButtonRow {
 };
 
 extern SkinButton g_skinButtons[SKIN_BUTTON_COUNT];
+
+// The row whose button has the keyboard focus, which shows a focus ring; NO_SKIN_BUTTON when
+// none has it.
+constexpr int NO_SKIN_BUTTON = -1;
+extern int g_focusedSkinButton;
+
+// The rectangle where the button's image is painted, in skin coordinates: its image's current
+// size at its corner. The hot area of the pointer is one pixel wider and taller (IsInSkinButton).
+platform::Rect SkinButtonRect(const SkinButton& button);
 
 // The skin point of a mouse message's position (lParam).
 SkinPoint SkinPointFromParam(platform::LPARAM lParam);

@@ -35,6 +35,9 @@ struct Surface {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // width * height, row by row
+  // Device pixels per logical pixel: a surface drawn for a display scale of 2 has twice the
+  // pixels of the logical size in each direction. width and height count device pixels.
+  int scale = 1;
 };
 
 // The largest width and height a PNG may declare. A decoded image takes four bytes a pixel,
@@ -69,5 +72,9 @@ Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault = nu
 // Draws an image unscaled with its top-left corner at (x, y), blended source-over onto what the
 // surface already holds, and clipped at the surface's edges. An empty image draws nothing.
 void DrawImage(Surface& surface, const Image& image, int x, int y);
+
+// The same with the image enlarged `factor` times (smoothly), its top-left corner at (x, y) of
+// the surface's pixels. A factor of 1 is DrawImage.
+void DrawImageScaled(Surface& surface, const Image& image, int x, int y, int factor);
 
 }  // namespace platform

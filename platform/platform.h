@@ -129,6 +129,23 @@ bool RegisterWindowClass(const WindowClass& windowClass);
 Window CreateTopLevelWindow(const std::string& className, const std::string& title,
                             std::uint32_t style, int x, int y, int width, int height, Window owner);
 
+// Creates a child window of a registered class inside a window (its parent: a top-level window
+// or another child window), at a position in the parent's window coordinates (from its top-left
+// corner, whatever menu band the parent's class keeps), hidden unless the style holds WS_VISIBLE.
+// The class's procedure receives WM_CREATE inside this call, as for a top-level window. A child
+// window lies inside its parent's top-level window on the desktop: it has no caption, frame,
+// taskbar entry or shadow of its own, it moves, hides and goes away with its parent, and the
+// desktop never sees it as a window of its own. Pointer input over its own pixels (outside its
+// children) reaches its top-level window. GetWindowRect gives its screen rectangle; MoveWindow
+// takes the parent's window coordinates. A child window shown in a top-level window whose
+// keyboard focus is nowhere yet takes that focus for its first focusable descendant.
+// Returns NO_WINDOW when the class or the parent is unknown or the size is negative.
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height, Window parent);
+
+// The window that a child window lies in, NO_WINDOW for a top-level window or an unknown handle.
+Window GetParent(Window window);
+
 // Destroys a window: its owned windows first, then the window itself; each receives WM_DESTROY
 // while its handle is still valid. Destroying an unknown handle does nothing.
 void DestroyWindow(Window window);
@@ -141,8 +158,10 @@ void SetWindowStyle(Window window, std::uint32_t style);
 std::uint32_t GetWindowExStyle(Window window);
 void SetWindowExStyle(Window window, std::uint32_t exStyle);
 
-// Makes every pixel of the key colour transparent and click-through. Realised as a shape that
-// keeps only the window's children, because the key colour is the background around them.
+// Makes every pixel of the key colour transparent and click-through. For a top-level window,
+// realised as a shape that keeps only the window's children, because the key colour is the
+// background around them. For a child window, its key-coloured background is never painted, so
+// its parent shows there, and clicks there reach its top-level window.
 void SetLayeredColorKey(Window window, Color key);
 
 // How a pushed surface is blended onto the screen: source-over with per-pixel alpha, scaled by
@@ -156,11 +175,14 @@ struct BlendFunction {
   std::uint8_t alphaFormat = AC_SRC_ALPHA;
 };
 
+// A top-level window that has WS_EX_LAYERED shows nothing at all, its child windows included,
+// until a surface has been pushed to it (or it has a colour key).
 // Pushes a premultiplied ARGB surface as the window's whole look, with the window's top-left
-// corner at a screen position. Pixels of alpha 0 are invisible and pass clicks to whatever lies
-// beneath. The window keeps the image and moves with it. Fails for an empty surface or an unknown
-// window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel alpha over;
-// the window then keeps what it showed before.
+// corner at a screen position. A surface of scale 2 is drawn at twice the density: the window's
+// size is the surface's divided by its scale. Pixels of alpha 0 are invisible and pass clicks to
+// whatever lies beneath. The window keeps the image and moves with it. Fails for an empty surface
+// or an unknown window, for a window without WS_EX_LAYERED, and for a blend other than per-pixel
+// alpha over; the window then keeps what it showed before.
 bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
                          const BlendFunction& blend);
 
@@ -178,6 +200,21 @@ void MoveWindow(Window window, int x, int y, int width, int height);
 // Replaces the cursor of the window's class. It shows from the next cursor update.
 void SetClassCursor(Window window, Cursor cursor);
 
+// Hands the moving of a top-level window to the desktop's window manager while the left button
+// stays held, as a drag that started at `pressedAt` (screen coordinates; the window moves by the
+// pointer's offset from there). Where a compositor forbids a client to move its own window (a
+// Wayland compositor's XWayland, say), only the window manager can move it. The window's capture
+// ends. When the button is released, wherever that is, the window receives WM_LBUTTONUP at the
+// pointer's client position, as it would have without the hand-over, and GetWindowRect tells
+// where the window manager put the window. Returns false, doing nothing, where no window manager
+// moves windows for their clients: the caller then moves the window itself.
+bool BeginWindowMoveDrag(Window window, Point pressedAt);
+
+// True while a move handed over with BeginWindowMoveDrag is the window manager's. A window
+// manager that does not take it (the window keeps seeing the pointer move with the button held)
+// leaves it with the window, which takes its capture back: false from then on.
+bool IsWindowMoveDragHanded(Window window);
+
 // Pointer capture: while a window holds it, every pointer event reaches that window.
 void SetCapture(Window window);
 void ReleaseCapture();
@@ -186,6 +223,11 @@ Window GetCapture();
 Point GetCursorPos();
 // Width and height of the primary screen in pixels.
 Point GetPrimaryScreenSize();
+
+// The display scale of the primary screen: how many device pixels make one pixel of a window's
+// coordinates (GDK_SCALE, say); 1 on an ordinary screen. Screen and window coordinates are
+// always in these logical pixels.
+int GetDisplayScale();
 
 // Sends a message to the window's procedure now, on the calling (main) thread.
 LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -281,12 +323,43 @@ constexpr std::uint16_t LowWord(WPARAM value) {
   return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
+// Painted buttons: parts of a window's own pushed look that act as push buttons for the keyboard
+// and for assistive technology (screen readers), as a window of its own would, while the pointer
+// keeps reaching the window itself exactly as before. A painted button draws nothing: the window
+// paints it, its focus ring included.
+struct PaintedButton {
+  // The command it gives, in the low word of its WM_COMMAND notifications.
+  std::uint16_t id = 0;
+  // What a player hears and reads for it.
+  std::string name;
+  // Where it is painted, in window coordinates (from the window's top-left corner).
+  Rect rect;
+};
+
+// Notifications of painted buttons, in the high word of WM_COMMAND with the button's id in the
+// low word and lParam 0.
+constexpr std::uint16_t BN_CLICKED = 0;
+constexpr std::uint16_t BN_SETFOCUS = 6;
+constexpr std::uint16_t BN_KILLFOCUS = 7;
+
+// Gives a top-level window its painted buttons, replacing any it had; an empty list removes them.
+// Tab and Shift+Tab move the keyboard focus through them and the window's focusable children in
+// reading order (top to bottom, then left to right), and an assistive technology sees each as a
+// push button with its name, its rectangle and one action, "click". Enter or Space on the focused
+// button, and that action, post BN_CLICKED to the window. BN_SETFOCUS is posted to the window
+// when a button gets the keyboard focus of the active window, BN_KILLFOCUS when it loses it. A
+// button never takes the focus on its own: only Tab, Shift+Tab or an assistive technology move
+// it there, and the pointer never does. Key messages go on reaching the window (its accelerators)
+// while a button has the focus.
+void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons);
+
 // A modal dialog, described in dialog units: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height, so the layout keeps its
 // proportions whatever the font's size on screen. A dialog is a captioned window of fixed size
 // whose client area is `width` x `height` units.
 struct DialogControl {
-  enum class Kind { StaticText, DefaultButton };
+  // A Button is a push button that is not the default one.
+  enum class Kind { StaticText, DefaultButton, Button };
   Kind kind = Kind::StaticText;
   // The command a button sends; texts have no identifier.
   std::uint16_t id = 0;
@@ -368,5 +441,20 @@ bool CreatePrivateFolder(const std::string& path);
 
 // The whole process command line as its argument vector, program included.
 std::vector<std::string> GetProcessArguments();
+
+// The number of the user the launcher runs as.
+std::uint32_t GetUserId();
+
+// One launcher per identity on the desktop session. Claims `identity` (dot-separated elements
+// of letters, digits, "_" and "-", none starting with a digit) on the session bus. Returns true
+// when this process now holds it, and also when no session bus can be reached: the launcher then
+// runs alone, with a line on standard error. Returns false when another process holds it: that
+// process has been asked to bring its instance window to the front, and this one should end
+// with exit code 0 without showing anything. Call once, before any window exists.
+bool ClaimOnlyInstance(const std::string& identity);
+
+// The window that a later start of the same identity brings to the front: shown and restored
+// when it was minimised, raised above the other windows and given the keyboard focus.
+void SetInstanceWindow(Window window);
 
 }  // namespace platform

@@ -79,6 +79,10 @@ fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${skin[@]}"; do
   install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"
+  # The skin images' double-density forms, for screens of display scale 2.
+  if [ -f "$source_dir/artwork/$name@2x.png" ]; then
+    install -m 644 "$source_dir/artwork/$name@2x.png" "$folder/$name@2x.png"
+  fi
 done
 # The same icon files and names as the package installs below /usr/share/icons, so the folder can
 # be copied into ~/.local/share/icons as it is.

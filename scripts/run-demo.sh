@@ -25,7 +25,7 @@ mkdir -p "$deploy/game"
 cp "$build/launcher/velk-launcher" "$build/launcher/velk-engine-webkit.so" "$deploy/"
 cp -r "$build/launcher/web-process" "$deploy/"
 cp "$build/demo/game/cefsimple" "$deploy/game/"
-cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}.png "$deploy/"
+cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}{,@2x}.png "$deploy/"
 
 server_out="$build/demo-server.out"
 "$build/demo/server/demo-server" --port 0 >"$server_out" &

@@ -2,15 +2,35 @@
 # Runs a command inside a private X server and a private session bus, with a hermetic
 # environment: temporary HOME and XDG folders and an in-memory settings backend, so a run never
 # reads or writes the user's own desktop state. Usage: xvfb-session.sh COMMAND [ARGS...]
+#
+# VELK_SCREEN sets Xvfb's screen (default 1280x800x24). VELK_DESKTOP names what runs on the X
+# server beside the command, a space-separated list, started in order before the command:
+#   openbox   the openbox window manager
+#   xfwm4     Xfce's window manager with its compositor on
+#   picom     the picom compositing manager, drawing shadows (-c)
+#   xcompmgr  xcompmgr, drawing shadows (-c)
+#   weston    instead of Xvfb: weston's headless backend with XWayland; the command runs as an
+#             X11 client of that XWayland (DISPLAY) beside the Wayland socket (WAYLAND_DISPLAY,
+#             kept unset for the command, so GTK picks X11 as the launcher does anyway)
+# A window manager is waited for until it has announced itself on the root window. Each session
+# has its own X display number, runtime folder and Wayland socket, so sessions run in parallel.
+#
+# With VELK_ACCESSIBILITY_BUS=1, the session also runs the accessibility bus (AT-SPI) and GTK
+# programs join it, as they do on a desktop with a screen reader; otherwise they stay off it.
 set -euo pipefail
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/velk-session.XXXXXX")
 xvfb_pid=""
+desktop_pids=()
 cleanup() {
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$root"
 }
 trap cleanup EXIT
+desktop=" ${VELK_DESKTOP:-} "
 
 mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime"
 chmod 700 "$root/runtime"
@@ -21,26 +41,67 @@ export XDG_CACHE_HOME="$root/cache"
 export XDG_STATE_HOME="$root/state"
 export XDG_RUNTIME_DIR="$root/runtime"
 export GSETTINGS_BACKEND=memory
-export NO_AT_BRIDGE=1
+if [ "${VELK_ACCESSIBILITY_BUS:-0}" = 1 ]; then
+  unset NO_AT_BRIDGE
+else
+  export NO_AT_BRIDGE=1
+fi
 unset WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${VELK_SCREEN:-1280x800x24}" -nolisten tcp -noreset \
-  3>"$root/display" 2>"$root/xvfb.log" &
-xvfb_pid=$!
-display=""
-for _ in $(seq 300); do
-  display=$(tr -d '[:space:]' <"$root/display" 2>/dev/null || true)
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$display" ]; then
-  echo "xvfb-session: Xvfb did not start:" >&2
-  cat "$root/xvfb.log" >&2
-  exit 1
+screen=${VELK_SCREEN:-1280x800x24}
+if [[ "$desktop" == *" weston "* ]]; then
+  # Weston starts XWayland when its X11 socket gets its first client, and logs the display.
+  size=${screen%x*}
+  socket="velk-weston-$$-$RANDOM"
+  weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 \
+    --width="${size%x*}" --height="${size#*x}" --log="$root/weston.log" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  display=""
+  for _ in $(seq 300); do
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$root/weston.log" 2>/dev/null | head -n1 || true)
+    [ -n "$display" ] && break
+    kill -0 "${desktop_pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    echo "xvfb-session: weston with XWayland did not start:" >&2
+    cat "$root/weston.log" >&2
+    exit 1
+  fi
+  export DISPLAY="$display"
+  export VELK_WAYLAND_SOCKET="$socket"
+else
+  # Xvfb picks a free display itself and writes its number once it accepts clients.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+    3>"$root/display" 2>"$root/xvfb.log" &
+  xvfb_pid=$!
+  display=""
+  for _ in $(seq 300); do
+    display=$(tr -d '[:space:]' <"$root/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    echo "xvfb-session: Xvfb did not start:" >&2
+    cat "$root/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$display"
 fi
-export DISPLAY=":$display"
 
-dbus-run-session -- "$@"
+# The desktop's programs run inside the session bus too, as they would in a desktop session
+# (xfwm4 reads its settings through it).
+command=("$@")
+if [ -n "${VELK_DESKTOP:-}" ]; then
+  command=("$(dirname "$0")/start-desktop.sh" "$root" "${command[@]}")
+fi
+if [ "${VELK_ACCESSIBILITY_BUS:-0}" = 1 ]; then
+  # The bus launcher registers org.a11y.Bus on the session bus and starts the registry daemon on
+  # the accessibility bus; it ends with the session bus.
+  dbus-run-session -- bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately &
+    exec "$@"' xvfb-session "${command[@]}"
+else
+  dbus-run-session -- "${command[@]}"
+fi

@@ -109,7 +109,8 @@ class DownloadBridge {
   }
 
   // Asks for the same address again through a transfer of the binding's own, when WebKit's
-  // request can be repeated without effects: a GET of an http or https address. Until the
+  // request can be repeated without effects: a GET of an http or https address whose response
+  // does not forbid storing it (Cache-Control: no-store, which a one-time answer sends). Until the
   // answer, or for at most TAKEOVER_ANSWER_MS, what WebKit stages waits in the staging file; the
   // download stays referenced until the answer (or the cookies, when no transfer started), so
   // the bridge outlives both.
@@ -117,8 +118,10 @@ class DownloadBridge {
     WebKitURIRequest* request = webkit_download_get_request(download);
     WebKitURIResponse* response = webkit_download_get_response(download);
     const char* method = webkit_uri_request_get_http_method(request);
+    // Only a plain 200 answer can be compared with the repeat's, which must be a 200 as well.
     if (view == nullptr || response == nullptr ||
-        (method != nullptr && std::strcmp(method, "GET") != 0)) {
+        (method != nullptr && std::strcmp(method, "GET") != 0) ||
+        webkit_uri_response_get_status_code(response) != SOUP_STATUS_OK) {
       return;
     }
     const char* uri = webkit_uri_response_get_uri(response);
@@ -126,7 +129,12 @@ class DownloadBridge {
         (!g_str_has_prefix(uri, "http://") && !g_str_has_prefix(uri, "https://"))) {
       return;
     }
+    SoupMessageHeaders* answered = webkit_uri_response_get_http_headers(response);
+    if (ForbidsStoring(answered)) return;
     takeover.uri = uri;
+    takeover.expectedType = HeaderValue(answered, "Content-Type");
+    takeover.expectedEntityTag = HeaderValue(answered, "ETag");
+    takeover.expectedLastModified = HeaderValue(answered, "Last-Modified");
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
       soup_message_headers_foreach(headers, KeepRepeatableHeader, &takeover.headers);
     }

@@ -84,6 +84,21 @@ void ApplyProxy(SoupSession* session, const std::optional<ProxyPlan>& plan) {
   g_object_unref(resolver);
 }
 
+// True when the repeated response describes what WebKit's response described: the same
+// announced length, type and validators, no content coding (every coding the response names
+// counts, so the whole list is read), and nothing that forbids storing the body.
+bool AnswersTheSameResource(SoupMessageHeaders* response, std::uint64_t length,
+                            const TransferRequest& request) {
+  const std::string encoding = HeaderValue(response, "Content-Encoding");
+  if (!encoding.empty() && g_ascii_strcasecmp(encoding.c_str(), "identity") != 0) return false;
+  if (ForbidsStoring(response)) return false;
+  return length == request.expectedLength &&
+         g_ascii_strcasecmp(HeaderValue(response, "Content-Type").c_str(),
+                            request.expectedType.c_str()) == 0 &&
+         HeaderValue(response, "ETag") == request.expectedEntityTag &&
+         HeaderValue(response, "Last-Modified") == request.expectedLastModified;
+}
+
 // Streams the body to the handler. Returns true when it arrived whole and Complete was called.
 bool Stream(GInputStream* body, std::uint64_t length, CefRefPtr<CefDownloadHandler> handler,
             GCancellable* cancellable) {
@@ -136,7 +151,7 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
   SoupMessage* message = soup_message_new(SOUP_METHOD_GET, request.uri.c_str());
   GInputStream* body = nullptr;
   std::uint64_t length = 0;
-  bool encoded = false;
+  bool sameResource = false;
   if (message != nullptr) {
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     for (const auto& [name, value] : request.headers) {
@@ -148,13 +163,10 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
     SoupMessageHeaders* response = soup_message_get_response_headers(message);
     const goffset announced = soup_message_headers_get_content_length(response);
     length = announced > 0 ? static_cast<std::uint64_t>(announced) : 0;
-    // Every coding the response names counts, so the whole list is read, not only its last.
-    const char* encoding = soup_message_headers_get_list(response, "Content-Encoding");
-    encoded = encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0;
+    sameResource = AnswersTheSameResource(response, length, request);
   }
-  const bool acceptable = body != nullptr && !encoded &&
-                          soup_message_get_status(message) == SOUP_STATUS_OK &&
-                          (request.expectedLength == 0 || length == request.expectedLength);
+  const bool acceptable =
+      body != nullptr && sameResource && soup_message_get_status(message) == SOUP_STATUS_OK;
   PostToMainThread([answered = std::move(answered), acceptable] { answered(acceptable); });
 
   if (acceptable) {
@@ -189,6 +201,21 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
 }
 
 }  // namespace
+
+std::string HeaderValue(SoupMessageHeaders* headers, const char* name) {
+  const char* value = headers != nullptr ? soup_message_headers_get_list(headers, name) : nullptr;
+  if (value == nullptr) return std::string();
+  std::string text = value;
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool ForbidsStoring(SoupMessageHeaders* headers) {
+  const char* cacheControl =
+      headers != nullptr ? soup_message_headers_get_list(headers, "Cache-Control") : nullptr;
+  return cacheControl != nullptr && soup_header_contains(cacheControl, "no-store");
+}
 
 std::shared_ptr<DownloadTransfer> DownloadTransfer::Start(TransferRequest request,
                                                           AnswerCallback answered) {

@@ -8,6 +8,8 @@
 // handler. Until the new response has shown that it is the same resource, WebKit's download
 // goes on; whoever decides on the main thread keeps the one that works.
 
+#include <libsoup/soup.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,14 @@ namespace engine_webkit {
 // transfer; the handler's interface counts in int.
 constexpr std::size_t DOWNLOAD_CHUNK_SIZE = 64 * 1024;
 
+// The value of a response's header with the spaces around it cut off, every line of it joined;
+// empty when the header is absent or `headers` is null.
+std::string HeaderValue(SoupMessageHeaders* headers, const char* name);
+
+// True when the headers forbid storing the response (Cache-Control: no-store): such a resource
+// must not be asked for again.
+bool ForbidsStoring(SoupMessageHeaders* headers);
+
 struct TransferRequest {
   std::string uri;
   // Header lines to send, as WebKit would have: its request's own headers, then User-Agent,
@@ -37,13 +47,19 @@ struct TransferRequest {
   // The length that WebKit's response announced, 0 when it announced none. A response of
   // another length is another resource, and the transfer is refused.
   std::uint64_t expectedLength = 0;
+  // What else WebKit's response said about the resource, as its header values (empty when it
+  // sent none): a response whose type or validators differ is another resource too.
+  std::string expectedType;
+  std::string expectedEntityTag;
+  std::string expectedLastModified;
 };
 
 class DownloadTransfer {
  public:
   // What the main thread hears once the new response is in: true when it is a 200 response of
-  // the expected length with no content encoding, so the transfer can take over; false when the
-  // transfer has ended and WebKit's download should go on.
+  // the expected length, type, ETag and Last-Modified, with no content encoding, that allows
+  // storing, so the transfer can take over; false when the transfer has ended and WebKit's
+  // download should go on.
   using AnswerCallback = std::function<void(bool acceptable)>;
 
   // Starts the request on a thread of its own; `answered` runs on the main thread, once. The

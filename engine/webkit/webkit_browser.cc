@@ -7,6 +7,7 @@
 #include "engine/webkit/browser_settings_table.h"
 #include "engine/webkit/browsing_keys.h"
 #include "engine/webkit/crash_recovery.h"
+#include "engine/webkit/download_links.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/event_objects.h"
@@ -16,6 +17,7 @@
 #include "engine/webkit/load_retry.h"
 #include "engine/webkit/main_thread.h"
 #include "engine/webkit/page_script_limits.h"
+#include "engine/webkit/tab_entry.h"
 #include "engine/webkit/user_style_sheet.h"
 #include "platform/gtk/native_window.h"
 
@@ -93,6 +95,7 @@ CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
   if (window == platform::NO_WINDOW) return nullptr;
   browser->window = window;
   browser->firstPaint = std::make_unique<FirstPaintReveal>(browser->view.get(), window);
+  browser->tabEntry = std::make_unique<TabEntry>(browser->view.get());
   browser->ConnectSignals();
   browser->selfReference = browser;
   PostToMainThread([browser] { browser->Announce(); });
@@ -117,6 +120,11 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
   }
   frameAddresses = std::make_unique<FrameAddressReporter>(
       userContent.get(), [this](const std::string& url) { ReportFrameAddress(url); });
+  // The download reaches the context's download-started like any other, attributed to the view.
+  downloadLinks =
+      std::make_unique<DownloadLinkWatcher>(userContent.get(), [this](const std::string& url) {
+        if (view) g_object_unref(webkit_web_view_download_uri(view.get(), url.c_str()));
+      });
 
   // A popup must share its opener's web process and context, which "related-view" arranges.
   GtkWidget* widget =
@@ -128,6 +136,12 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
   view = GObjectPtr<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(widget));
   // Set after construction: a related view would otherwise start from its opener's settings.
   webkit_web_view_set_settings(view.get(), viewSettings);
+  // WebKitGTK scales the whole page by the screen's font resolution over 96 dpi (GDK_DPI_SCALE,
+  // Xft.dpi). The launcher's pages are laid out for the browser's fixed area in the skin's
+  // pixels, so that scale is taken back out: the page fills the area whatever the font
+  // resolution, and the display scale (GDK_SCALE) alone makes it sharper.
+  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(widget));
+  if (resolution > 0) webkit_web_view_set_zoom_level(view.get(), 96.0 / resolution);
   g_object_unref(viewSettings);
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, this);
 }
@@ -239,7 +253,9 @@ void WebKitBrowser::Finish() {
   keys.reset();
   retry.reset();
   firstPaint.reset();
+  tabEntry.reset();
   frameAddresses.reset();
+  downloadLinks.reset();
   g_object_set_data(G_OBJECT(view.get()), BROWSER_KEY, nullptr);
   view.reset();
   userContent.reset();

@@ -39,6 +39,8 @@ class BrowsingKeys;
 class DragWatch;
 class PageScriptLimits;
 class FirstPaintReveal;
+class DownloadLinkWatcher;
+class TabEntry;
 class FrameAddressReporter;
 class LoadRetry;
 
@@ -135,6 +137,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   bool showWhenReady = false;
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
+  std::unique_ptr<DownloadLinkWatcher> downloadLinks;
   std::unique_ptr<DragWatch> drags;
   std::unique_ptr<PageScriptLimits> scriptLimits;
   std::unique_ptr<BrowsingKeys> keys;
@@ -144,6 +147,8 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   bool loadRefused = false;
   // For a child: covers its window in a colour-keyed parent until the view draws its first page.
   std::unique_ptr<FirstPaintReveal> firstPaint;
+  // For a child: Tab from the window's own controls lands on the page's first or last element.
+  std::unique_ptr<TabEntry> tabEntry;
   SignalConnections signals;
   // Keeps the browser alive from its creation until OnBeforeClose has run.
   CefRefPtr<WebKitBrowser> selfReference;

@@ -13,6 +13,7 @@ struct FakeWindow {
   fake::WindowRecord record;
   WindowProc procedure = nullptr;
   std::vector<Window> owned;
+  std::vector<Window> children;
   bool destroying = false;
 };
 
@@ -22,6 +23,9 @@ struct State {
   Window nextHandle = 1;
   Window capture = NO_WINDOW;
   Point screen{1280, 800};
+  int displayScale = 1;
+  bool windowManagerMoves = false;
+  std::vector<fake::MoveDrag> moveDrags;
   Point cursor{0, 0};
   std::vector<std::string> arguments;
   std::string executableDirectory = "/opt/velk";
@@ -38,6 +42,10 @@ struct State {
   std::deque<WPARAM> dialogCommands;
   std::vector<fake::DialogRecord> dialogs;
   std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
+  std::uint32_t userId = 1000;
+  bool claimResult = true;
+  std::vector<std::string> claimedIdentities;
+  Window instanceWindow = NO_WINDOW;
   std::vector<fake::MessageBoxRecord> messageBoxes;
 };
 
@@ -92,6 +100,37 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   return handle;
 }
 
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height, Window parent) {
+  auto classIt = g_state.classes.find(className);
+  FakeWindow* parentWindow = Find(parent);
+  if (classIt == g_state.classes.end() || parentWindow == nullptr || width < 0 || height < 0) {
+    return NO_WINDOW;
+  }
+  auto window = std::make_unique<FakeWindow>();
+  window->procedure = classIt->second.procedure;
+  window->record.className = className;
+  window->record.title = title;
+  window->record.style = style;
+  window->record.rect = Rect{x, y, x + width, y + height};
+  window->record.cursor = classIt->second.cursor;
+  window->record.parent = parent;
+  window->record.visible = (style & WS_VISIBLE) != 0;
+  const Window handle = g_state.nextHandle++;
+  parentWindow->children.push_back(handle);
+  g_state.windows.emplace(handle, std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
+}
+
+Window GetParent(Window handle) {
+  FakeWindow* window = Find(handle);
+  return window != nullptr ? window->record.parent : NO_WINDOW;
+}
+
 void DestroyWindow(Window handle) {
   FakeWindow* window = Find(handle);
   if (window == nullptr || window->destroying) return;
@@ -99,8 +138,15 @@ void DestroyWindow(Window handle) {
   const std::vector<Window> owned = window->owned;
   for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
   SendMessage(handle, WM_DESTROY, 0, 0);
+  // Child windows go after their parent has had its WM_DESTROY, as is customary.
+  window = Find(handle);
+  const std::vector<Window> children = window->children;
+  for (Window childHandle : children) DestroyWindow(childHandle);
   window = Find(handle);
   if (FakeWindow* ownerWindow = Find(window->record.owner)) std::erase(ownerWindow->owned, handle);
+  if (FakeWindow* parentWindow = Find(window->record.parent)) {
+    std::erase(parentWindow->children, handle);
+  }
   if (g_state.capture == handle) g_state.capture = NO_WINDOW;
   g_state.windows.erase(handle);
 }
@@ -137,15 +183,15 @@ void SetLayeredColorKey(Window handle, Color key) {
 bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
-  if (window == nullptr || surface.width <= 0 || surface.height <= 0 ||
-      (window->record.exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
-      blend.alphaFormat != AC_SRC_ALPHA) {
+  if (window == nullptr || window->record.parent != NO_WINDOW || surface.width <= 0 ||
+      surface.height <= 0 || surface.scale < 1 || (window->record.exStyle & WS_EX_LAYERED) == 0 ||
+      blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
   window->record.layeredUpdates++;
   window->record.lastSurface = surface;
-  window->record.rect =
-      Rect{position.x, position.y, position.x + surface.width, position.y + surface.height};
+  window->record.rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
+                             position.y + surface.height / surface.scale};
   return true;
 }
 
@@ -173,7 +219,8 @@ void ShowWindow(Window handle, ShowCommand command) {
 
 bool IsWindowVisible(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr && window->record.visible;
+  if (window == nullptr || !window->record.visible) return false;
+  return window->record.parent == NO_WINDOW || IsWindowVisible(window->record.parent);
 }
 
 bool IsIconic(Window handle) {
@@ -187,7 +234,13 @@ void UpdateWindow(Window handle) {
 
 Rect GetWindowRect(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr ? window->record.rect : Rect{};
+  if (window == nullptr) return Rect{};
+  if (window->record.parent == NO_WINDOW) return window->record.rect;
+  // A child's rectangle is kept in its parent's window coordinates.
+  const Rect parent = GetWindowRect(window->record.parent);
+  const Rect& own = window->record.rect;
+  return Rect{parent.left + own.left, parent.top + own.top, parent.left + own.right,
+              parent.top + own.bottom};
 }
 
 void MoveWindow(Window handle, int x, int y, int width, int height) {
@@ -201,6 +254,18 @@ void SetClassCursor(Window handle, Cursor cursor) {
   for (auto& [other, record] : g_state.windows) {
     if (record->record.className == window->record.className) record->record.cursor = cursor;
   }
+}
+
+bool BeginWindowMoveDrag(Window window, Point pressedAt) {
+  if (!g_state.windowManagerMoves || Find(window) == nullptr) return false;
+  if (g_state.capture == window) g_state.capture = NO_WINDOW;
+  g_state.moveDrags.push_back(fake::MoveDrag{window, pressedAt});
+  return true;
+}
+
+bool IsWindowMoveDragHanded(Window window) {
+  return g_state.windowManagerMoves && Find(window) != nullptr && !g_state.moveDrags.empty() &&
+         g_state.moveDrags.back().window == window;
 }
 
 void SetCapture(Window window) {
@@ -217,6 +282,9 @@ Point GetCursorPos() {
 }
 Point GetPrimaryScreenSize() {
   return g_state.screen;
+}
+int GetDisplayScale() {
+  return g_state.displayScale;
 }
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -341,6 +409,23 @@ std::vector<std::string> GetProcessArguments() {
   return g_state.arguments;
 }
 
+std::uint32_t GetUserId() {
+  return g_state.userId;
+}
+
+bool ClaimOnlyInstance(const std::string& identity) {
+  g_state.claimedIdentities.push_back(identity);
+  return g_state.claimResult;
+}
+
+void SetInstanceWindow(Window window) {
+  g_state.instanceWindow = window;
+}
+
+void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
+  if (FakeWindow* found = Find(window)) found->record.paintedButtons = buttons;
+}
+
 namespace fake {
 
 void Reset() {
@@ -351,6 +436,15 @@ void Reset() {
 
 void SetPrimaryScreenSize(Point size) {
   g_state.screen = size;
+}
+void SetDisplayScale(int scale) {
+  g_state.displayScale = scale;
+}
+void SetWindowManagerMoves(bool moves) {
+  g_state.windowManagerMoves = moves;
+}
+std::vector<MoveDrag> MoveDrags() {
+  return g_state.moveDrags;
 }
 void SetCursorPos(Point position) {
   g_state.cursor = position;
@@ -378,6 +472,18 @@ void SetStartProgramResult(bool result) {
 }
 void SetShellOpenResult(bool result) {
   g_state.openResult = result;
+}
+void SetUserId(std::uint32_t userId) {
+  g_state.userId = userId;
+}
+void SetClaimResult(bool result) {
+  g_state.claimResult = result;
+}
+std::vector<std::string> ClaimedIdentities() {
+  return g_state.claimedIdentities;
+}
+Window InstanceWindow() {
+  return g_state.instanceWindow;
 }
 
 const WindowRecord* FindWindow(Window window) {

@@ -19,6 +19,9 @@ struct WindowRecord {
   std::uint32_t exStyle = 0;
   Rect rect;
   Window owner = NO_WINDOW;
+  // The window a child window lies in (its rect is then in the parent's window coordinates);
+  // NO_WINDOW for a top-level window.
+  Window parent = NO_WINDOW;
   bool visible = false;
   bool iconic = false;
   bool colorKeyed = false;
@@ -26,6 +29,8 @@ struct WindowRecord {
   Cursor cursor = Cursor::Arrow;
   int layeredUpdates = 0;
   Surface lastSurface;  // the last surface pushed successfully
+  // The painted buttons as SetPaintedButtons last gave them.
+  std::vector<PaintedButton> paintedButtons;
 };
 
 // Forgets every window, class, queued message and recording, and restores the defaults:
@@ -33,6 +38,16 @@ struct WindowRecord {
 void Reset();
 
 void SetPrimaryScreenSize(Point size);
+// What GetDisplayScale answers; the default is 1.
+void SetDisplayScale(int scale);
+// Whether a window manager takes over moves (BeginWindowMoveDrag); the default is no.
+void SetWindowManagerMoves(bool moves);
+// Every window handed to BeginWindowMoveDrag while a window manager takes moves, with its point.
+struct MoveDrag {
+  Window window = NO_WINDOW;
+  Point pressedAt;
+};
+std::vector<MoveDrag> MoveDrags();
 void SetCursorPos(Point position);
 void SetProcessArguments(std::vector<std::string> arguments);
 void SetExecutableDirectory(std::string folder);
@@ -45,6 +60,14 @@ void SetUserCacheFolder(std::string folder);
 void SetReadOnlyFolders(std::vector<std::string> folders);
 // Every path handed to CreatePrivateFolder, in order, whatever it answered.
 std::vector<std::string> PrivateFolderRequests();
+// What GetUserId answers; the default is 1000.
+void SetUserId(std::uint32_t userId);
+// What ClaimOnlyInstance answers; the default is true, as for the first launcher.
+void SetClaimResult(bool result);
+// Every identity handed to ClaimOnlyInstance, in order.
+std::vector<std::string> ClaimedIdentities();
+// The window SetInstanceWindow named last, or NO_WINDOW.
+Window InstanceWindow();
 // What the next StartProgram and ShellOpen calls answer.
 void SetStartProgramResult(bool result);
 void SetShellOpenResult(bool result);

@@ -150,6 +150,9 @@ GtkWidget* NewDialogWindow(const std::string& caption, Window owner) {
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_modal(window, TRUE);
+  // A plain window reads as a frame to assistive technologies; this one is a dialog, named by its
+  // caption.
+  atk_object_set_role(gtk_widget_get_accessible(widget), ATK_ROLE_DIALOG);
   GtkWidget* ownerWidget = gtk::GetNativeWidget(owner);
   if (ownerWidget != nullptr && GTK_IS_WINDOW(ownerWidget)) {
     gtk_window_set_transient_for(window, GTK_WINDOW(ownerWidget));
@@ -305,6 +308,11 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
           defaultButton = controlWidget;
           defaultId = control.id;
         }
+        break;
+      case DialogControl::Kind::Button:
+        controlWidget = gtk_button_new_with_label(control.text.c_str());
+        g_object_set_data(G_OBJECT(controlWidget), COMMAND_KEY, GUINT_TO_POINTER(control.id));
+        g_signal_connect(controlWidget, "clicked", G_CALLBACK(OnButtonClicked), data);
         break;
     }
     ApplyFont(controlWidget, provider);

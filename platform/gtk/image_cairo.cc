@@ -180,6 +180,11 @@ Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault) {
 }
 
 void DrawImage(Surface& surface, const Image& image, int x, int y) {
+  DrawImageScaled(surface, image, x, y, 1);
+}
+
+void DrawImageScaled(Surface& surface, const Image& image, int x, int y, int factor) {
+  if (factor < 1) return;
   if (image.width <= 0 || image.height <= 0 || surface.width <= 0 || surface.height <= 0) return;
   // Both buffers are premultiplied native ARGB, which is cairo's ARGB32 layout, so cairo works on
   // them in place. The source is only read; cairo needs a mutable pointer type for it.
@@ -191,8 +196,12 @@ void DrawImage(Surface& surface, const Image& image, int x, int y) {
       CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
   cairo_t* cr = cairo_create(target);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_set_source_surface(cr, source, x, y);
-  cairo_rectangle(cr, x, y, image.width, image.height);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, factor, factor);
+  cairo_set_source_surface(cr, source, 0, 0);
+  // An enlarged image keeps its own edge pixels to its edges instead of fading them out.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, image.width, image.height);
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(target);

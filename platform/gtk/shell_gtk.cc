@@ -182,4 +182,6 @@ std::vector<std::string> GetProcessArguments() {
   return arguments;
 }
 
+std::uint32_t GetUserId() { return static_cast<std::uint32_t>(getuid()); }
+
 }  // namespace platform

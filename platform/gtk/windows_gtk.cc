@@ -1,6 +1,8 @@
 // Windows, messages and the main loop on GTK 3 under X11.
 //
 // Every window is a GtkWindow (top-level) or a widget placed in a top-level's GtkFixed (child).
+// A child window of a registered class is a GtkFixed of its own inside its parent's GtkFixed, with
+// no GDK window of its own: it draws into its top-level and its pointer input goes there.
 // Handles are numbers looked up in a table that only the main thread touches; posting from other
 // threads goes through one locked queue that an idle source drains on the main thread, so posted
 // messages keep their order across all windows.
@@ -19,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/gtk/alpha_region.h"
 #include "platform/gtk/first_use_loading.h"
@@ -31,6 +34,10 @@ namespace {
 // Alpha from which a pixel belongs to the visible shape when no compositing manager blends
 // alpha. Fainter edge pixels would show as dark fringes on an opaque window.
 constexpr std::uint32_t BOUNDING_ALPHA = 128;
+// The same while a compositing manager blends alpha: every pixel that is not fully transparent,
+// so the soft edges stay for it to blend, and the window's shape stays the skin's outline for
+// the compositor (the input shape, and a shadow drawn from the shape).
+constexpr std::uint32_t COMPOSITED_BOUNDING_ALPHA = 1;
 
 struct ClassInfo {
   WindowClass definition;
@@ -46,9 +53,9 @@ struct PostedMessage {
 
 struct WindowObject {
   Window handle = NO_WINDOW;
-  ClassInfo* windowClass = nullptr;  // null for child windows
+  ClassInfo* windowClass = nullptr;  // null for native child windows and adopted windows
   GtkWidget* widget = nullptr;       // the GtkWindow, or the child's own widget
-  GtkWidget* fixed = nullptr;        // container of a top-level window's children
+  GtkWidget* fixed = nullptr;        // container of the window's children (none for native ones)
   Window owner = NO_WINDOW;
   Window parent = NO_WINDOW;
   std::vector<Window> owned;
@@ -57,11 +64,15 @@ struct WindowObject {
   std::uint32_t exStyle = 0;
   Rect rect;  // screen rectangle of a top-level; client rectangle of a child
   bool colorKeyed = false;
+  Color colorKey = 0;
   // While a child is covered (SetChildCovered): its after-draw handler that paints the cover.
   gulong coverHandler = 0;
   cairo_surface_t* layeredImage = nullptr;
   double layeredAlpha = 1.0;
   bool iconic = false;
+  // A move is handed to the window manager and the left button is still held (BeginWindowMoveDrag).
+  bool handedMove = false;
+  gint64 handedAt = 0;  // when, in g_get_monotonic_time's microseconds
   bool hiddenWithOwner = false;
   bool destroying = false;
   bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
@@ -106,6 +117,29 @@ WindowObject* Find(Window window) {
   return it == g_windows.end() ? nullptr : it->second.get();
 }
 
+// A top-level window of a registered class, as opposed to a child window of one, a native child
+// window or an adopted GtkWindow.
+bool IsClassTopLevel(const WindowObject* window) {
+  return window != nullptr && window->windowClass != nullptr && window->parent == NO_WINDOW;
+}
+
+bool IsClassChild(const WindowObject* window) {
+  return window != nullptr && window->windowClass != nullptr && window->parent != NO_WINDOW;
+}
+
+// The top-level window that a window lies in (itself for a top-level), and where the window's
+// top-left corner is in that top-level's window coordinates.
+WindowObject* TopLevelOf(WindowObject* window, Point* offset = nullptr) {
+  Point at;
+  while (window != nullptr && window->parent != NO_WINDOW) {
+    at.x += window->rect.left;
+    at.y += window->rect.top;
+    window = Find(window->parent);
+  }
+  if (offset != nullptr) *offset = at;
+  return window;
+}
+
 gpointer HandleData(Window window) { return reinterpret_cast<gpointer>(window); }
 Window HandleFrom(gpointer data) { return reinterpret_cast<Window>(data); }
 
@@ -121,7 +155,7 @@ GdkSeat* DefaultSeat() { return gdk_display_get_default_seat(gdk_display_get_def
 // The key-coloured background of a colour-keyed window is transparent; what remains visible and
 // clickable is exactly its visible children.
 void UpdateKeyShape(WindowObject* window) {
-  if (window == nullptr || !window->colorKeyed) return;
+  if (!IsClassTopLevel(window) || !window->colorKeyed) return;
   cairo_region_t* region = cairo_region_create();
   for (Window childHandle : window->children) {
     WindowObject* child = Find(childHandle);
@@ -153,8 +187,10 @@ GdkCursor* NewCursor(GtkWidget* widget, Cursor cursor) {
 }
 
 void ApplyCursor(WindowObject* window) {
+  // A child window of a class has no GDK window of its own: the cursor is its top-level's.
+  if (!IsClassTopLevel(window)) return;
   GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
-  if (gdkWindow == nullptr || window->windowClass == nullptr) return;
+  if (gdkWindow == nullptr) return;
   GdkCursor* cursor = NewCursor(window->widget, window->windowClass->definition.cursor);
   gdk_window_set_cursor(gdkWindow, cursor);
   g_clear_object(&cursor);
@@ -189,10 +225,13 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   return FALSE;
 }
 
-gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr || event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS)
     return FALSE;
+  // A press on the window's own pixels, which no child took, gives the window itself the
+  // keyboard focus, as a press on the skin did when the browser lay in a window of its own.
+  gtk_window_set_focus(GTK_WINDOW(widget), nullptr);
   SendMessage(window->handle, WM_LBUTTONDOWN, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return TRUE;
@@ -201,14 +240,29 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  // The release reached the window after all: the move's watch has nothing left to do.
+  window->handedMove = false;
   SendMessage(window->handle, WM_LBUTTONUP, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return TRUE;
 }
 
+// How long after a move is handed over the window may still see the pointer move with the button
+// held (events already on their way) before the window manager is taken to have refused it.
+constexpr gint64 HAND_OVER_GRACE_US = 250000;
+
+void SetCaptureOf(WindowObject* window);
+
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr) return FALSE;
+  // A window manager that took the move holds the pointer: the window sees no moves. One that
+  // did not leaves the move with the window, which takes its capture back.
+  if (window->handedMove && (event->state & GDK_BUTTON1_MASK) != 0 &&
+      g_get_monotonic_time() - window->handedAt > HAND_OVER_GRACE_US) {
+    window->handedMove = false;
+    SetCaptureOf(window);
+  }
   SendMessage(window->handle, WM_MOUSEMOVE, 0,
               ClientPointParam(window, event->window, event->x, event->y));
   return FALSE;
@@ -291,6 +345,17 @@ void RaiseOwnedWindows(WindowObject* window) {
   }
 }
 
+// The window manager moved the window (a move handed to it, say): its rectangle follows.
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+  if (!IsClassTopLevel(window) || gdkWindow == nullptr || !HasWindowManager(widget)) return FALSE;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdkWindow, &x, &y);
+  window->rect = Rect{x, y, x + window->rect.Width(), y + window->rect.Height()};
+  return FALSE;
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr) return FALSE;
@@ -310,6 +375,96 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
 
 void WatchFrames(WindowObject* window);
 
+// The shapes of a top-level window from its layered image: clicks reach every pixel that is not
+// fully transparent; the visible shape keeps the same pixels while a compositing manager blends
+// alpha (so its shadow follows the outline) and only the mostly opaque ones while none does (the
+// X server would show the rest as black). A layered window with no image yet shows nothing.
+void ApplyLayeredShapes(WindowObject* window) {
+  if (!IsClassTopLevel(window) || window->colorKeyed || (window->exStyle & WS_EX_LAYERED) == 0) {
+    return;
+  }
+  GtkWidget* widget = window->widget;
+  if (window->layeredImage == nullptr) {
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_shape_combine_region(widget, nothing);
+    gtk_widget_input_shape_combine_region(widget, nothing);
+    cairo_region_destroy(nothing);
+    return;
+  }
+  cairo_surface_t* image = window->layeredImage;
+  cairo_surface_flush(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  // ARGB32 rows are width * 4 bytes: the pixels are one run of 32-bit values.
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(image, &scaleX, &scaleY);
+  auto shape = [&](std::uint32_t minAlpha) {
+    cairo_region_t* region = gtk::CreateRegionFromAlpha(pixels, width, height, minAlpha);
+    if (scaleX != 1 || scaleY != 1) {
+      // An image drawn at a display scale: the shapes are in the window's logical pixels, and a
+      // logical pixel belongs to them when any of its device pixels does.
+      // Gathered first and made into a region in one call, as CreateRegionFromAlpha does.
+      std::vector<cairo_rectangle_int_t> scaled;
+      const int rectangles = cairo_region_num_rectangles(region);
+      for (int i = 0; i < rectangles; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        const int left = static_cast<int>(r.x / scaleX);
+        const int top = static_cast<int>(r.y / scaleY);
+        const int right = static_cast<int>((r.x + r.width + scaleX - 1) / scaleX);
+        const int bottom = static_cast<int>((r.y + r.height + scaleY - 1) / scaleY);
+        scaled.push_back({left, top, right - left, bottom - top});
+      }
+      cairo_region_destroy(region);
+      region = cairo_region_create_rectangles(scaled.data(), static_cast<int>(scaled.size()));
+    }
+    return region;
+  };
+  cairo_region_t* input = shape(1);
+  gtk_widget_input_shape_combine_region(widget, input);
+  cairo_region_destroy(input);
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(widget));
+  cairo_region_t* bounding = shape(composited ? COMPOSITED_BOUNDING_ALPHA : BOUNDING_ALPHA);
+  gtk_widget_shape_combine_region(widget, bounding);
+  cairo_region_destroy(bounding);
+}
+
+// A compositing manager started or stopped: every layered window takes the shapes for the new
+// state, and draws again.
+void OnCompositedChanged(GdkScreen*, gpointer) {
+  for (auto& [handle, window] : g_windows) {
+    if (!IsClassTopLevel(window.get()) || window->layeredImage == nullptr) continue;
+    ApplyLayeredShapes(window.get());
+    gtk_widget_queue_draw(window->widget);
+  }
+}
+
+// Without a window manager nobody gives a newly shown window the keyboard focus, and the keys
+// would go to whatever lies under the pointer; a top-level window with a taskbar entry takes it
+// itself, as a window manager would give it.
+gboolean OnMapEvent(GtkWidget* widget, GdkEvent*, gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  if (window == nullptr || (window->exStyle & WS_EX_TOOLWINDOW) != 0 || HasWindowManager(widget)) {
+    return FALSE;
+  }
+  if (GdkWindow* gdkWindow = gtk_widget_get_window(widget)) {
+    gdk_window_focus(gdkWindow, GDK_CURRENT_TIME);
+  }
+  return FALSE;
+}
+
+// Default processing of a child window's WM_PAINT draws its class background into its place in
+// the top-level's drawing; its children draw after it.
+gboolean OnChildDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  if (Find(HandleFrom(data)) == nullptr) return FALSE;
+  cairo_t* outer = g_paintContext;
+  g_paintContext = cr;
+  SendMessage(HandleFrom(data), WM_PAINT, 0, 0);
+  g_paintContext = outer;
+  return FALSE;
+}
+
 void OnRealize(GtkWidget*, gpointer data) {
   WindowObject* window = Find(HandleFrom(data));
   if (window == nullptr) return;
@@ -324,16 +479,23 @@ gboolean OnCoveredChildDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
   WindowObject* child = Find(HandleFrom(data));
   if (child == nullptr) return FALSE;
   WindowObject* parent = Find(child->parent);
-  WindowObject* owner = parent != nullptr ? Find(parent->owner) : nullptr;
-  if (parent == nullptr || !parent->colorKeyed || owner == nullptr ||
-      owner->layeredImage == nullptr) {
-    return FALSE;
+  if (parent == nullptr || !parent->colorKeyed) return FALSE;
+  // Beneath a colour-keyed child window lies its top-level's layered image; beneath a colour-keyed
+  // top-level window, its owner's.
+  WindowObject* beneath = nullptr;
+  Point offset;
+  if (IsClassChild(parent)) {
+    beneath = TopLevelOf(parent, &offset);
+    offset.x = -offset.x - child->rect.left;
+    offset.y = -offset.y - child->rect.top;
+  } else if ((beneath = Find(parent->owner)) != nullptr) {
+    offset.x = beneath->rect.left - parent->rect.left - child->rect.left;
+    offset.y = beneath->rect.top - parent->rect.top - child->rect.top;
   }
+  if (beneath == nullptr || beneath->layeredImage == nullptr) return FALSE;
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, owner->layeredImage,
-                           owner->rect.left - parent->rect.left - child->rect.left,
-                           owner->rect.top - parent->rect.top - child->rect.top);
+  cairo_set_source_surface(cr, beneath->layeredImage, offset.x, offset.y);
   cairo_paint(cr);
   cairo_restore(cr);
   return FALSE;
@@ -457,6 +619,8 @@ bool InitializePlatform() {
     return false;
   }
   gtk::LoadFirstUseParts();
+  g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(OnCompositedChanged),
+                   nullptr);
   return true;
 }
 
@@ -541,6 +705,8 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
   g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
+  g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
+  g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), data);
 
   const Window handle = Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
@@ -548,6 +714,47 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
     return NO_WINDOW;
   }
   return handle;
+}
+
+Window CreateChildWindow(const std::string& className, const std::string& title,
+                         std::uint32_t style, int x, int y, int width, int height,
+                         Window parentHandle) {
+  AssertMainThread("CreateChildWindow");
+  auto classIt = g_classes.find(className);
+  WindowObject* parent = Find(parentHandle);
+  if (classIt == g_classes.end() || parent == nullptr || parent->windowClass == nullptr ||
+      parent->fixed == nullptr || width < 0 || height < 0) {
+    return NO_WINDOW;
+  }
+  auto window = std::make_unique<WindowObject>();
+  window->handle = g_nextHandle++;
+  window->windowClass = classIt->second.get();
+  window->style = style;
+  window->parent = parentHandle;
+  window->rect = Rect{x, y, x + width, y + height};
+  // The title names the window to the launcher only: a child has no caption on the desktop.
+  static_cast<void>(title);
+
+  GtkWidget* fixed = gtk_fixed_new();
+  window->widget = fixed;
+  window->fixed = fixed;
+  gtk_widget_set_size_request(fixed, width, height);
+  gtk_fixed_put(GTK_FIXED(parent->fixed), fixed, x, y);
+  gtk_widget_set_visible(fixed, (style & WS_VISIBLE) != 0);
+  g_signal_connect(fixed, "draw", G_CALLBACK(OnChildDraw), HandleData(window->handle));
+  parent->children.push_back(window->handle);
+
+  const Window handle = Register(std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
+}
+
+Window GetParent(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr ? window->parent : NO_WINDOW;
 }
 
 void DestroyWindow(Window handle) {
@@ -564,10 +771,19 @@ void DestroyWindow(Window handle) {
 
   window = Find(handle);
   if (g_capture == handle) ReleaseCapture();
-  for (Window childHandle : window->children) {
-    if (WindowObject* child = Find(childHandle)) child->destroying = true;
+  // Child windows of a class go after their parent has had its WM_DESTROY, as is customary;
+  // native ones go with the parent's widget.
+  const std::vector<Window> children = window->children;
+  for (Window childHandle : children) {
+    WindowObject* child = Find(childHandle);
+    if (IsClassChild(child)) {
+      DestroyWindow(childHandle);
+      continue;
+    }
+    if (child != nullptr) child->destroying = true;
     Forget(childHandle);
   }
+  window = Find(handle);
   if (WindowObject* ownerWindow = Find(window->owner)) std::erase(ownerWindow->owned, handle);
   WindowObject* parent = Find(window->parent);
   if (parent != nullptr) std::erase(parent->children, handle);
@@ -593,7 +809,7 @@ void SetWindowStyle(Window handle, std::uint32_t style) {
   WindowObject* window = Find(handle);
   if (window == nullptr) return;
   window->style = style;
-  if (window->windowClass != nullptr) {
+  if (IsClassTopLevel(window)) {
     gtk_window_set_decorated(GTK_WINDOW(window->widget), (style & WS_CAPTION) != 0);
   }
 }
@@ -607,16 +823,31 @@ void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   AssertMainThread("SetWindowExStyle");
   WindowObject* window = Find(handle);
   if (window == nullptr || window->windowClass == nullptr) return;
+  const bool becomesLayered =
+      (exStyle & WS_EX_LAYERED) != 0 && (window->exStyle & WS_EX_LAYERED) == 0;
   window->exStyle = exStyle;
+  // A child window is never in the taskbar or the pager: it is not a window of the desktop's.
+  if (!IsClassTopLevel(window)) return;
   const gboolean tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window->widget), tool);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window->widget), tool);
+  // A layered window shows nothing until its first image is pushed.
+  if (becomesLayered && window->layeredImage == nullptr) ApplyLayeredShapes(window);
 }
 
-void SetLayeredColorKey(Window handle, Color) {
+void SetLayeredColorKey(Window handle, Color key) {
   AssertMainThread("SetLayeredColorKey");
   WindowObject* window = Find(handle);
   if (window == nullptr || window->windowClass == nullptr) return;
+  window->colorKey = key;
+  if (IsClassChild(window)) {
+    // Its key-coloured background is simply never painted (DefWindowProc), so what lies beneath
+    // it in its top-level shows there; and having no GDK window of its own, it leaves the clicks
+    // there to its top-level.
+    window->colorKeyed = true;
+    gtk_widget_queue_draw(window->widget);
+    return;
+  }
   // The key colour is the class background, which surrounds the children; keeping only the
   // children in the window's shape makes every background pixel transparent and click-through.
   window->colorKeyed = true;
@@ -627,9 +858,9 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   AssertMainThread("UpdateLayeredWindow");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr || surface.width <= 0 ||
-      surface.height <= 0 || (window->exStyle & WS_EX_LAYERED) == 0 ||
-      blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
+  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
+      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
+      blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
   window->layeredAlpha = blend.constantAlpha / 255.0;
@@ -648,25 +879,16 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                 static_cast<std::size_t>(surface.width) * 4);
   }
   cairo_surface_mark_dirty(image);
+  // Drawn into the window's logical pixels at the surface's density: one to one on a screen of
+  // that display scale.
+  cairo_surface_set_device_scale(image, surface.scale, surface.scale);
   if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
   window->layeredImage = image;
 
   GtkWidget* widget = window->widget;
-  // Clicks reach every pixel that is not fully transparent. Without a compositing manager alpha
-  // is not blended, so the visible shape is cut from the image as well.
-  cairo_region_t* input = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
-                                                     surface.height, 1);
-  gtk_widget_input_shape_combine_region(widget, input);
-  cairo_region_destroy(input);
-  if (gdk_screen_is_composited(gtk_widget_get_screen(widget))) {
-    gtk_widget_shape_combine_region(widget, nullptr);
-  } else {
-    cairo_region_t* bounding = gtk::CreateRegionFromAlpha(surface.pixels.data(), surface.width,
-                                                          surface.height, BOUNDING_ALPHA);
-    gtk_widget_shape_combine_region(widget, bounding);
-    cairo_region_destroy(bounding);
-  }
-  MoveWindow(handle, position.x, position.y, surface.width, surface.height);
+  ApplyLayeredShapes(window);
+  MoveWindow(handle, position.x, position.y, surface.width / surface.scale,
+             surface.height / surface.scale);
   gtk_widget_queue_draw(widget);
   return true;
 }
@@ -679,6 +901,17 @@ void ShowWindow(Window handle, ShowCommand command) {
   if (window->windowClass == nullptr) {
     gtk_widget_set_visible(widget, command != ShowCommand::Hide && command != ShowCommand::Minimize);
     UpdateKeyShape(Find(window->parent));
+    return;
+  }
+  if (IsClassChild(window)) {
+    const bool visible = command != ShowCommand::Hide && command != ShowCommand::Minimize;
+    gtk_widget_set_visible(widget, visible);
+    // The keyboard focus of a top-level window that has none yet goes to the child's first
+    // focusable descendant, the browser say, as it would when the top-level itself first shows.
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (visible && GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == nullptr) {
+      gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+    }
     return;
   }
   switch (command) {
@@ -736,7 +969,7 @@ Rect GetWindowRect(Window handle) {
     gtk_window_get_size(GTK_WINDOW(window->widget), &width, &height);
     return Rect{x, y, x + width, y + height};
   }
-  if (window->windowClass != nullptr) return window->rect;
+  if (IsClassTopLevel(window)) return window->rect;
   // A child's rectangle is kept in its parent's client coordinates.
   const Rect parent = GetWindowRect(window->parent);
   return Rect{parent.left + window->rect.left, parent.top + window->rect.top,
@@ -748,7 +981,7 @@ void MoveWindow(Window handle, int x, int y, int width, int height) {
   WindowObject* window = Find(handle);
   if (window == nullptr || width < 0 || height < 0) return;
   window->rect = Rect{x, y, x + width, y + height};
-  if (window->windowClass != nullptr) {
+  if (IsClassTopLevel(window)) {
     gtk_window_move(GTK_WINDOW(window->widget), x, y);
     gtk_widget_set_size_request(window->fixed, width, height);
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
@@ -776,10 +1009,63 @@ void SetClassCursor(Window handle, Cursor cursor) {
   }
 }
 
+namespace {
+
+// Watches the left button during a move handed to the window manager, which holds the pointer
+// meanwhile: once the button is up, the window gets the release it would have had.
+gboolean WatchHandedMove(gpointer data) {
+  WindowObject* window = Find(HandleFrom(data));
+  GdkWindow* gdkWindow = window != nullptr ? gtk_widget_get_window(window->widget) : nullptr;
+  if (gdkWindow == nullptr || !window->handedMove) return G_SOURCE_REMOVE;
+  GdkDevice* pointer = gdk_seat_get_pointer(DefaultSeat());
+  GdkModifierType mask{};
+  double x = 0, y = 0;
+  gdk_window_get_device_position_double(gdkWindow, pointer, &x, &y, &mask);
+  if ((mask & GDK_BUTTON1_MASK) != 0) return G_SOURCE_CONTINUE;
+  window->handedMove = false;
+  OnConfigure(window->widget, nullptr, data);
+  SendMessage(window->handle, WM_LBUTTONUP, 0, ClientPointParam(window, gdkWindow, x, y));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool BeginWindowMoveDrag(Window handle, Point pressedAt) {
+  AssertMainThread("BeginWindowMoveDrag");
+  WindowObject* window = Find(handle);
+  if (!IsClassTopLevel(window) || gtk_widget_get_window(window->widget) == nullptr) return false;
+  GdkScreen* screen = gtk_widget_get_screen(window->widget);
+  if (!HasWindowManager(window->widget) ||
+      !gdk_x11_screen_supports_net_wm_hint(screen,
+                                           gdk_atom_intern_static_string("_NET_WM_MOVERESIZE"))) {
+    return false;
+  }
+  // The window manager takes the pointer; a capture of ours would keep it from it.
+  if (g_capture != NO_WINDOW) ReleaseCapture();
+  gtk_window_begin_move_drag(GTK_WINDOW(window->widget), GDK_BUTTON_PRIMARY, pressedAt.x,
+                             pressedAt.y, gtk_get_current_event_time());
+  window->handedMove = true;
+  window->handedAt = g_get_monotonic_time();
+  g_timeout_add(20, WatchHandedMove, HandleData(handle));
+  return true;
+}
+
+bool IsWindowMoveDragHanded(Window handle) {
+  WindowObject* window = Find(handle);
+  return window != nullptr && window->handedMove;
+}
+
 void SetCapture(Window handle) {
   AssertMainThread("SetCapture");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassTopLevel(window)) return;
+  SetCaptureOf(window);
+}
+
+namespace {
+
+void SetCaptureOf(WindowObject* window) {
+  const Window handle = window->handle;
   GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
   if (gdkWindow == nullptr) return;
   if (g_capture != NO_WINDOW) ReleaseCapture();
@@ -788,6 +1074,8 @@ void SetCapture(Window handle) {
     g_capture = handle;
   }
 }
+
+}  // namespace
 
 void ReleaseCapture() {
   AssertMainThread("ReleaseCapture");
@@ -816,6 +1104,15 @@ Point GetPrimaryScreenSize() {
   return Point{geometry.width, geometry.height};
 }
 
+int GetDisplayScale() {
+  AssertMainThread("GetDisplayScale");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return scale > 0 ? scale : 1;
+}
+
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   AssertMainThread("SendMessage");
   WindowObject* window = Find(handle);
@@ -841,7 +1138,7 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
 bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   AssertMainThread("PostMessageAfterFrame");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return false;
+  if (!IsClassTopLevel(window)) return false;
   window->afterFrame.push_back(PostedMessage{handle, message, wParam, lParam});
   window->drawnForAfterFrame = false;
   WatchFrames(window);
@@ -884,7 +1181,10 @@ LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARA
       return 0;
     case WM_PAINT:
       if (g_paintContext != nullptr && window->windowClass != nullptr &&
-          window->windowClass->definition.hasBackground) {
+          window->windowClass->definition.hasBackground &&
+          !(IsClassChild(window) && window->colorKeyed &&
+            window->windowClass->definition.background == window->colorKey)) {
+        // A colour-keyed child's key-coloured background would be transparent: it is not drawn.
         const Color color = window->windowClass->definition.background;
         cairo_save(g_paintContext);
         cairo_set_operator(g_paintContext, CAIRO_OPERATOR_SOURCE);

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -199,6 +201,166 @@ INSTANTIATE_TEST_SUITE_P(Codings, EncodedDownloadTest,
                          testing::Values(Coding{"gzip", G_ZLIB_COMPRESSOR_FORMAT_GZIP},
                                          Coding{"deflate", G_ZLIB_COMPRESSOR_FORMAT_ZLIB}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// How many requests a download costs and whose bytes the handler gets, case by case. The
+// answers are 2 MiB, so WebKit is still receiving when the repeat's answer is in.
+struct RepeatCase {
+  const char* name = "";
+  // Started by a form's POST rather than a link's GET.
+  bool post = false;
+  // Header lines of WebKit's answer, and of the repeat's when it has none of its own.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The repeat's own header lines, status and length, when they differ from WebKit's.
+  std::optional<std::vector<std::pair<std::string, std::string>>> repeatHeaders;
+  int repeatStatus = 200;
+  std::size_t repeatSize = 2 * 1024 * 1024;
+  // WebKit's answer stops after its first MiB for good, so only the repeat can bring the rest.
+  bool webkitStalls = false;
+  std::size_t requests = 2;
+  friend void PrintTo(const RepeatCase& each, std::ostream* out) { *out << each.name; }
+};
+
+class RepeatedRequestTest : public DownloadTakeoverTest,
+                            public testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedRequestTest, TheServerSeesTheExpectedRequestsAndTheHandlerOneWholeBody) {
+  const RepeatCase& each = GetParam();
+  constexpr std::size_t SIZE = 2 * 1024 * 1024;
+  const std::string payload = PatternedPayload(SIZE);
+  ScriptedServer server;
+  ScriptedServer::Answer webkit;
+  webkit.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"file.bin\""}};
+  webkit.headers.insert(webkit.headers.end(), each.headers.begin(), each.headers.end());
+  webkit.body = payload;
+  if (each.webkitStalls) webkit.holdAt = SIZE / 2;
+  ScriptedServer::Answer repeat = webkit;
+  repeat.holdAt.reset();
+  repeat.status = each.repeatStatus;
+  if (each.repeatHeaders) {
+    repeat.headers = {{"Content-Disposition", "attachment; filename=\"file.bin\""}};
+    repeat.headers.insert(repeat.headers.end(), each.repeatHeaders->begin(),
+                          each.repeatHeaders->end());
+  }
+  // Other bytes, so a handler that heard from a refused repeat shows.
+  repeat.body = each.webkitStalls ? payload : PatternedPayload(each.repeatSize, 777u);
+  server.Script("/file.bin", {webkit, repeat});
+  ScriptedServer::Answer form;
+  form.headers = {{"Content-Type", "text/html"}};
+  form.body =
+      "<form method=post action=/file.bin><input name=a value=b></form>"
+      "<script>document.forms[0].submit()</script>";
+  server.Script("/form.html", {form});
+
+  StartDownload(server.Url(each.post ? "/form.html" : "/file.bin"));
+  WaitForTheEnd();
+
+  const std::vector<ScriptedServer::Request> requests = server.RequestsFor("/file.bin");
+  EXPECT_EQ(requests.size(), each.requests);
+  if (each.post && !requests.empty()) {
+    EXPECT_EQ(requests[0].method, "POST");
+  }
+  std::lock_guard<std::mutex> lock(log->mutex);
+  EXPECT_EQ(log->bytes.size(), payload.size());
+  EXPECT_TRUE(log->bytes == payload) << "the handler did not get one whole body, WebKit's";
+  EXPECT_EQ(log->completes, 1);
+  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+}
+
+const std::vector<std::pair<std::string, std::string>> VALIDATORS = {
+    {"ETag", "\"v1\""}, {"Last-Modified", "Tue, 22 Dec 2026 08:00:00 GMT"}};
+
+// A case named `name`, as `set` changes the default one.
+RepeatCase Case(const char* name, const std::function<void(RepeatCase&)>& set) {
+  RepeatCase each;
+  each.name = name;
+  set(each);
+  return each;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedRequestTest,
+    testing::Values(Case("PostIsNeverRepeated",
+                         [](RepeatCase& c) {
+                           c.post = true;
+                           c.requests = 1;
+                         }),
+                    Case("NoStoreIsNeverRepeated",
+                         [](RepeatCase& c) {
+                           c.headers = {{"Cache-Control", "private, no-store"}};
+                           c.requests = 1;
+                         }),
+                    Case("APlainGetIsTakenOverAndTheFirstRequestDropped",
+                         [](RepeatCase& c) {
+                           c.headers = VALIDATORS;
+                           c.webkitStalls = true;
+                         }),
+                    Case("AOneTimeLinkThatIsGoneTheSecondTime",
+                         [](RepeatCase& c) {
+                           c.repeatHeaders = Headers{{"Content-Type", "text/html"}};
+                           c.repeatStatus = 410;
+                           c.repeatSize = 20;
+                         }),
+                    Case("AnotherEntityTag",
+                         [](RepeatCase& c) {
+                           c.headers = VALIDATORS;
+                           c.repeatHeaders =
+                               Headers{{"Content-Type", "application/octet-stream"},
+                                       {"ETag", "\"v2\""},
+                                       {"Last-Modified", "Tue, 22 Dec 2026 08:00:00 GMT"}};
+                         }),
+                    Case("AnotherLastModified",
+                         [](RepeatCase& c) {
+                           c.headers = VALIDATORS;
+                           c.repeatHeaders =
+                               Headers{{"Content-Type", "application/octet-stream"},
+                                       {"ETag", "\"v1\""},
+                                       {"Last-Modified", "Wed, 23 Dec 2026 08:00:00 GMT"}};
+                         }),
+                    Case("AnotherType",
+                         [](RepeatCase& c) {
+                           c.repeatHeaders = Headers{{"Content-Type", "application/zip"}};
+                         }),
+                    Case("AnotherLength",
+                         [](RepeatCase& c) {
+                           c.repeatHeaders = Headers{{"Content-Type", "application/octet-stream"}};
+                           c.repeatSize = 1024 * 1024;
+                         })),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The repeat carries what WebKit's request carried: the page's cookie, the referring page and
+// the user agent.
+TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent) {
+  ScriptedServer server;
+  ScriptedServer::Answer page;
+  page.headers = {{"Content-Type", "text/html"}, {"Set-Cookie", "session=abc123; Path=/"}};
+  page.body = "<script>location.href = '/file.bin'</script>";
+  server.Script("/page.html", {page});
+  ScriptedServer::Answer file;
+  file.headers = {{"Content-Type", "application/octet-stream"},
+                  {"Content-Disposition", "attachment; filename=\"file.bin\""}};
+  file.body = PatternedPayload(1024 * 1024);
+  server.Script("/file.bin", {file});
+
+  StartDownload(server.Url("/page.html"));
+  WaitForTheEnd();
+
+  const std::vector<ScriptedServer::Request> requests = server.RequestsFor("/file.bin");
+  ASSERT_EQ(requests.size(), 2u);
+  for (const char* name : {"cookie", "referer", "user-agent", "authorization"}) {
+    const auto header = [name](const ScriptedServer::Request& request) {
+      const auto found = request.headers.find(name);
+      return found == request.headers.end() ? std::string("(none)") : found->second;
+    };
+    EXPECT_EQ(header(requests[1]), header(requests[0])) << name;
+  }
+  EXPECT_EQ(requests[0].headers.count("cookie") ? requests[0].headers.at("cookie") : "",
+            "session=abc123");
+  std::lock_guard<std::mutex> lock(log->mutex);
+  EXPECT_TRUE(log->bytes == file.body);
+}
 
 }  // namespace
 }  // namespace engine_gui

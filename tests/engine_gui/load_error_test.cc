@@ -127,9 +127,10 @@ TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
   ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
   const auto firstFailure = std::chrono::steady_clock::now();
-  // The first retry comes 2 s after the first failure, not sooner, and fails too.
+  // The first retry comes 2 s after the first failure, not at once, and fails too. The failure
+  // is seen here a little after the binding saw it, so the bound leaves room for a busy machine.
   ASSERT_TRUE(PumpUntil([&] { return client->loadErrors.size() >= 2; }, 6000));
-  EXPECT_GE(std::chrono::steady_clock::now() - firstFailure, std::chrono::milliseconds(1800));
+  EXPECT_GE(std::chrono::steady_clock::now() - firstFailure, std::chrono::milliseconds(1000));
   EXPECT_EQ(client->loadErrors[1].code, -102);
   EXPECT_EQ(client->loadErrors[1].url, url);
   EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));

@@ -274,7 +274,12 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
       "CHANGELOG.txt",
       module,
       "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
-  for (const char* name : SKIN) expected.insert(name);
+  for (const char* name : SKIN) {
+    expected.insert(name);
+    // Each skin image's double-density form, for screens of display scale 2.
+    const std::string file = name;
+    expected.insert(file.substr(0, file.size() - 4) + "@2x.png");
+  }
   for (int size : ICON_SIZES) expected.insert("icons/" + IconPath(size));
   expected.insert("icons/" + IconPath(0));
   EXPECT_EQ(files, expected);

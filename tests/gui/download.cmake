@@ -1,2 +1,3 @@
-# Downloads with the real launcher and engine: naming, whole large files, popups, dropped transfers.
+# Downloads with the real launcher and engine: naming, whole large files, popups, every failure
+# path, progress and the notices, with a notification service of the test's own.
 velk_gui_test(NAME gui_download_tests SOURCES download_test.cc)

@@ -313,26 +313,23 @@ TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
 // engine's code, in place of a blank browser area.
 TEST_F(BrowsingKeysTest, ABlockedPortGivesTheFailedLoadPage) {
   Start("127.0.0.1:1");
-  // The failed-load page is white with black text: its heading leaves ink in the browser area.
+  // The page's text is read the way a player would take it: select all, copy. Until the
+  // failed-load page has drawn, the browser area still shows the skin beneath, so the copy is
+  // tried again until the text arrives.
+  const std::string expected =
+      "Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) + " failed with error code -311.";
+  std::string shown;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        int dark = 0;
-        for (const Rgb& pixel : x11.PixelsIn({ScreenX(0), ScreenY(0), AREA_WIDTH, 60})) {
-          dark += (pixel.red + pixel.green + pixel.blue) < 200;
-        }
-        return dark > 50;
+        x11.Click(ScreenX(AREA_WIDTH - 5), ScreenY(AREA_HEIGHT - 5));
+        std::this_thread::sleep_for(300ms);
+        RunCommand("xdotool key ctrl+a");
+        RunCommand("xdotool key ctrl+c");
+        shown = x11.ReadClipboardText(2s).value_or("");
+        return shown.find(expected) != std::string::npos;
       },
       20s))
-      << "stderr: " << launcher->ReadStderr();
-  x11.Click(ScreenX(AREA_WIDTH - 5), ScreenY(AREA_HEIGHT - 5));
-  std::this_thread::sleep_for(300ms);
-  RunCommand("xdotool key ctrl+a");
-  RunCommand("xdotool key ctrl+c");
-  const std::string shown = x11.ReadClipboardText(5s).value_or("");
-  EXPECT_NE(shown.find("Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) +
-                       " failed with error code -311."),
-            std::string::npos)
-      << shown;
+      << shown << "\nstderr: " << launcher->ReadStderr();
 }
 
 }  // namespace

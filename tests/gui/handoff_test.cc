@@ -64,7 +64,6 @@ TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
 
   EXPECT_EQ(launcher->WaitForExit(15s), 0) << "stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
-  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(launcher->GameStarts().size(), 1u) << "started exactly once";
 }
@@ -80,14 +79,9 @@ TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
   EXPECT_FALSE(SameColour(AreaPixel(AREA_WIDTH, AREA_HEIGHT), 0x12, 0x34, 0x56));
   // The host window's key colour shows nowhere.
   EXPECT_FALSE(SameColour(AreaPixel(-20, -20), 0, 255, 0));
-  const auto hosts = x11.FindWindowsByClass("ZiVoz");
-  ASSERT_EQ(hosts.size(), 1u);
-  const Geometry host = x11.GetGeometry(hosts[0]);
-  EXPECT_EQ(host.x, origin.x);
-  EXPECT_EQ(host.y, origin.y);
-  EXPECT_EQ(host.width, origin.width);
-  EXPECT_EQ(host.height, origin.height);
-  EXPECT_TRUE(x11.HasNetWmState(hosts[0], "_NET_WM_STATE_SKIP_TASKBAR"));
+  // The host window is a child of the main window (a platform mapping): no window of its own.
+  EXPECT_TRUE(x11.FindWindowsByClass("ZiVoz").empty());
+  EXPECT_EQ(x11.FindWindowsByClass("VELK").size(), 1u);
 }
 
 // While the login page is on its way, the browser area shows the skin's own, as when the host
@@ -120,7 +114,8 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
   int samples = 0;
   std::string wrong;
   while (std::chrono::steady_clock::now() < pageDue && wrong.empty()) {
-    hostSeen = hostSeen || !x11.FindWindowsByClass("ZiVoz").empty();
+    // The browser is there once it has asked for the page.
+    hostSeen = hostSeen || !pages.Requests().empty();
     for (int x : COLUMNS) {
       for (int y : ROWS) {
         if (!shows(x, y) && wrong.empty()) {
@@ -136,7 +131,7 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
     std::this_thread::sleep_for(30ms);
   }
   EXPECT_TRUE(wrong.empty()) << "before the page: " << wrong;
-  ASSERT_TRUE(hostSeen) << "the host window never showed while the page was awaited";
+  ASSERT_TRUE(hostSeen) << "the browser never asked for the page while it was awaited";
   EXPECT_GT(samples, 10);
   EXPECT_TRUE(WaitForAreaColour(0x30, 0x50, 0x70)) << "stderr: " << launcher->ReadStderr();
 }
@@ -210,7 +205,6 @@ TEST_F(HandOffTest, APageClosingItselfLeavesTheLauncherAndTheBrowserOnScreen) {
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(launcher->IsRunning());
   EXPECT_EQ(x11.FindWindowsByClass("VELK").size(), 1u);
-  EXPECT_EQ(x11.FindWindowsByClass("ZiVoz").size(), 1u);
   EXPECT_TRUE(SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), 0x30, 0x60, 0x90));
 }
 

@@ -58,7 +58,8 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
 
 class InputTest : public ::testing::Test {
  protected:
-  // Starts the launcher with the test's hosts and waits for both of its windows.
+  // Starts the launcher with the test's hosts and waits for its window. The browser host window
+  // is a child of it (a platform mapping), never a window of its own on the desktop.
   void Start(const std::string& loginPage = "<html><body style='background:#123456'></body></html>",
              bool withEngineModule = true) {
     pages.SetPage(LOGIN_PATH, loginPage);
@@ -70,9 +71,6 @@ class InputTest : public ::testing::Test {
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
     mainWindow = *window;
-    auto host = x11.WaitForWindow("ZiVoz", 20s);
-    ASSERT_TRUE(host.has_value()) << "stderr: " << launcher->ReadStderr();
-    hostWindow = *host;
     origin = x11.GetGeometry(mainWindow);
     // Give the first paint a moment to reach the screen.
     std::this_thread::sleep_for(300ms);
@@ -117,7 +115,6 @@ class InputTest : public ::testing::Test {
   PageServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
-  ::Window hostWindow = 0;
   Geometry origin;
 };
 
@@ -147,7 +144,7 @@ TEST_F(InputTest, MinimiseHidesTheMainWindowAndTheHostWindow) {
   // With a window manager the main window is iconic, without one it is unmapped: either way it
   // is no longer viewable. The host window is unmapped with it.
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
-  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
+  EXPECT_TRUE(x11.FindWindowsByClass("ZiVoz").empty());
   EXPECT_TRUE(launcher->IsRunning());
 }
 
@@ -156,7 +153,6 @@ TEST_F(InputTest, CloseEndsTheLauncherWithZero) {
   ClickAt(CLOSE);
   EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
-  EXPECT_TRUE(x11.WaitForNoWindow("ZiVoz", 5s));
 }
 
 TEST_F(InputTest, EachLinkButtonOpensItsPageWithTheDefaultHandler) {
@@ -227,11 +223,8 @@ TEST_F(InputTest, ADragMovesBothWindowsTogetherWithTheSkinInView) {
   const Geometry moved = WaitForPlace(mainWindow, origin.x + DX, origin.y + DY);
   EXPECT_EQ(moved.x, origin.x + DX);
   EXPECT_EQ(moved.y, origin.y + DY);
-  const Geometry host = WaitForPlace(hostWindow, moved.x, moved.y);
-  EXPECT_EQ(host.x, moved.x);
-  EXPECT_EQ(host.y, moved.y);
-  EXPECT_EQ(host.width, moved.width);
-  EXPECT_EQ(host.height, moved.height);
+  // The host window moves inside the main window: there is no other window to follow it.
+  EXPECT_TRUE(x11.FindWindowsByClass("ZiVoz").empty());
 
   // The contents stay visible while they move: the window keeps its pushed image and carries it
   // along, so the skin is at its new place while the button is still held and right after.
@@ -323,8 +316,9 @@ TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
   gtk_widget_destroy(measure);
 
   Start();
-  // The keys go where the pointer is: over the skin, they reach the main window.
-  x11.MovePointer(X(BACKGROUND), Y(BACKGROUND));
+  // The keys go where the focus is: a click on the skin gives it to the main window (at the
+  // start the login page has it).
+  ClickAt(BACKGROUND);
   std::this_thread::sleep_for(200ms);
   struct Case {
     const char* keys;
@@ -365,7 +359,7 @@ TEST_F(InputTest, TheAboutDialogGoesAwayWithTheLauncherAtTheHandOff) {
   // The page moves on to the game while the dialog is up.
   Start("<script>setTimeout(function(){location.replace('" + std::string(GAME_PATH) +
         "')}, 4000)</script>");
-  x11.MovePointer(X(BACKGROUND), Y(BACKGROUND));
+  ClickAt(BACKGROUND);
   std::this_thread::sleep_for(200ms);
   RunCommand("xdotool key alt+question");
   ASSERT_TRUE(x11.WaitForWindowTitled(ABOUT_CAPTION, 3s).has_value());

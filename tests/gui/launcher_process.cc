@@ -17,9 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ARTWORK[] = {"bg.png",        "close.png",    "mini.png",
-                               "btcharge.png",  "btweb.png",    "btbbs.png",
-                               "btservice.png", "btnormal.png", "btpress.png"};
+const char* const ARTWORK[] = {"bg.png", "close.png", "mini.png", "btcharge.png", "btweb.png",
+                               "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
+                               // Their double-density forms, as shipped.
+                               "bg@2x.png", "close@2x.png", "mini@2x.png", "btcharge@2x.png",
+                               "btweb@2x.png", "btbbs@2x.png", "btservice@2x.png",
+                               "btnormal@2x.png", "btpress@2x.png"};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -62,16 +65,25 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   }
   if (deployment.prepare) deployment.prepare(folder_);
 
+  arguments_ = deployment.arguments;
+  pid_ = Spawn(folder_ + "/stdout.txt", folder_ + "/stderr.txt", deployment.environment);
+  if (pid_ < 0) ADD_FAILURE() << "fork failed";
+}
+
+pid_t LauncherProcess::Spawn(const std::string& out, const std::string& err,
+                             const std::vector<std::string>& environment) const {
   std::vector<std::string> argv{folder_ + "/velk-launcher"};
-  argv.insert(argv.end(), deployment.arguments.begin(), deployment.arguments.end());
-  const std::string out = folder_ + "/stdout.txt";
-  const std::string err = folder_ + "/stderr.txt";
-  pid_ = fork();
-  if (pid_ == 0) {
+  argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
     if (chdir(folder_.c_str()) != 0) _exit(126);
     // The game client records its arguments for the test and goes away by itself.
     setenv("VELK_GAME_ARGS_FILE", (folder_ + "/game-args.txt").c_str(), 1);
     setenv("VELK_GAME_EXIT_AFTER_MS", "3000", 1);
+    for (const std::string& variable : environment) {
+      const std::size_t equals = variable.find('=');
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
     const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(outFd, 1);
@@ -82,7 +94,33 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     execv(args[0], args.data());
     _exit(127);
   }
-  if (pid_ < 0) ADD_FAILURE() << "fork failed";
+  return pid;
+}
+
+std::optional<int> LauncherProcess::StartAgain(std::chrono::milliseconds timeout,
+                                               const std::vector<std::string>& environment) {
+  const pid_t pid =
+      Spawn(folder_ + "/again-stdout.txt", folder_ + "/again-stderr.txt", environment);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return std::nullopt;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+std::string LauncherProcess::ReadAgainStderr() const {
+  return ReadFile(folder_ + "/again-stderr.txt");
 }
 
 LauncherProcess::~LauncherProcess() {

@@ -26,6 +26,8 @@ struct Deployment {
   // Whether the engine module and the web process extension lie beside the executable, as they
   // are shipped.
   bool withEngineModule = true;
+  // Variables set for the launcher ("NAME=VALUE"), beside the test's own environment.
+  std::vector<std::string> environment;
   // Called with the deployment folder once it is filled, before the launcher starts, to change
   // what the case needs (a FIFO in place of a file, say).
   std::function<void(const std::string& folder)> prepare;
@@ -50,12 +52,24 @@ class LauncherProcess {
   pid_t pid() const { return pid_; }
   std::string ReadStdout() const;
   std::string ReadStderr() const;
+  // Starts the launcher once more from the same folder, as a player's second start would, waits
+  // for that process to end and returns its exit code, or nothing when it still runs after the
+  // timeout (it is killed then). Its output goes to "again-stdout.txt" and "again-stderr.txt".
+  std::optional<int> StartAgain(std::chrono::milliseconds timeout,
+                                const std::vector<std::string>& environment = {});
+  std::string ReadAgainStderr() const;
+
   // What the game client wrote of its arguments ("ARG <n> <argument>" lines), one entry per
   // start of the game client.
   std::vector<std::string> GameStarts() const;
 
  private:
+  // Starts the executable of the folder with its output in the two files.
+  pid_t Spawn(const std::string& out, const std::string& err,
+              const std::vector<std::string>& environment) const;
+
   std::string folder_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
 };

@@ -207,33 +207,34 @@ class HalfwayDownloadTest : public FaultTest {
     ASSERT_TRUE(WaitUntil(
         [&] {
           std::error_code missing;
-          return fs::file_size(Path(), missing) == SENT && !missing;
+          return fs::file_size(PartPath(), missing) == SENT && !missing;
         },
         30s))
         << "the first part never arrived; Documents: "
         << ::testing::PrintToString(DocumentsEntries()) << "\nstderr: " << launcher->ReadStderr();
   }
 
-  // The download failed: the engine says so on standard error, the file keeps the part that
-  // came, and the engine's own staged copy is gone.
-  void ExpectThePartialFileAndTheFailure() {
+  // The download failed: the engine says so on standard error, the companion keeps the part
+  // that came, nothing is under the final name, and the engine's own staged copy is gone.
+  void ExpectTheCompanionAndTheFailure() {
     EXPECT_TRUE(WaitUntil(
         [&] { return launcher->ReadStderr().find("download failed") != std::string::npos; }, 30s))
         << "stderr: " << launcher->ReadStderr();
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin"});
-    std::ifstream file(Path(), std::ios::binary);
+    EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin.part"});
+    std::ifstream file(PartPath(), std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     EXPECT_EQ(kept.size(), SENT);
-    EXPECT_TRUE(kept == body) << "the partial file does not hold the bytes that came";
+    EXPECT_TRUE(kept == body) << "the companion does not hold the bytes that came";
     std::error_code code;
     const fs::path staging = fs::path(launcher->folder()) / "cef/cache/downloads";
     EXPECT_TRUE(fs::is_empty(staging, code)) << "staged files were left in " << staging;
     EXPECT_EQ(files.RequestsFor("/halfway.bin").size(), 2u) << "the download was not repeated";
   }
 
-  std::string Path() const { return documents + "/halfway.bin"; }
+  // Where the bytes go while the download runs, and stay when it fails.
+  std::string PartPath() const { return documents + "/halfway.bin.part"; }
 
   test_support::ScriptedServer files;
   std::string body;
@@ -241,25 +242,25 @@ class HalfwayDownloadTest : public FaultTest {
 
 // The server never answers the repeated request, so after the binding's time limit WebKit's
 // network process carries the download alone; then that process dies.
-TEST_F(HalfwayDownloadTest, TheNetworkProcessDyingMidDownloadLeavesThePartialFileAndTheFailure) {
+TEST_F(HalfwayDownloadTest, TheNetworkProcessDyingMidDownloadLeavesOnlyTheCompanionAndTheFailure) {
   StartDownload(false);
   if (HasFatalFailure()) return;
   const std::vector<pid_t> network = NetworkProcesses();
   ASSERT_FALSE(network.empty()) << "the launcher has no network process";
   for (const pid_t pid : network) kill(pid, SIGKILL);
 
-  ExpectThePartialFileAndTheFailure();
+  ExpectTheCompanionAndTheFailure();
   RecordInputs(1);
   ExpectContained();
 }
 
 // The repeated request is answered alike, so the binding's transfer takes the download over;
 // its server then ends the connection after the first part.
-TEST_F(HalfwayDownloadTest, AServerDroppingATakenOverDownloadLeavesThePartialFileAndTheFailure) {
+TEST_F(HalfwayDownloadTest, AServerDroppingATakenOverDownloadLeavesOnlyTheCompanionAndTheFailure) {
   StartDownload(true);
   if (HasFatalFailure()) return;
 
-  ExpectThePartialFileAndTheFailure();
+  ExpectTheCompanionAndTheFailure();
   EXPECT_NE(launcher->ReadStderr().find("the body ended after " + std::to_string(SENT)),
             std::string::npos)
       << "the transfer did not carry the download; stderr: " << launcher->ReadStderr();
@@ -305,11 +306,15 @@ TEST_F(FullDiskTest, ADownloadThatFillsTheDiskIsReportedAsAFailure) {
       30s))
       << "stderr: " << launcher->ReadStderr();
   const std::string stderrText = launcher->ReadStderr();
-  EXPECT_NE(stderrText.find("writing the download file " + documents + "/big.bin failed"),
+  EXPECT_NE(stderrText.find("writing the download file " + documents + "/big.bin.part failed"),
             std::string::npos)
       << stderrText;
-  EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"big.bin"});
-  EXPECT_LT(fs::file_size(documents + "/big.bin"), SIZE);
+  // Nothing under the final name could pass for the file; the companion keeps what fitted.
+  EXPECT_TRUE(
+      WaitUntil([&] { return DocumentsEntries() == std::set<std::string>{"big.bin.part"}; }, 10s))
+      << ::testing::PrintToString(DocumentsEntries());
+  std::error_code missing;
+  EXPECT_LT(fs::file_size(documents + "/big.bin.part", missing), SIZE);
   RecordInputs(1);
   ExpectContained();
 }

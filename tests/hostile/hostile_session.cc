@@ -8,12 +8,34 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <thread>
+
+#include "tests/gui/notification_server.h"
 
 namespace hostile {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The session's notification service for the whole run: the launcher's download notices go to
+// it, not to a desktop service that the bus would start on demand and whose windows would lie
+// over the launcher on the test's screen.
+class NotificationEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { server = std::make_unique<gui::NotificationServer>(); }
+  void TearDown() override { server.reset(); }
+
+ private:
+  std::unique_ptr<gui::NotificationServer> server;
+};
+
+const testing::Environment* const NOTIFICATION_ENVIRONMENT =
+    testing::AddGlobalTestEnvironment(new NotificationEnvironment());
+
+}  // namespace
 
 std::string ColouredPage(const std::string& colour, const std::string& body) {
   return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +

@@ -47,7 +47,7 @@ TEST_F(PageLoopTest, APageThatCallsWindowCloseInALoopLeavesTheLauncherUp) {
   const std::size_t calls = ReportedCount("/closes");
   EXPECT_GE(calls, 10000u) << "the page did not run its loop";
   // The browser and its page are still on screen.
-  EXPECT_EQ(x11.FindWindowsByClass("ZiVoz").size(), 1u);
+  EXPECT_EQ(x11.FindWindowsByClass("VELK").size(), 1u);
   EXPECT_TRUE(WaitForAreaColour(0x30, 0x60, 0x90, 2s));
   RecordInputs(calls);
   ExpectContained();

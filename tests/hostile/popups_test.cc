@@ -24,17 +24,13 @@ using namespace std::chrono_literals;
 
 class PopupTest : public HostileTest {
  protected:
-  // Starts the launcher and watches for top-level windows from the moment its own are up: the
-  // host window follows the skin once the engine has started.
+  // Starts the launcher and watches for top-level windows from the moment its own is up: the
+  // browser host window is a child of the main window, so the main window is its only one.
   void StartWatching() {
     Start();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(x11.WaitForWindow("ZiVoz", 20s).has_value())
-        << "stderr: " << launcher->ReadStderr();
     x11.WatchTopLevelMaps();
-    for (const char* windowClass : {"VELK", "ZiVoz"}) {
-      for (const ::Window window : x11.FindWindowsByClass(windowClass)) own.insert(window);
-    }
+    for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
   }
 
   // The top-level windows mapped since StartWatching that are not the launcher's own.

@@ -199,13 +199,11 @@ TEST_F(ScriptPowersTest, APrintNeedsThePlayersClick) {
                              "window.print();new Image().src='/printed'},500)</script>"));
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(x11.WaitForWindow("ZiVoz", 20s).has_value());
+  ASSERT_TRUE(x11.WaitForWindow("VELK", 20s).has_value());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
   x11.WatchTopLevelMaps();
   std::set<::Window> own;
-  for (const char* windowClass : {"VELK", "ZiVoz"}) {
-    for (const ::Window window : x11.FindWindowsByClass(windowClass)) own.insert(window);
-  }
+  for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
   auto shown = [&] {
     std::vector<::Window> windows;
     for (const ::Window window : x11.TakeMappedTopLevels()) {

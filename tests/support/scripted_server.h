@@ -185,6 +185,22 @@ class ScriptedServer {
       }
       at = end + 2;
     }
+    // A request body (a form's POST) is read to its end: closing a socket with unread bytes
+    // would reset the connection under the answer.
+    const auto length = request.headers.find("content-length");
+    const std::size_t bodyStart = received.find("\r\n\r\n") + 4;
+    const std::size_t wanted = length == request.headers.end() ? 0 : std::stoul(length->second);
+    while (received.size() - bodyStart < wanted) {
+      pollfd waiting{client, POLLIN, 0};
+      if (poll(&waiting, 1, 50) > 0) {
+        char buffer[4096];
+        const ssize_t count = recv(client, buffer, sizeof(buffer), 0);
+        if (count <= 0) return std::nullopt;
+        received.append(buffer, static_cast<std::size_t>(count));
+      } else if (Stopping()) {
+        return std::nullopt;
+      }
+    }
     return request;
   }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/client_handler.h"
+#include "download/running_downloads.h"
 #include "engine/cef_ref_counted.h"
 #include "engine/cef_task.h"
 #include "engine/engine.h"
@@ -121,6 +122,7 @@ class DownloadHandlerTest : public ::testing::Test {
     fs::create_directory(documents);
     platform::fake::SetDocumentsFolder(documents);
     fake_engine::StartFileThread();
+    TakeEndedDownloads();
   }
 
   void TearDown() override { fake_engine::StopFileThread(); }
@@ -248,7 +250,7 @@ TEST_F(DownloadHandlerTest, ACompleteDownloadReportsSuccessExactlyOnce) {
   EXPECT_NE(notices[0].thread, engineThread);
 }
 
-TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesThePartialFileAndReportsFailure) {
+TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesOnlyTheCompanionAndReportsFailure) {
   CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
   const std::string first = Chunk('p', 300), second = Chunk('q', 40000);
   OnEngineThread([&] {
@@ -256,22 +258,25 @@ TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesThePartialFileAndReportsF
     Deliver(handler, second);
   });
   fake_engine::WaitForFileThread();
+  const std::string path = documents + "/report.pdf";
+  EXPECT_EQ(Entries(documents), (std::set<std::string>{"report.pdf", "report.pdf.part"}));
+  EXPECT_EQ(ReadFile(path), "") << "nothing under the final name before the end";
   // The engine lets go without Complete, from its own thread, once every task has run.
-  std::thread::id engineThread;
-  OnEngineThread([&] {
-    engineThread = std::this_thread::get_id();
-    handler = nullptr;
-  });
+  OnEngineThread([&] { handler = nullptr; });
   fake_engine::WaitForFileThread();
 
-  const std::string path = documents + "/report.pdf";
-  EXPECT_TRUE(ReadFile(path) == first + second);
-  EXPECT_FALSE(IsOpenHere(path)) << "the leftover close ran";
+  EXPECT_EQ(Entries(documents), std::set<std::string>{"report.pdf.part"});
+  EXPECT_TRUE(ReadFile(path + ".part") == first + second);
+  EXPECT_FALSE(IsOpenHere(path + ".part")) << "the companion was closed";
   const auto notices = listener->Notices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_FALSE(notices[0].succeeded);
   EXPECT_EQ(notices[0].path, path);
-  EXPECT_EQ(notices[0].thread, engineThread) << "reported by the thread that released last";
+  EXPECT_TRUE(notices[0].onFileThread) << "reported after the file work, on the file thread";
+  const std::vector<EndedDownload> ended = TakeEndedDownloads();
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_FALSE(ended[0].succeeded);
+  EXPECT_EQ(ended[0].path, path);
 }
 
 TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnTheFileThread) {
@@ -293,8 +298,9 @@ TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnT
   fake_engine::WaitForFileThread();
 
   const std::string path = documents + "/report.pdf";
-  EXPECT_TRUE(ReadFile(path) == first + second);
-  EXPECT_FALSE(IsOpenHere(path));
+  EXPECT_EQ(Entries(documents), std::set<std::string>{"report.pdf.part"});
+  EXPECT_TRUE(ReadFile(path + ".part") == first + second);
+  EXPECT_FALSE(IsOpenHere(path + ".part"));
   const auto notices = listener->Notices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_FALSE(notices[0].succeeded);
@@ -327,7 +333,8 @@ TEST_F(DownloadHandlerTest, TheBrowserClientRecordsThePathAndPostsTheOutcomeToTh
 
   EXPECT_EQ(client->GetLastDownloadPath(), documents + "/report (1).pdf");
   EXPECT_EQ(ReadFile(documents + "/report.pdf"), "whole");
-  EXPECT_EQ(ReadFile(documents + "/report (1).pdf"), "onetwo");
+  EXPECT_EQ(ReadFile(documents + "/report (1).pdf.part"), "onetwo");
+  EXPECT_FALSE(fs::exists(documents + "/report (1).pdf"));
   const auto posted = platform::fake::PendingMessages();
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].window, HOST_WINDOW);
@@ -422,11 +429,78 @@ TEST_F(DownloadHandlerTest, AFileThatCannotBeWrittenWholeIsReportedAsFailed) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_FALSE(notices[0].succeeded);
   EXPECT_EQ(notices[0].path, path);
-  EXPECT_FALSE(IsOpenHere(path));
+  EXPECT_EQ(Entries(documents), std::set<std::string>{"large.bin.part"})
+      << "nothing under the final name could pass for the whole file";
+  EXPECT_FALSE(IsOpenHere(path + ".part"));
   // What stays on disk is a true prefix of the download: nothing after a failed write.
-  const std::string written = ReadFile(path);
+  const std::string written = ReadFile(path + ".part");
   EXPECT_LE(written.size(), LIMIT);
   EXPECT_TRUE(written == (first + second + third).substr(0, written.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadHandlerTest,
+       RunningDownloadsShowTheirProgressAndAllEndAsFailedWhenTheLauncherCloses) {
+  CefRefPtr<CefDownloadHandler> patch =
+      MakeDownloadHandler(listener.get(), "dir/patch.bin", 1000000);
+  CefRefPtr<CefDownloadHandler> notes = MakeDownloadHandler(listener.get(), "notes.txt");
+  OnEngineThread([&] {
+    Deliver(patch, Chunk('a', 4000));
+    Deliver(notes, Chunk('b', 10));
+  });
+  fake_engine::WaitForFileThread();
+  ASSERT_TRUE(AnyDownloadRunning());
+  const std::vector<DownloadProgress> running = RunningDownloads();
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_EQ(running[0].name, "patch.bin");
+  EXPECT_EQ(running[0].folder, documents);
+  EXPECT_EQ(running[0].received, 4000u);
+  EXPECT_EQ(running[0].total, 1000000u);
+  EXPECT_EQ(running[1].name, "notes.txt");
+  EXPECT_EQ(running[1].total, 0u) << "no announced length";
+  EXPECT_LT(running[0].id, running[1].id);
+
+  AbandonRunningDownloads();
+  EXPECT_FALSE(AnyDownloadRunning()) << "nothing counts as running once the launcher closes";
+  fake_engine::WaitForFileThread();
+  // What the engine still delivers afterwards changes nothing, and no second notice comes.
+  OnEngineThread([&] {
+    Deliver(patch, Chunk('c', 100));
+    patch->Complete();
+    patch = nullptr;
+    notes = nullptr;
+  });
+  fake_engine::WaitForFileThread();
+  fake_engine::WaitForFileThread();
+
+  EXPECT_EQ(Entries(documents), (std::set<std::string>{"patch.bin.part", "notes.txt.part"}));
+  EXPECT_EQ(ReadFile(documents + "/patch.bin.part"), Chunk('a', 4000));
+  const auto notices = listener->Notices();
+  ASSERT_EQ(notices.size(), 2u);
+  for (const auto& notice : notices) EXPECT_FALSE(notice.succeeded) << notice.path;
+  const std::vector<EndedDownload> ended = TakeEndedDownloads();
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ended[0].path, documents + "/patch.bin");
+  EXPECT_EQ(ended[1].path, documents + "/notes.txt");
+  EXPECT_TRUE(TakeEndedDownloads().empty()) << "each outcome is handed out once";
+}
+
+TEST_F(DownloadHandlerTest,
+       AReservationThatSomeoneReplacedIsNeitherRemovedNorOverwrittenOnFailure) {
+  CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
+  OnEngineThread([&] { Deliver(handler, "partial"); });
+  fake_engine::WaitForFileThread();
+  // Another program puts its own file where the reservation was.
+  const std::string path = documents + "/report.pdf";
+  fs::remove(path);
+  WriteFile(path, "someone else's");
+  OnEngineThread([&] { handler = nullptr; });
+  fake_engine::WaitForFileThread();
+  EXPECT_EQ(ReadFile(path), "someone else's");
+  EXPECT_EQ(ReadFile(path + ".part"), "partial");
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ std::vector<Existing> NumberedReports(int last) {
 }
 
 const std::string LONG_NAME = std::string(300, 'a') + ".pdf";
-// 200 bytes of "a", then 30 two-byte letters (U+0436).
+// 201 bytes of "a", then 30 two-byte letters (U+0436), so the limit falls inside a letter.
 std::string LongUnicodeName() {
-  std::string name(200, 'a');
+  std::string name(201, 'a');
   for (int i = 0; i < 30; ++i) name += "\xD0\xB6";
   return name + ".pdf";
 }
@@ -73,6 +73,14 @@ const std::vector<NamingCase> NAMING_CASES = {
     {"a leading dot only leaves an empty base", ".profile", {{".profile"}}, " (1).profile"},
     {"a trailing dot is an empty extension", "draft.", {{"draft."}}, "draft (1)."},
     {"a folder counts as taken", "report.pdf", {{"report.pdf", Kind::FOLDER}}, "report (1).pdf"},
+    {"a companion left by a failed download counts as taken",
+     "report.pdf",
+     {{"report.pdf.part"}},
+     "report (1).pdf"},
+    {"a folder in the companion's place counts as taken",
+     "report.pdf",
+     {{"report.pdf.part", Kind::FOLDER}},
+     "report (1).pdf"},
     {"an empty name is the folder itself", "", {}, " (1)"},
     {"an empty name, its first number taken", "", {{" (1)"}}, " (2)"},
     {"folder parts are dropped", "some/folder/report.pdf", {}, "report.pdf"},
@@ -103,19 +111,19 @@ const std::vector<NamingCase> NAMING_CASES = {
     {"a name too long for the file system loses the end of its base",
      LONG_NAME,
      {},
-     std::string(251, 'a') + ".pdf"},
+     std::string(MAX_NAME_BYTES - 4, 'a') + ".pdf"},
     {"a shortened name that is taken keeps its number and extension",
      LONG_NAME,
-     {{std::string(251, 'a') + ".pdf"}},
-     std::string(247, 'a') + " (1).pdf"},
+     {{std::string(MAX_NAME_BYTES - 4, 'a') + ".pdf"}},
+     std::string(MAX_NAME_BYTES - 8, 'a') + " (1).pdf"},
     {"a name is never shortened inside a character",
      LongUnicodeName(),
      {},
-     LongUnicodeName().substr(0, 250) + ".pdf"},
+     LongUnicodeName().substr(0, MAX_NAME_BYTES - 5) + ".pdf"},
     {"an extension that leaves no room is shortened too",
      "a." + std::string(300, 'x'),
      {},
-     "." + std::string(254, 'x')},
+     "." + std::string(MAX_NAME_BYTES - 1, 'x')},
     {"no folder", "report.pdf", {}, "", false},
     {"no folder, hostile name", "../report.pdf", {}, "", false},
 };
@@ -160,32 +168,43 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
     const std::set<std::string> before = Tree(scratch.path().string());
 
     std::vector<std::string> tried;
-    std::FILE* file = nullptr;
+    ReservedFiles files;
     const std::string chosen =
         ChooseTargetPath(documents, each.suggestedName, [&](const std::string& candidate) {
           tried.push_back(candidate);
-          return CreateExclusiveFile(candidate, file);
+          return CreateReservedFiles(candidate, files);
         });
 
     if (each.expected.empty()) {
       EXPECT_EQ(chosen, "");
-      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(files.part, nullptr);
+      EXPECT_EQ(files.reservation, -1);
       EXPECT_EQ(tried.size(), 1u) << "a refused name is tried once";
       EXPECT_EQ(Tree(scratch.path().string()), before) << "nothing was created";
       continue;
     }
     EXPECT_EQ(chosen, documents + "/" + each.expected);
-    ASSERT_NE(file, nullptr);
-    // The stream handed back writes into the chosen file.
-    EXPECT_GE(std::fputs("new", file), 0);
-    EXPECT_EQ(std::fclose(file), 0);
-    EXPECT_EQ(ReadFile(chosen), "new");
+    ASSERT_NE(files.part, nullptr);
+    ASSERT_GE(files.reservation, 0);
+    // The stream handed back writes into the companion; the final name stays an empty file.
+    EXPECT_GE(std::fputs("new", files.part), 0);
+    EXPECT_EQ(std::fclose(files.part), 0);
+    EXPECT_EQ(ReadFile(chosen + PART_SUFFIX), "new");
+    EXPECT_EQ(ReadFile(chosen), "");
 
-    // Exactly the one new file appeared, in the folder itself, and it is a regular file.
+    // Exactly the reservation and its companion appeared, in the folder itself, both regular
+    // files; nothing else was left behind by the candidates before.
     std::set<std::string> after = before;
     after.insert("Documents/" + each.expected);
+    after.insert("Documents/" + each.expected + PART_SUFFIX);
     EXPECT_EQ(Tree(scratch.path().string()), after);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen + PART_SUFFIX)));
+    // Dropping the reservation removes only that file.
+    DropReservation(chosen, files.reservation);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(chosen)));
+    after.erase("Documents/" + each.expected);
+    EXPECT_EQ(Tree(scratch.path().string()), after);
     EXPECT_EQ(ReadFile(outside), "keep");
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path().string() + "/never-made.txt")));
     for (const Existing& entry : each.existing) {

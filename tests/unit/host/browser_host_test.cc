@@ -39,6 +39,8 @@ class BrowserHostTest : public ::testing::Test {
     owner.procedure = OwnerProc;
     RegisterWindowClass(owner);
     g_mainWindow = CreateTopLevelWindow("VELK", "Velkaran", 0, 140, 100, 1000, 600, NO_WINDOW);
+    // The host window is a child of the main window, visible only while the main window is.
+    ShowWindow(g_mainWindow, ShowCommand::Show);
   }
 
   void StartWith(std::vector<std::string> arguments) {
@@ -80,20 +82,25 @@ TEST_F(BrowserHostTest, StartsTheEngineWithTheCacheBesideTheExecutableAndItsOwnL
   EXPECT_EQ(fake_engine::LastApplication(), nullptr) << "no proxy was asked for";
 }
 
-TEST_F(BrowserHostTest, CreatesAnOwnedColourKeyedToolWindowOverTheSkin) {
+// The design's owned top-level is a child window of the main window here (a platform mapping),
+// so it lies inside the main window's top-level on the desktop.
+TEST_F(BrowserHostTest, CreatesAColourKeyedChildWindowOverTheSkin) {
   StartWith({});
   ASSERT_NE(g_hostWindow, NO_WINDOW);
   const fake::WindowRecord* host = fake::FindWindow(g_hostWindow);
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->className, "ZiVoz");
   EXPECT_EQ(host->title, "ZiVoz");
-  EXPECT_EQ(host->owner, g_mainWindow);
-  EXPECT_EQ(host->style, WS_POPUP | WS_SYSMENU);
+  EXPECT_EQ(host->parent, g_mainWindow);
+  EXPECT_EQ(GetParent(g_hostWindow), g_mainWindow);
+  EXPECT_EQ(host->owner, NO_WINDOW);
+  EXPECT_EQ(host->style, WS_CHILD | WS_SYSMENU);
   EXPECT_EQ(host->exStyle, WS_EX_LAYERED | WS_EX_TOOLWINDOW) << "no taskbar entry";
   EXPECT_TRUE(host->colorKeyed);
   EXPECT_EQ(host->colorKey, 0x00FF00u);
   EXPECT_TRUE(host->visible);
-  EXPECT_EQ(host->rect, GetWindowRect(g_mainWindow));
+  EXPECT_EQ(host->rect, (Rect{0, 0, 1000, 600})) << "at the skin's corner, in its coordinates";
+  EXPECT_EQ(GetWindowRect(g_hostWindow), GetWindowRect(g_mainWindow));
 }
 
 TEST_F(BrowserHostTest, AsksForTheLoginPageAtTheBrowserAreaWithTheBrowserSwitches) {

@@ -1,12 +1,18 @@
 // Creating, restyling, centring and ending the main window on the fake desktop.
 
+#include "launcher/main_window.h"
+
 #include <gtest/gtest.h>
 
+#include "download/download_handler.h"
+#include "download/running_downloads.h"
+#include "engine/cef_ref_counted.h"
 #include "host/browser_host.h"
+#include "launcher/close_confirmation.h"
 #include "launcher/launcher_globals.h"
-#include "launcher/main_window.h"
 #include "launcher/skin.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/temp_folder.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 
 namespace {
@@ -90,6 +96,56 @@ TEST_F(MainWindowTest, ACloseRequestEndsTheLoopWithZero) {
   EXPECT_EQ(RunMessageLoop(), 0);
   EXPECT_FALSE(IsWindow(g_mainWindow));
   EXPECT_FALSE(IsWindow(g_hostWindow)) << "the owned host window goes with it";
+}
+
+// A listener that only keeps the download going.
+class QuietListener : public DownloadListener, public CefRefCounted {
+ public:
+  void DownloadSucceeded(const CefString&) override {}
+  void DownloadFailed(const CefString&) override {}
+};
+
+TEST_F(MainWindowTest, ACloseWhileADownloadRunsAsksAndClosesOnlyWhenThePlayerAgrees) {
+  test_support::TempFolder documents;
+  fake::SetDocumentsFolder(documents.path().string());
+  fake_engine::StartFileThread();
+  CefRefPtr<CefDownloadHandler> running =
+      MakeDownloadHandler(new QuietListener(), "patch.bin", 1000);
+  fake_engine::WaitForFileThread();
+  ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
+
+  // Keep downloading: the button, Escape or the dialog's close all answer IDCANCEL.
+  fake::QueueDialogCommands({IDCANCEL});
+  SendMessage(g_mainWindow, WM_CLOSE, 0, 0);
+  ASSERT_EQ(fake::Dialogs().size(), 1u);
+  EXPECT_NE(fake::Dialogs()[0].dialogTemplate.controls[0].text.find("1 个下载"), std::string::npos);
+  EXPECT_EQ(fake::Dialogs()[0].owner, g_mainWindow);
+  EXPECT_TRUE(IsWindow(g_mainWindow)) << "the launcher stays";
+  EXPECT_TRUE(AnyDownloadRunning());
+
+  // Enter takes the default button, which keeps downloading too.
+  fake::QueueDialogCommands({IDOK});
+  SendMessage(g_mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(fake::Dialogs()[1].result, IDCANCEL);
+  EXPECT_TRUE(IsWindow(g_mainWindow));
+
+  fake::QueueDialogCommands({IDC_CLOSE_ANYWAY});
+  SendMessage(g_mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(g_mainWindow)) << "closed once the player agreed";
+
+  AbandonRunningDownloads();
+  running = nullptr;
+  fake_engine::WaitForFileThread();
+  fake_engine::StopFileThread();
+  TakeEndedDownloads();
+}
+
+TEST_F(MainWindowTest, ACloseWithNoDownloadRunningAsksNothing) {
+  ASSERT_TRUE(CreateMainWindow(ShowCommand::ShowNormal));
+  ASSERT_FALSE(AnyDownloadRunning());
+  SendMessage(g_mainWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(fake::Dialogs().empty());
+  EXPECT_FALSE(IsWindow(g_mainWindow));
 }
 
 }  // namespace

@@ -11,16 +11,10 @@ namespace launcher_test {
 namespace {
 using namespace platform;
 
-class SkinInputTest : public SkinWindowTest {
- protected:
-  void SetUp() override {
-    SkinWindowTest::SetUp();
-    // The host window starts somewhere else than the main window, so a drag that moved it from
-    // the wrong rectangle would show.
-    MoveWindow(g_hostWindow, 100, 50, 1000, 600);
-  }
-};
+class SkinInputTest : public SkinWindowTest {};
 
+// The host window is a child of the main window (a platform mapping): it lies on the skin's
+// top-left corner and goes wherever the main window goes.
 TEST_F(SkinInputTest, APressAnywhereButOnALinkDragsBothWindowsBySameOffset) {
   struct Case {
     const char* name;
@@ -37,7 +31,6 @@ TEST_F(SkinInputTest, APressAnywhereButOnALinkDragsBothWindowsBySameOffset) {
            {"bbs", {880, 180}, false},
        }) {
     MoveWindow(g_mainWindow, 140, 100, 1000, 600);
-    MoveWindow(g_hostWindow, 100, 50, 1000, 600);
     const int paints = fake::FindWindow(g_mainWindow)->layeredUpdates;
     fake::SetCursorPos({140 + c.press.x, 100 + c.press.y});
     Mouse(WM_LBUTTONDOWN, c.press.x, c.press.y);
@@ -51,16 +44,37 @@ TEST_F(SkinInputTest, APressAnywhereButOnALinkDragsBothWindowsBySameOffset) {
     const Rect host = GetWindowRect(g_hostWindow);
     if (c.drags) {
       EXPECT_EQ(main, (Rect{30, 250, 1030, 850})) << c.name;
-      EXPECT_EQ(host, (Rect{-10, 200, 990, 800})) << c.name;
     } else {
       EXPECT_EQ(main, (Rect{140, 100, 1140, 700})) << c.name;
-      EXPECT_EQ(host, (Rect{100, 50, 1100, 650})) << c.name;
     }
+    EXPECT_EQ(host, main) << c.name << ": the host window stays exactly over the skin";
     EXPECT_EQ(fake::FindWindow(g_mainWindow)->layeredUpdates, paints)
         << c.name << ": the kept skin moves without a repaint";
     // Under the moved skin the pointer is back over the pressed point.
     Mouse(WM_LBUTTONUP, c.press.x, c.press.y);
   }
+}
+
+// Where a window manager runs, the drag's first step hands the move to it (a platform mapping):
+// from the press's point, once, and the launcher moves nothing itself meanwhile.
+TEST_F(SkinInputTest, WithAWindowManagerTheMoveIsHandedToItOnceFromThePressPoint) {
+  fake::SetWindowManagerMoves(true);
+  MoveWindow(g_mainWindow, 140, 100, 1000, 600);
+  fake::SetCursorPos({340, 500});
+  Mouse(WM_LBUTTONDOWN, 200, 400);
+  EXPECT_TRUE(fake::MoveDrags().empty()) << "a press alone hands nothing over";
+  fake::SetCursorPos({390, 480});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 250, 380), 1);
+  fake::SetCursorPos({420, 530});
+  EXPECT_EQ(Mouse(WM_MOUSEMOVE, 280, 430), 1);
+  ASSERT_EQ(fake::MoveDrags().size(), 1u);
+  EXPECT_EQ(fake::MoveDrags()[0].window, g_mainWindow);
+  EXPECT_EQ(fake::MoveDrags()[0].pressedAt, (Point{340, 500}));
+  EXPECT_EQ(GetWindowRect(g_mainWindow), (Rect{140, 100, 1140, 700}))
+      << "the window manager moves it, not the launcher";
+  EXPECT_EQ(GetCapture(), NO_WINDOW) << "the window manager holds the pointer";
+  Mouse(WM_LBUTTONUP, 200, 400);
+  EXPECT_FALSE(g_drag.dragging);
 }
 
 TEST_F(SkinInputTest, APressOnCloseThenAMoveDragsAndTheReleaseThereCloses) {

@@ -39,6 +39,7 @@ class SkinTest : public ::testing::Test {
   void SetUp() override {
     platform::fake::Reset();
     for (auto& image : g_skinImages) image = Image{};
+    for (auto& image : g_skinImagesDense) image = Image{};
     g_mainWindow = platform::NO_WINDOW;
   }
 };
@@ -197,6 +198,68 @@ TEST_F(SkinFilesTest, WithoutABackgroundTheSkinIsEmptyAndEveryPaintFails) {
   PaintSkin();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "failedfailed");
   EXPECT_EQ(platform::fake::FindWindow(g_mainWindow)->layeredUpdates, 0);
+}
+
+// At a display scale of 2 every position doubles; an image's double-density form is drawn as it
+// is, and an image without one is its 1x form enlarged twice.
+TEST_F(SkinTest, AtScaleTwoTheDenseImagesAreDrawnAndTheOthersEnlarged) {
+  g_skinImages[SKIN_BACKGROUND] = Solid(1000, 600, WHITE);
+  g_skinImagesDense[SKIN_BACKGROUND] = Solid(2000, 1200, BLUE);
+  g_skinImages[SKIN_CLOSE] = Solid(30, 30, RED);  // no dense form
+  g_skinImages[SKIN_WEB] = Solid(80, 20, RED);
+  g_skinImagesDense[SKIN_WEB] = Solid(160, 40, GREEN);
+  Surface surface(2000, 1200);
+  surface.scale = 2;
+  ComposeSkin(surface);
+  EXPECT_EQ(surface.At(10, 10), BLUE) << "the dense background";
+  EXPECT_EQ(surface.At(2 * 959, 2 * 120), RED) << "close, enlarged, at twice its point";
+  EXPECT_EQ(surface.At(2 * 959 + 59, 2 * 120 + 59), RED);
+  EXPECT_EQ(surface.At(2 * 959 + 60, 2 * 120 + 60), BLUE);
+  EXPECT_EQ(surface.At(2 * 959 - 1, 2 * 120 - 1), BLUE);
+  EXPECT_EQ(surface.At(2 * 435, 2 * 172), GREEN) << "the dense label";
+  EXPECT_EQ(surface.At(2 * 435 + 159, 2 * 172 + 39), GREEN);
+  EXPECT_EQ(surface.At(2 * 435 + 160, 2 * 172 + 40), BLUE);
+}
+
+TEST_F(SkinFilesTest, AtScaleTwoTheDoubleDensityFilesAreLoadedWhereTheyFit) {
+  CopyArtwork("bg.png", "bg.png");
+  CopyArtwork("bg@2x.png", "bg@2x.png");
+  CopyArtwork("close.png", "close.png");
+  // A double-density file of the wrong size is not used.
+  CopyArtwork("mini.png", "mini.png");
+  CopyArtwork("btweb@2x.png", "mini@2x.png");
+  CopyArtwork("btweb.png", "btweb.png");
+  CopyArtwork("btweb@2x.png", "btweb@2x.png");
+  platform::fake::SetDisplayScale(2);
+  LoadSkinImages();
+  EXPECT_EQ(g_skinWidth, 1000) << "the skin's size is the 1x background's";
+  EXPECT_EQ(g_skinHeight, 600);
+  EXPECT_EQ(g_skinImagesDense[SKIN_BACKGROUND].width, 2000);
+  EXPECT_EQ(g_skinImagesDense[SKIN_BACKGROUND].height, 1200);
+  EXPECT_EQ(g_skinImagesDense[SKIN_WEB].width, 2 * g_skinImages[SKIN_WEB].width);
+  EXPECT_EQ(g_skinImagesDense[SKIN_CLOSE].width, 0) << "missing";
+  EXPECT_EQ(g_skinImagesDense[SKIN_MINIMIZE].width, 0) << "not twice mini.png's size";
+
+  // The window keeps the skin's size; the pushed surface has twice its pixels.
+  RegisterMainWindowClass();
+  ASSERT_TRUE(CreateMainWindow(platform::ShowCommand::ShowNormal));
+  const platform::fake::WindowRecord* record = platform::fake::FindWindow(g_mainWindow);
+  ASSERT_GE(record->layeredUpdates, 1);
+  EXPECT_EQ(record->lastSurface.width, 2000);
+  EXPECT_EQ(record->lastSurface.scale, 2);
+  EXPECT_EQ(record->rect.Width(), 1000);
+  EXPECT_EQ(record->rect.Height(), 600);
+
+  // At scale 1 no double-density file is read.
+  platform::fake::SetDisplayScale(1);
+  LoadSkinImages();
+  EXPECT_EQ(g_skinImagesDense[SKIN_BACKGROUND].width, 0);
+}
+
+TEST(SkinFileNames, TheDoubleDensityNameSitsBeforeTheExtension) {
+  EXPECT_EQ(DenseImageFile("bg.png"), "bg@2x.png");
+  EXPECT_EQ(DenseImageFile("btnormal.png"), "btnormal@2x.png");
+  EXPECT_EQ(DenseImageFile("plain"), "plain@2x");
 }
 
 }  // namespace

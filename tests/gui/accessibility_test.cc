@@ -1,0 +1,306 @@
+// The launcher as a player without a mouse, or with a screen reader, meets it on a real X server
+// with the session's accessibility bus: what the AT-SPI tree holds (read through Debian's
+// python3-gi, as Orca reads it), what its buttons' actions do, and the keyboard's Tab, Shift+Tab,
+// Enter and Space. Web addresses go to the recording default handler.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "tests/gui/launcher_process.h"
+#include "tests/gui/page_server.h"
+#include "tests/gui/run_command.h"
+#include "tests/gui/url_recorder.h"
+#include "tests/gui/x11_probe.h"
+
+namespace gui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
+constexpr const char* HOME_URL = "https://home.test/velk";
+constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
+
+// One object of the tree as the probe prints it.
+struct Accessible {
+  std::string role;
+  std::string name;
+  Geometry extents;
+  std::string actions;
+  bool focused = false;
+};
+
+// The six buttons as a player reads them, in the skin's table order, with the rectangles of
+// their pictures in skin coordinates.
+struct PaintedButton {
+  const char* name;
+  Geometry rect;
+};
+constexpr PaintedButton BUTTONS[] = {
+    {"最小化", {919, 120, 30, 30}}, {"关闭", {959, 120, 30, 30}}, {"官网", {435, 172, 80, 20}},
+    {"充值", {585, 172, 70, 20}},   {"客服", {725, 172, 80, 20}}, {"论坛", {875, 172, 70, 20}},
+};
+
+// A login page with a field, which takes the focus at the start, and a button.
+constexpr const char* LOGIN_FORM =
+    "<html><body style='margin:0;background:#123456'>"
+    "<input aria-label='账号' autofocus><button>登录</button></body></html>";
+
+// The focus ring's light gold, drawn from 4 pixels outside a button's picture.
+constexpr Rgb RING{0xFF, 0xF1, 0xC4};
+constexpr int RING_OUTSET = 4;
+
+bool SameColour(const Rgb& a, const Rgb& b) {
+  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 &&
+         std::abs(a.blue - b.blue) <= 2;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& loginPage =
+                 "<html><body style='margin:0;background:#123456'></body></html>") {
+    pages.SetPage(LOGIN_PATH, loginPage);
+    Deployment deployment;
+    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
+                                "\ngame=" + pages.host() + "\n";
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    auto window = x11.WaitForWindow("VELK", 20s);
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    mainWindow = *window;
+    origin = x11.GetGeometry(mainWindow);
+    // The login page is in place, so the start-up's focus has settled.
+    ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+    std::this_thread::sleep_for(500ms);
+  }
+
+  // Runs the AT-SPI probe on the launcher and returns what it printed; fails the test when the
+  // probe does.
+  std::string Probe(const std::string& arguments) {
+    const std::string command =
+        std::string("/usr/bin/python3 ") + VELK_ATSPI_PROBE + " " + arguments + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+      ADD_FAILURE() << "cannot run " << command;
+      return output;
+    }
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << command << "\n" << output;
+    return output;
+  }
+
+  std::vector<Accessible> Tree() {
+    std::vector<Accessible> tree;
+    std::istringstream lines(Probe("tree " + std::to_string(launcher->pid())));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(line.substr(start, tab - start));
+      }
+      fields.push_back(line.substr(start));
+      if (fields.size() != 5) continue;
+      Accessible accessible{fields[0], fields[1], {}, fields[3], fields[4] == "focused"};
+      std::sscanf(fields[2].c_str(), "%d,%d,%d,%d", &accessible.extents.x, &accessible.extents.y,
+                  &accessible.extents.width, &accessible.extents.height);
+      tree.push_back(accessible);
+    }
+    return tree;
+  }
+
+  // The role and name, tab-separated, of the innermost object that holds the keyboard focus, or
+  // "" when none does.
+  std::string Focused() {
+    std::istringstream lines(Probe("focused " + std::to_string(launcher->pid())));
+    std::string line, last;
+    while (std::getline(lines, line)) {
+      if (!line.empty()) last = line;
+    }
+    return last;
+  }
+
+  void DoAction(const std::string& name) {
+    Probe("do " + std::to_string(launcher->pid()) + " " + name);
+  }
+
+  // The screen pixel on the top edge of a button's focus ring.
+  Rgb RingPixel(const PaintedButton& button) {
+    return x11.PixelAt(origin.x + button.rect.x - RING_OUTSET + 6,
+                       origin.y + button.rect.y - RING_OUTSET);
+  }
+
+  void Key(const std::string& key) {
+    RunCommand("xdotool key " + key);
+    std::this_thread::sleep_for(150ms);
+  }
+
+  X11Probe x11;
+  PageServer pages;
+  std::unique_ptr<LauncherProcess> launcher;
+  ::Window mainWindow = 0;
+  Geometry origin;
+};
+
+TEST_F(AccessibilityTest, TheSkinsButtonsArePushButtonsNamedAsPaintedAtTheirPictures) {
+  Start();
+  const std::vector<Accessible> tree = Tree();
+  // The application, then its one window: the launcher's frame.
+  ASSERT_GE(tree.size(), 2u);
+  EXPECT_EQ(tree[1].role, "frame");
+  EXPECT_EQ(tree[1].name, "Velkaran");
+  EXPECT_EQ(tree[1].extents.x, origin.x);
+  EXPECT_EQ(tree[1].extents.y, origin.y);
+  std::vector<Accessible> buttons;
+  for (const Accessible& accessible : tree) {
+    if (accessible.role == "push button") buttons.push_back(accessible);
+    EXPECT_NE(accessible.name, "ZiVoz") << "an internal class name is not a name for a player";
+    EXPECT_NE(accessible.name, "VELK");
+  }
+  ASSERT_EQ(buttons.size(), std::size(BUTTONS));
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const PaintedButton& expected = BUTTONS[i];
+    EXPECT_EQ(buttons[i].name, expected.name);
+    EXPECT_EQ(buttons[i].extents.x, origin.x + expected.rect.x) << expected.name;
+    EXPECT_EQ(buttons[i].extents.y, origin.y + expected.rect.y) << expected.name;
+    EXPECT_EQ(buttons[i].extents.width, expected.rect.width) << expected.name;
+    EXPECT_EQ(buttons[i].extents.height, expected.rect.height) << expected.name;
+    EXPECT_EQ(buttons[i].actions, "click") << expected.name;
+    EXPECT_FALSE(buttons[i].focused) << expected.name << " took the focus on its own";
+  }
+  // No ring shows before the player asks for one.
+  for (const PaintedButton& button : BUTTONS) {
+    EXPECT_FALSE(SameColour(RingPixel(button), RING)) << button.name;
+  }
+}
+
+TEST_F(AccessibilityTest, EachButtonsActionDoesWhatAClickDoes) {
+  UrlRecorder recorder;
+  Start();
+  const std::vector<std::pair<std::string, std::string>> links = {
+      {"官网", HOME_URL}, {"充值", PAYMENT_URL}, {"客服", HOME_URL}, {"论坛", HOME_URL}};
+  std::vector<std::string> expected;
+  for (const auto& [name, address] : links) {
+    DoAction(name);
+    expected.push_back(address);
+    EXPECT_EQ(recorder.WaitForOpened(expected.size(), 10000), expected)
+        << name << "; stderr: " << launcher->ReadStderr();
+  }
+  // The pointer's trace lines are not written: no button was pressed with it.
+  EXPECT_EQ(launcher->ReadStdout(), "");
+
+  DoAction("最小化");
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+  EXPECT_TRUE(launcher->IsRunning());
+  // A hidden window leaves the tree; a second start brings it back.
+  EXPECT_EQ(launcher->StartAgain(10s), 0) << launcher->ReadAgainStderr();
+  ASSERT_TRUE(x11.WaitForWindow("VELK", 5s).has_value());
+  DoAction("关闭");
+  EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
+}
+
+TEST_F(AccessibilityTest, TheAboutDialogIsADialogNamedByItsCaption) {
+  Start();
+  // At the start the page has the keys; a click on the skin gives them to the main window.
+  x11.Click(origin.x + 200, origin.y + 300);
+  std::this_thread::sleep_for(200ms);
+  Key("alt+question");
+  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  bool found = false;
+  for (const Accessible& accessible : Tree()) {
+    if (accessible.name == "关于 velk") {
+      EXPECT_EQ(accessible.role, "dialog");
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "the About dialog is not in the tree";
+  Key("Escape");
+}
+
+TEST_F(AccessibilityTest, TabAndShiftTabGoThroughThePageAndTheSixButtons) {
+  Start(LOGIN_FORM);
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s))
+      << "the page's field has the focus at the start, not " << Focused();
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t登录"; }, 3s)) << Focused();
+
+  // From the page's last element on to the six buttons, each with its ring.
+  for (const PaintedButton& button : BUTTONS) {
+    Key("Tab");
+    EXPECT_TRUE(
+        WaitUntil([&] { return Focused() == std::string("push button\t") + button.name; }, 3s))
+        << "Tab did not reach " << button.name << "; the focus is on " << Focused();
+    EXPECT_TRUE(WaitUntil([&] { return SameColour(RingPixel(button), RING); }, 2s))
+        << button.name << " shows no focus ring";
+  }
+  // And round into the page again, at its first element, the ring gone.
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 3s)) << Focused();
+  EXPECT_TRUE(WaitUntil([&] { return !SameColour(RingPixel(BUTTONS[5]), RING); }, 2s));
+
+  // Shift+Tab goes the other way: out of the page to the last button, through all six, and into
+  // the page at its last element.
+  for (int i = static_cast<int>(std::size(BUTTONS)) - 1; i >= 0; --i) {
+    Key("shift+Tab");
+    EXPECT_TRUE(
+        WaitUntil([&] { return Focused() == std::string("push button\t") + BUTTONS[i].name; }, 3s))
+        << "Shift+Tab did not reach " << BUTTONS[i].name << "; the focus is on " << Focused();
+  }
+  Key("shift+Tab");
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t登录"; }, 3s)) << Focused();
+  for (const PaintedButton& button : BUTTONS) {
+    EXPECT_FALSE(SameColour(RingPixel(button), RING)) << button.name;
+  }
+  EXPECT_EQ(launcher->ReadStdout(), "") << "no pointer press was traced";
+}
+
+TEST_F(AccessibilityTest, EnterOrSpaceFiresTheFocusedButtonAndTheAcceleratorsKeepWorking) {
+  UrlRecorder recorder;
+  Start(LOGIN_FORM);
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s)) << Focused();
+  // Through the page's button and the window buttons to 官网, and Enter.
+  for (int i = 0; i < 4; ++i) Key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t官网"; }, 3s)) << Focused();
+  Key("Return");
+  EXPECT_EQ(recorder.WaitForOpened(1, 10000), std::vector<std::string>{HOME_URL});
+  Key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t充值"; }, 3s)) << Focused();
+  Key("space");
+  EXPECT_EQ(recorder.WaitForOpened(2, 10000), (std::vector<std::string>{HOME_URL, PAYMENT_URL}));
+
+  // The accelerators keep working while a painted button has the focus.
+  Key("alt+question");
+  EXPECT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return x11.FindWindowsByTitle("关于 velk").empty(); }, 5s));
+  // Without a window manager nobody hands the focus back to the main window when the dialog
+  // goes; a window manager would.
+  RunCommand("xdotool windowfocus --sync " + std::to_string(mainWindow));
+  EXPECT_TRUE(WaitUntil([&] { return Focused() == "push button\t充值"; }, 3s)) << Focused();
+
+  // Back to 最小化, and Enter minimises; no press was traced.
+  for (int i = 0; i < 3; ++i) Key("shift+Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t最小化"; }, 3s)) << Focused();
+  Key("Return");
+  EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+  EXPECT_EQ(launcher->ReadStdout(), "");
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
+}  // namespace
+}  // namespace gui

@@ -1,0 +1,24 @@
+# The launcher on real desktops (desktop_test.cc): each desktop is a CTest test of its own, so
+# `ctest -j` runs them side by side. scripts/xvfb-session.sh starts what VELK_DESKTOP names; every
+# session has its own display, runtime folder and Wayland socket.
+velk_gui_test(NAME gui_desktop_tests SOURCES desktop_test.cc LIBRARIES platform_image)
+set_tests_properties(gui_desktop_tests PROPERTIES
+  ENVIRONMENT "GTEST_FILTER=DesktopTest.OneWindow*")
+
+# velk_desktop_test(<name> <VELK_DESKTOP> <gtest filter> [more environment...])
+function(velk_desktop_test name desktop filter)
+  add_test(NAME gui_desktop_${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-session.sh $<TARGET_FILE:gui_desktop_tests>)
+  set_tests_properties(gui_desktop_${name} PROPERTIES LABELS "gui;desktop" TIMEOUT 300
+    ENVIRONMENT "VELK_DESKTOP=${desktop};GTEST_FILTER=${filter};${ARGN}")
+endfunction()
+
+velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
+velk_desktop_test(xfwm4 "xfwm4" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
+velk_desktop_test(openbox_picom "openbox picom" "DesktopTest.OneWindow*")
+velk_desktop_test(openbox_xcompmgr "openbox xcompmgr" "DesktopTest.OneWindow*")
+velk_desktop_test(compositor_toggle "openbox" "DesktopTest.ACompositor*")
+velk_desktop_test(weston_xwayland "weston" "DesktopTest.UnderXWayland*")
+# 2560 x 1600 at a display scale of 2, with the font resolution halved as well.
+velk_desktop_test(scale2 "" "DesktopTest.AtDisplayScaleTwo*"
+  "VELK_SCREEN=2560x1600x24;GDK_SCALE=2;GDK_DPI_SCALE=0.5")
