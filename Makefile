@@ -48,12 +48,15 @@ fuzz: deps
 
 # The benchmarks against bare GTK and WebKitGTK windows, chromium and curl: a release build of
 # its own, then every benchmark under its own Xvfb, ending in one table (see bench/README.md).
+# With VELK_BENCH_CPUS (a CPU list such as 0,1) the X server and the session bus run on those
+# CPUs with the programs, as on a machine that has only them; the driver widens itself again.
 BENCH_BUILD ?= build-bench
 bench:
 	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) --target velk-bench -j$(JOBS)
-	scripts/xvfb-session.sh $(BENCH_BUILD)/bench/velk-bench $(BENCH_BUILD)/bench-shots
+	$(if $(VELK_BENCH_CPUS),taskset -c $(VELK_BENCH_CPUS)) \
+	  scripts/xvfb-session.sh $(BENCH_BUILD)/bench/velk-bench $(BENCH_BUILD)/bench-shots
 
 clean:
 	rm -rf $(BUILD)

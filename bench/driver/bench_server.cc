@@ -99,6 +99,10 @@ void Serve(std::shared_ptr<BenchServer::State> state, int socket) {
     }
     state->changed.notify_all();
     if (*path == LOGIN_PATH) {
+      if (variant == LoginVariant::Held) {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->waitsReleased || state->stopping; });
+      }
       SendPage(socket, "200 OK", LoginPage(variant));
     } else if (*path == GAME_PATH) {
       SendPage(socket, "200 OK", GamePage());
@@ -195,6 +199,15 @@ std::optional<std::int64_t> BenchServer::WaitForRequest(const std::string& path,
     return false;
   });
   return arrived;
+}
+
+std::size_t BenchServer::Count(const std::string& path, std::size_t mark) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::size_t count = 0;
+  for (std::size_t i = mark; i < state_->requests.size(); ++i) {
+    count += state_->requests[i].path == path ? 1 : 0;
+  }
+  return count;
 }
 
 void BenchServer::ReleaseWaits() {

@@ -51,7 +51,10 @@ class BenchServer {
   // arrival time, or nothing after `timeoutMs`.
   std::optional<std::int64_t> WaitForRequest(const std::string& path, std::size_t mark,
                                              int timeoutMs);
-  // Answers every held wait request, and the ones that arrive from now until the next Hold.
+  // The number of requests of `path` (query ignored) that arrived after `mark`.
+  std::size_t Count(const std::string& path, std::size_t mark);
+  // Answers every held wait request (and held login page), and the ones that arrive from now
+  // until the next Hold.
   void ReleaseWaits();
   // Holds wait requests again.
   void HoldWaits();

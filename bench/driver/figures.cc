@@ -56,6 +56,10 @@ void Figures::Print(std::ostream& out, const std::vector<FigureRow>& rows) const
       return values;
     };
     const std::vector<double> own = runsOf(row.subject);
+    // A figure that this invocation did not measure at all (a group left out) is left out.
+    bool any = !own.empty();
+    for (const std::string& reference : row.references) any = any || !runsOf(reference).empty();
+    if (!any) continue;
     std::string verdict;
     std::optional<double> tested;
     if ((row.onValue || row.references.empty()) && !own.empty()) tested = Median(own);

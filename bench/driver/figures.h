@@ -31,7 +31,7 @@ class Figures {
   // Records one run's value of `subject` for `figure`. Runs are numbered in order, so values
   // of the same run pair up.
   void Add(const std::string& figure, const std::string& subject, int run, double value);
-  // Prints the table as Markdown.
+  // Prints the table as Markdown, leaving out the rows of figures that were not measured.
   void Print(std::ostream& out, const std::vector<FigureRow>& rows) const;
 
  private:

@@ -22,7 +22,32 @@ background:linear-gradient(#9b2333,#5a0f1b);color:#f7e6be;font-size:14px;letter-
 std::string Script(LoginVariant variant) {
   switch (variant) {
     case LoginVariant::Plain:
+    case LoginVariant::Held:
       return "";
+    case LoginVariant::Long:
+      // A little of what a publisher's page does: news items built from data, a chart on a
+      // canvas, a visit count in local storage, a clock; then the next page.
+      return std::string(
+                 "<canvas id=\"chart\" width=\"160\" height=\"60\" "
+                 "style=\"position:absolute;right:8px;top:8px\"></canvas>"
+                 "<ul id=\"news\" style=\"position:absolute;left:8px;top:8px;margin:0;"
+                 "padding:0;list-style:none;font-size:9px;color:#8a7a5a;height:30px;"
+                 "overflow:hidden\"></ul><div id=\"clock\" style=\"position:absolute;"
+                 "left:8px;bottom:8px;font-size:10px\"></div><script>"
+                 "const visit=Number(localStorage.getItem('visits')||0)+1;"
+                 "localStorage.setItem('visits',String(visit));"
+                 "const items=[];for(let i=0;i<400;i++)items.push({id:i,title:'公告 '+visit+'-'+i,"
+                 "score:Math.sin(i*visit)});"
+                 "const data=JSON.parse(JSON.stringify(items));const news=document.getElementById("
+                 "'news');for(const item of data){const li=document.createElement('li');"
+                 "li.textContent=item.title+' '+item.score.toFixed(3);news.appendChild(li);}"
+                 "const c=document.getElementById('chart').getContext('2d');c.fillStyle="
+                 "'#e0bb6b';for(let i=0;i<40;i++)c.fillRect(i*4,60-30*(1+data[i].score),3,"
+                 "30*(1+data[i].score));"
+                 "setInterval(()=>{document.getElementById('clock').textContent=new Date()."
+                 "toISOString()+' #'+visit;},500);"
+                 "addEventListener('load',()=>setTimeout(()=>{location.href='") +
+             LOGIN_PATH + "?visit='+visit;},5000));</script>";
     case LoginVariant::HandOff:
       return std::string("<script>addEventListener('load',()=>setTimeout(()=>{location.href='") +
              GAME_PATH + "';},500));</script>";

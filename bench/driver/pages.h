@@ -24,6 +24,12 @@ enum class LoginVariant {
   HandOff,
   // The login page, which waits for the driver's release and then opens the large download.
   Download,
+  // The plain login page, held back by the server until the driver releases its waits: the
+  // page is still loading for as long as the driver wants.
+  Held,
+  // The login page of a long session: it builds a list and draws a chart from a script, ticks a
+  // clock every half second, and five seconds after it loaded goes on to itself again.
+  Long,
 };
 
 // The login page of the variant: a dark backdrop with a titled card, two text fields and a

@@ -3,17 +3,45 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "bench/driver/clock.h"
 #include "bench/driver/process_tree.h"
 
 namespace bench {
+namespace {
+
+cpu_set_t g_programCpus;
+bool g_bound = false;
+
+std::int64_t Nanoseconds(const timeval& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_usec * 1000;
+}
+
+}  // namespace
+
+bool BindProgramsTo(const std::vector<int>& cpus) {
+  CPU_ZERO(&g_programCpus);
+  for (int cpu : cpus) {
+    if (cpu >= 0 && cpu < CPU_SETSIZE) CPU_SET(cpu, &g_programCpus);
+  }
+  g_bound = !cpus.empty();
+  if (!g_bound) return true;
+  // The kernel accepts a set only when one of its CPUs may be used; the check binds a thread
+  // of our own for a moment.
+  bool usable = false;
+  std::thread([&] {
+    usable = sched_setaffinity(0, sizeof g_programCpus, &g_programCpus) == 0;
+  }).join();
+  return usable;
+}
 
 Subject::Subject(const Launch& launch) {
   std::vector<char*> argv;
@@ -39,6 +67,7 @@ Subject::Subject(const Launch& launch) {
   if (pid_ == 0) {
     // A process group of its own, so that whatever the program starts can be ended with it.
     setpgid(0, 0);
+    if (g_bound && sched_setaffinity(0, sizeof g_programCpus, &g_programCpus) != 0) _exit(125);
     if (chdir(launch.folder.c_str()) != 0) _exit(126);
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -59,7 +88,10 @@ std::optional<std::int64_t> Subject::WaitForExit(int timeoutMs) {
   pollfd exited{pidfd_, POLLIN, 0};
   if (poll(&exited, 1, timeoutMs) != 1) return std::nullopt;
   const std::int64_t endedAt = NowNs();
-  waitpid(pid_, nullptr, 0);
+  rusage usage{};
+  if (wait4(pid_, nullptr, 0, &usage) == pid_) {
+    cpuNs_ = Nanoseconds(usage.ru_utime) + Nanoseconds(usage.ru_stime);
+  }
   ended_ = true;
   return endedAt;
 }

@@ -2,8 +2,11 @@
 
 // One program under measurement, started by the driver the way a desktop starts it: its own
 // working folder, no standard input, output to log files. The start time is taken just before
-// the fork, so every figure counts the exec as a user's double click would.
+// the fork, so every figure counts the exec as a user's double click would. When the driver
+// was given CPUs for its programs, each program is bound to them before its exec, and so is
+// everything it starts.
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -22,6 +25,10 @@ struct Launch {
   std::vector<std::string> environment;
 };
 
+// Binds every program started from now on to `cpus`; an empty list leaves them free. Returns
+// false when no CPU of the list can be used.
+bool BindProgramsTo(const std::vector<int>& cpus);
+
 class Subject {
  public:
   // Starts the program; exits the driver when it cannot fork.
@@ -37,6 +44,9 @@ class Subject {
   // Waits for the program to end and returns the monotonic time it ended at, or nothing after
   // `timeoutMs`.
   std::optional<std::int64_t> WaitForExit(int timeoutMs);
+  // The CPU time (user and system) of the program and the children it waited for, in
+  // nanoseconds, once WaitForExit has seen it end.
+  std::optional<std::int64_t> cpuNs() const { return cpuNs_; }
   // Ends the program and its descendants: a polite termination first, then a kill.
   void Stop();
 
@@ -45,6 +55,7 @@ class Subject {
   int pidfd_ = -1;
   std::int64_t startedNs_ = 0;
   bool ended_ = false;
+  std::optional<std::int64_t> cpuNs_;
 };
 
 }  // namespace bench
