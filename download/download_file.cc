@@ -1,7 +1,5 @@
 #include "download/download_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -73,10 +71,10 @@ void DownloadFile::Finish() {
                  finalPath.c_str(), PART_SUFFIX, std::strerror(errno));
     writeFailed = true;
   }
-  // A file that could not be written whole is a failure, never a finished download. The rename
+  // A file that could not be written whole is a failure, never a finished download. The move
   // replaces the empty reservation in one step, so the final name holds either nothing or the
   // whole file.
-  if (!writeFailed && std::rename((finalPath + PART_SUFFIX).c_str(), finalPath.c_str()) != 0) {
+  if (!writeFailed && !MoveIntoReservation(finalPath + PART_SUFFIX, finalPath, files.reservation)) {
     std::fprintf(stderr, "velk-launcher: cannot give the download its name %s: %s\n",
                  finalPath.c_str(), std::strerror(errno));
     writeFailed = true;
@@ -85,7 +83,7 @@ void DownloadFile::Finish() {
     Abandon();
     return;
   }
-  close(std::exchange(files.reservation, -1));
+  files.reservation = -1;
   Report(true);
 }
 

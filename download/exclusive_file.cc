@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -62,4 +63,15 @@ void DropReservation(const std::string& path, int reservation) {
     unlink(path.c_str());
   }
   close(reservation);
+}
+
+bool MoveIntoReservation(const std::string& partPath, const std::string& path, int reservation) {
+  if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    DropReservation(partPath, reservation);
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  if (std::rename(partPath.c_str(), path.c_str()) != 0) return false;
+  close(reservation);
+  return true;
 }

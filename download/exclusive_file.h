@@ -31,3 +31,13 @@ CandidateResult CreateReservedFiles(const std::string& path, ReservedFiles& file
 // Removes the reservation at `path` when it is still the file that `reservation` refers to, and
 // closes the descriptor. A file that replaced it meanwhile is left alone. -1 does nothing.
 void DropReservation(const std::string& path, int reservation);
+
+// Gives the closed, complete companion at `partPath` the final name `path`, whose reservation
+// `reservation` holds, in one step: the final name never shows anything but the empty
+// reservation or the whole file. The two are exchanged and the reservation, now under the
+// companion's name, is removed; where the file system cannot exchange, the companion is renamed
+// over the reservation instead. The exchange is preferred because ext4 writes a file that is
+// renamed over another out to the disk at once, which a large download would wait for. On
+// success the descriptor is closed; on failure (false, errno set) nothing has moved and the
+// descriptor stays open.
+bool MoveIntoReservation(const std::string& partPath, const std::string& path, int reservation);
