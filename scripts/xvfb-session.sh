@@ -23,11 +23,19 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/velk-session.XXXXXX")
 xvfb_pid=""
 desktop_pids=()
 cleanup() {
-  local pid
+  local status=$? pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$root"
+  # A process the command left winding down (a web process, a bus-activated service) may still
+  # write into the folder for a moment, so removing it is tried again; a folder that stays is
+  # reported, and the session keeps the command's own exit status.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$root" 2>/dev/null && break
+    sleep 0.2
+  done
+  if [ -e "$root" ]; then echo "xvfb-session: could not remove $root" >&2; fi
+  exit "$status"
 }
 trap cleanup EXIT
 desktop=" ${VELK_DESKTOP:-} "
