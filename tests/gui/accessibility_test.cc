@@ -14,6 +14,7 @@
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
@@ -58,15 +59,7 @@ bool SameColour(const Rgb& a, const Rgb& b) {
          std::abs(a.blue - b.blue) <= 2;
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test_support::WaitUntil;
 
 class AccessibilityTest : public ::testing::Test {
  protected:

@@ -27,6 +27,7 @@
 #include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
@@ -59,15 +60,7 @@ std::string Text(const Rgb& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test_support::WaitUntil;
 
 long CardinalProperty(::Display* display, ::Window window, const char* name) {
   Atom type = None;

@@ -22,6 +22,7 @@
 #include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
@@ -32,14 +33,7 @@ using namespace std::chrono_literals;
 // The launcher's caption, which its messages carry too.
 constexpr const char* CAPTION = "Velkaran";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test_support::WaitUntil;
 
 std::uint32_t Crc32(const std::string& bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;

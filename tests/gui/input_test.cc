@@ -11,9 +11,10 @@
 
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/page_server.h"
-#include "tests/gui/url_recorder.h"
 #include "tests/gui/run_command.h"
+#include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
@@ -47,15 +48,7 @@ bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
          std::abs(a.blue - b.blue) <= tolerance;
 }
 
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test_support::WaitUntil;
 
 class InputTest : public ::testing::Test {
  protected:

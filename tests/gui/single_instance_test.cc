@@ -12,6 +12,7 @@
 
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
@@ -21,15 +22,7 @@ using namespace std::chrono_literals;
 // The minimise glyph, in skin coordinates.
 constexpr int MINIMIZE_X = 934, MINIMIZE_Y = 135;
 
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using test_support::WaitUntil;
 
 // Launchers without their engine: the front and the second start do not need the browser, and
 // the skin shows at once.
