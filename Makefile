@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DVELK_WERROR=ON
 endif
 
-.PHONY: deps build check demo clean
+.PHONY: deps build check format-check demo clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,9 +15,14 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Every test, the GUI tests included; the GUI tests start their own Xvfb. Then the unit tests
-# again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each fuzz target for 30 s.
-check: build
+# Every C and C++ file as .clang-format says (scripts/format-check.sh --fix formats them).
+format-check: deps
+	bash scripts/format-check.sh
+
+# The format first, then every test, the GUI tests included; the GUI tests start their own Xvfb.
+# Then the unit tests again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each
+# fuzz target for 30 s.
+check: format-check build
 	cd $(BUILD) && ctest --output-on-failure -j2
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)

@@ -6,9 +6,6 @@
 
 extern "C" __attribute__((visibility("default")))
 const engine_webkit::EngineEntryPoints velk_engine_entry_points = {
-    engine_webkit::Initialize,
-    engine_webkit::CreateBrowser,
-    engine_webkit::PostTask,
-    engine_webkit::PostDelayedTask,
-    engine_webkit::CurrentlyOn,
+    engine_webkit::Initialize,      engine_webkit::CreateBrowser, engine_webkit::PostTask,
+    engine_webkit::PostDelayedTask, engine_webkit::CurrentlyOn,
 };

@@ -118,7 +118,8 @@ bool StartProgram(const std::vector<std::string>& argv) {
     return false;
   }
   // GLib reaps the child while the launcher runs; it may outlive the launcher.
-  g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+  g_child_watch_add(
+      child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
   return true;
 }
 
@@ -143,8 +144,7 @@ std::string GetDocumentsFolder() {
   std::string folder(configured);
   g_free(fallback);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    std::fprintf(stderr, "velk-launcher: cannot create the Documents folder %s\n",
-                 folder.c_str());
+    std::fprintf(stderr, "velk-launcher: cannot create the Documents folder %s\n", folder.c_str());
     return std::string();
   }
   return folder;
@@ -182,6 +182,8 @@ std::vector<std::string> GetProcessArguments() {
   return arguments;
 }
 
-std::uint32_t GetUserId() { return static_cast<std::uint32_t>(getuid()); }
+std::uint32_t GetUserId() {
+  return static_cast<std::uint32_t>(getuid());
+}
 
 }  // namespace platform

@@ -144,17 +144,23 @@ WindowObject* TopLevelOf(WindowObject* window, Point* offset = nullptr) {
   return window;
 }
 
-gpointer HandleData(Window window) { return reinterpret_cast<gpointer>(window); }
-Window HandleFrom(gpointer data) { return reinterpret_cast<Window>(data); }
+gpointer HandleData(Window window) {
+  return reinterpret_cast<gpointer>(window);
+}
+Window HandleFrom(gpointer data) {
+  return reinterpret_cast<Window>(data);
+}
 
 bool HasWindowManager(GtkWidget* widget) {
   GdkScreen* screen = gtk_widget_get_screen(widget);
   return GDK_IS_X11_SCREEN(screen) &&
-         gdk_x11_screen_supports_net_wm_hint(
-             screen, gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
+         gdk_x11_screen_supports_net_wm_hint(screen,
+                                             gdk_atom_intern_static_string("_NET_WM_STATE_HIDDEN"));
 }
 
-GdkSeat* DefaultSeat() { return gdk_display_get_default_seat(gdk_display_get_default()); }
+GdkSeat* DefaultSeat() {
+  return gdk_display_get_default_seat(gdk_display_get_default());
+}
 
 // The key-coloured background of a colour-keyed window is transparent; what remains visible and
 // clickable is exactly its visible children.
@@ -903,7 +909,8 @@ void ShowWindow(Window handle, ShowCommand command) {
   if (window == nullptr) return;
   GtkWidget* widget = window->widget;
   if (window->windowClass == nullptr) {
-    gtk_widget_set_visible(widget, command != ShowCommand::Hide && command != ShowCommand::Minimize);
+    gtk_widget_set_visible(widget,
+                           command != ShowCommand::Hide && command != ShowCommand::Minimize);
     UpdateKeyShape(Find(window->parent));
     return;
   }
@@ -1088,7 +1095,9 @@ void ReleaseCapture() {
   gdk_seat_ungrab(DefaultSeat());
 }
 
-Window GetCapture() { return g_capture; }
+Window GetCapture() {
+  return g_capture;
+}
 
 Point GetCursorPos() {
   AssertMainThread("GetCursorPos");

@@ -70,8 +70,7 @@ class LauncherSessionTest : public ::testing::Test {
   }
 
   // Waits until the game client was started `count` times and returns what it received.
-  std::vector<std::string> WaitForGameStarts(std::size_t count,
-                                             std::chrono::milliseconds timeout) {
+  std::vector<std::string> WaitForGameStarts(std::size_t count, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (launcher->GameStarts().size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -78,8 +78,7 @@ void AnswerLater(SoupServerMessage* message, const PageServer::Response& respons
   g_source_unref(timer);
 }
 
-void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-           gpointer data) {
+void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
   auto* state = static_cast<PageServer::State*>(data);
   GUri* uri = soup_server_message_get_uri(message);
   const char* query = g_uri_get_query(uri);
@@ -88,7 +87,8 @@ void Serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
   std::optional<PageServer::Response> response;
   {
     std::lock_guard<std::mutex> lock(state->mutex);
-    state->requests.push_back(std::string(path) + (query != nullptr ? std::string("?") + query : ""));
+    state->requests.push_back(std::string(path) +
+                              (query != nullptr ? std::string("?") + query : ""));
     gchar* address = g_uri_to_string(uri);
     state->addresses.push_back(address);
     g_free(address);
@@ -163,7 +163,9 @@ PageServer::~PageServer() {
   thread_.join();
 }
 
-std::string PageServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string PageServer::host() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
 
 void PageServer::SetPage(const std::string& path, const std::string& html) {
   std::lock_guard<std::mutex> lock(state_->mutex);
@@ -174,7 +176,6 @@ std::vector<std::string> PageServer::Requests() {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->requests;
 }
-
 
 void PageServer::SetResponse(const std::string& path, const Response& response) {
   std::lock_guard<std::mutex> lock(state_->mutex);

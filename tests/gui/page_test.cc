@@ -21,8 +21,8 @@
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/page_server.h"
-#include "tests/gui/url_recorder.h"
 #include "tests/gui/run_command.h"
+#include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
 
 namespace gui {
@@ -113,8 +113,8 @@ class PageTest : public LauncherSessionTest {
       int format = 0;
       unsigned long items = 0, after = 0;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, *window, aware, 0, 1, False, XA_ATOM, &type, &format,
-                             &items, &after, &data) == Success &&
+      if (XGetWindowProperty(display, *window, aware, 0, 1, False, XA_ATOM, &type, &format, &items,
+                             &after, &data) == Success &&
           data != nullptr) {
         const bool takesDrops = items == 1;
         XFree(data);

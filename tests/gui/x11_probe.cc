@@ -1,12 +1,11 @@
 // GoogleTest comes first: Xlib's macros (None, Bool, Status) would break its headers.
-#include <gtest/gtest.h>
-
 #include "tests/gui/x11_probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +15,9 @@
 namespace gui {
 namespace {
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+void Pause() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 // The drag-and-drop protocol version this probe speaks, as a source and as a target.
 constexpr long XDND_VERSION = 5;
@@ -236,11 +237,11 @@ void X11Probe::SendDeleteWindow(::Window window) {
   attributes.override_redirect = True;
   attributes.background_pixel = 0x3366CC;
   attributes.event_mask = ButtonPressMask;
-  const ::Window window = XCreateWindow(
-      display_, DefaultRootWindow(display_), geometry.x, geometry.y,
-      static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height), 0,
-      CopyFromParent, InputOutput, CopyFromParent,
-      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  const ::Window window =
+      XCreateWindow(display_, DefaultRootWindow(display_), geometry.x, geometry.y,
+                    static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height),
+                    0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   XMapWindow(display_, window);
   XLowerWindow(display_, window);
   XSync(display_, False);
@@ -260,7 +261,9 @@ std::optional<std::pair<int, int>> X11Probe::WaitForButtonPress(::Window probe,
   return std::nullopt;
 }
 
-void X11Probe::Sync() { XSync(display_, False); }
+void X11Probe::Sync() {
+  XSync(display_, False);
+}
 
 std::vector<::Window> X11Probe::FindWindowsByTitle(const std::string& title) {
   return test_support::WindowsTitled(display_, title);

@@ -1,11 +1,12 @@
 // The browser client with a fake engine and the fake desktop, driven from several threads.
 
+#include "client/client_handler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
-#include "client/client_handler.h"
 #include "host/commands.h"
 #include "host/endpoints.h"
 #include "platform/fake/fake_platform.h"
@@ -37,12 +38,11 @@ class ClientHandlerTest : public ::testing::Test {
 TEST_F(ClientHandlerTest, HandsItselfOutAsTenHandlersAndNoneForTheOtherThree) {
   const int before = handler->GetRefCt();
   {
-    CefRefPtr<CefBase> handlers[] = {
-        handler->GetLifeSpanHandler(), handler->GetLoadHandler(),
-        handler->GetRequestHandler(),  handler->GetDisplayHandler(),
-        handler->GetFocusHandler(),    handler->GetKeyboardHandler(),
-        handler->GetMenuHandler(),     handler->GetPrintHandler(),
-        handler->GetV8ContextHandler(), handler->GetDragHandler()};
+    CefRefPtr<CefBase> handlers[] = {handler->GetLifeSpanHandler(),  handler->GetLoadHandler(),
+                                     handler->GetRequestHandler(),   handler->GetDisplayHandler(),
+                                     handler->GetFocusHandler(),     handler->GetKeyboardHandler(),
+                                     handler->GetMenuHandler(),      handler->GetPrintHandler(),
+                                     handler->GetV8ContextHandler(), handler->GetDragHandler()};
     for (auto& each : handlers) {
       ASSERT_NE(each, nullptr);
       EXPECT_EQ(dynamic_cast<ClientHandler*>(each.get()), handler.get());
