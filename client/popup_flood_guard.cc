@@ -4,16 +4,13 @@
 
 PopupFloodGuard::Verdict PopupFloodGuard::Judge(RecentEvents::Clock::time_point now) {
   CefScopedLock scoped(lock);
-  if (flooding && now - lastRefusal < POPUP_HAND_OFF_WINDOW) {
-    lastRefusal = now;
-    return Verdict::Refuse;
+  switch (handOffs.Judge(now)) {
+    case RateLimiter::Verdict::Allow:
+      return Verdict::HandOff;
+    case RateLimiter::Verdict::RefuseFirst:
+      return Verdict::RefuseFirstOfFlood;
+    case RateLimiter::Verdict::Refuse:
+      break;
   }
-  flooding = false;
-  if (handOffs.CountAt(now) < POPUP_HAND_OFF_LIMIT) {
-    handOffs.Add(now);
-    return Verdict::HandOff;
-  }
-  flooding = true;
-  lastRefusal = now;
-  return Verdict::RefuseFirstOfFlood;
+  return Verdict::Refuse;
 }

@@ -6,13 +6,14 @@
 // POPUP_HAND_OFF_WINDOW. Once one is refused, the flood has begun, and every popup is refused
 // until a whole window passes without a popup, so a flood that keeps going reaches the desktop
 // only that many times however long it lasts. Only the first refusal of a flood is reported.
-// Shared by every popup of the launcher; safe from any thread.
+// The counting is engine/rate_limiter.h's, released by a quiet window. Shared by every popup of
+// the launcher; safe from any thread.
 
 #include <chrono>
 #include <cstddef>
 
 #include "engine/cef_critical_section.h"
-#include "engine/recent_events.h"
+#include "engine/rate_limiter.h"
 
 constexpr std::size_t POPUP_HAND_OFF_LIMIT = 3;
 constexpr std::chrono::seconds POPUP_HAND_OFF_WINDOW{10};
@@ -38,7 +39,6 @@ class PopupFloodGuard {
 
  private:
   CefCriticalSection lock;
-  RecentEvents handOffs{POPUP_HAND_OFF_WINDOW};
-  bool flooding = false;
-  RecentEvents::Clock::time_point lastRefusal;
+  RateLimiter handOffs{POPUP_HAND_OFF_LIMIT, POPUP_HAND_OFF_WINDOW,
+                       RateLimiter::Release::AfterQuietWindow};
 };

@@ -1,16 +1,17 @@
 #include "engine/script_dialog_limit.h"
 
 ScriptDialogLimit::Verdict ScriptDialogLimit::Judge(RecentEvents::Clock::time_point now) {
-  if (suppressing) return Verdict::Suppress;
-  if (shown.CountAt(now) < SCRIPT_DIALOG_RUN_LIMIT) {
-    shown.Add(now);
-    return Verdict::Show;
+  switch (shown.Judge(now)) {
+    case RateLimiter::Verdict::Allow:
+      return Verdict::Show;
+    case RateLimiter::Verdict::RefuseFirst:
+      return Verdict::SuppressFirst;
+    case RateLimiter::Verdict::Refuse:
+      break;
   }
-  suppressing = true;
-  return Verdict::SuppressFirst;
+  return Verdict::Suppress;
 }
 
 void ScriptDialogLimit::PageChanged() {
-  suppressing = false;
-  shown.Clear();
+  shown.Reset();
 }
