@@ -64,40 +64,42 @@ if [[ "$desktop" == *" weston "* ]]; then
   socket="velk-weston-$$-$RANDOM"
   weston --backend=headless-backend.so --xwayland --socket="$socket" --idle-time=0 \
     --width="${size%x*}" --height="${size#*x}" --log="$root/weston.log" >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  display=""
-  for _ in $(seq 300); do
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$root/weston.log" 2>/dev/null | head -n1 || true)
-    [ -n "$display" ] && break
-    kill -0 "${desktop_pids[0]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$display" ]; then
-    echo "xvfb-session: weston with XWayland did not start:" >&2
-    cat "$root/weston.log" >&2
-    exit 1
-  fi
-  export DISPLAY="$display"
+  server_pid=$!
+  desktop_pids+=("$server_pid")
+  server="weston with XWayland"
+  server_log="$root/weston.log"
+  read_display() {
+    sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$server_log" | head -n1
+  }
   export VELK_WAYLAND_SOCKET="$socket"
 else
   # Xvfb picks a free display itself and writes its number once it accepts clients.
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
     3>"$root/display" 2>"$root/xvfb.log" &
   xvfb_pid=$!
-  display=""
-  for _ in $(seq 300); do
-    display=$(tr -d '[:space:]' <"$root/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$display" ]; then
-    echo "xvfb-session: Xvfb did not start:" >&2
-    cat "$root/xvfb.log" >&2
-    exit 1
-  fi
-  export DISPLAY=":$display"
+  server_pid=$xvfb_pid
+  server="Xvfb"
+  server_log="$root/xvfb.log"
+  read_display() {
+    local number
+    number=$(tr -d '[:space:]' <"$root/display")
+    if [ -n "$number" ]; then echo ":$number"; fi
+  }
 fi
+# The display, once the server has told it, for at most 30 s or until the server has ended.
+display=""
+for _ in $(seq 300); do
+  display=$(read_display 2>/dev/null || true)
+  [ -n "$display" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$display" ]; then
+  echo "xvfb-session: $server did not start:" >&2
+  cat "$server_log" >&2
+  exit 1
+fi
+export DISPLAY="$display"
 
 # The desktop's programs run inside the session bus too, as they would in a desktop session
 # (xfwm4 reads its settings through it).
