@@ -1,18 +1,25 @@
 # The interface a person uses. Each target first installs whatever Debian packages are missing.
+# Every build is configured from a preset of CMakePresets.json, in the folder of the knob.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+preset := default
 ifeq ($(CI),true)
+  # Warnings are errors: the ci preset for the build, and the flag for the sanitizer and fuzz
+  # builds of the scripts.
+  preset := ci
   CMAKE_FLAGS += -DVELK_WERROR=ON
 endif
 
-.PHONY: deps build check format-check demo clean
+.PHONY: deps configure build check format-check demo clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+configure: deps
+	cmake --preset $(preset) -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Every C and C++ file as .clang-format says (scripts/format-check.sh --fix formats them).
@@ -23,7 +30,7 @@ format-check: deps
 # Then the unit tests again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each
 # fuzz target for 30 s.
 check: format-check build
-	cd $(BUILD) && ctest --output-on-failure -j2
+	ctest --test-dir $(BUILD) --output-on-failure -j2
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)
 
@@ -33,13 +40,11 @@ demo: build
 .PHONY: dist package
 
 # The portable folder for players, $(BUILD)/dist/velk-launcher-<version>-linux-<cpu>.tar.gz.
-dist: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+dist: configure
 	cmake --build $(BUILD) --target dist -j$(JOBS)
 
 # The Debian package, $(BUILD)/dist/velk-launcher_<version>_<architecture>.deb.
-package: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+package: configure
 	cmake --build $(BUILD) --target deb -j$(JOBS)
 
 .PHONY: fuzz
@@ -58,7 +63,7 @@ fuzz: deps
 BENCH_BUILD ?= build-bench
 bench:
 	@bash scripts/install-deps.sh bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --preset bench -B $(BENCH_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) --target velk-bench -j$(JOBS)
 	$(if $(VELK_BENCH_CPUS),taskset -c $(VELK_BENCH_CPUS)) \
 	  scripts/xvfb-session.sh $(BENCH_BUILD)/bench/velk-bench $(BENCH_BUILD)/bench-shots

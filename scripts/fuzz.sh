@@ -15,8 +15,9 @@ fuzz_dir=$(cd "${2:-build}" && pwd)/fuzz
 mkdir -p "$fuzz_dir"
 read -r -a cmake_flags <<<"${CMAKE_FLAGS:-}"
 
-CC=clang CXX=clang++ cmake -S "$source_dir" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELK_SANITIZE=address,undefined,fuzzer-no-link "${cmake_flags[@]}" >"$fuzz_dir/configure.log" ||
+# The fuzz preset of CMakePresets.json builds with clang, libFuzzer's instrumentation and the
+# sanitizers.
+cmake -S "$source_dir" --preset fuzz -B "$fuzz_dir" "${cmake_flags[@]}" >"$fuzz_dir/configure.log" ||
   { cat "$fuzz_dir/configure.log" >&2; exit 1; }
 cmake --build "$fuzz_dir" --target fuzzers -j"${JOBS:-2}"
 

@@ -20,14 +20,15 @@ asan_targets=(engine_unit_tests client_unit_tests download_unit_tests host_unit_
 tsan_targets=(engine_unit_tests client_unit_tests download_unit_tests)
 tsan_tests='^(engine_unit_tests|client_unit|download_unit_tests)$'
 
-# Configures FOLDER with the sanitizers SANITIZERS and builds the TARGETS. Unoptimised builds
-# keep the compile short on two cores and the reports' stacks exact.
+# Configures FOLDER from the preset PRESET of CMakePresets.json and builds the TARGETS. The
+# presets' builds are unoptimised, which keeps the compile short on two cores and the reports'
+# stacks exact.
 build_with() {
-  local folder=$1 sanitizers=$2
+  local folder=$1 preset=$2
   shift 2
   mkdir -p "$folder"
-  cmake -S "$source_dir" -B "$folder" -DCMAKE_BUILD_TYPE=Debug -DVELK_SANITIZE="$sanitizers" \
-    "${cmake_flags[@]}" >"$folder/configure.log" || { cat "$folder/configure.log" >&2; exit 1; }
+  cmake -S "$source_dir" --preset "$preset" -B "$folder" "${cmake_flags[@]}" \
+    >"$folder/configure.log" || { cat "$folder/configure.log" >&2; exit 1; }
   cmake --build "$folder" --target "$@" -j"${JOBS:-2}"
 }
 
@@ -40,10 +41,11 @@ export LSAN_OPTIONS=suppressions=$source_dir/tests/sanitizers/lsan.supp:print_su
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 echo "sanitizers: AddressSanitizer and UndefinedBehaviorSanitizer in $build/asan"
-build_with "$build/asan" address,undefined "${asan_targets[@]}"
-(cd "$build/asan" && ctest -L '^(unit|artwork)$' --output-on-failure -j2)
+build_with "$build/asan" asan "${asan_targets[@]}"
+ctest --test-dir "$build/asan" -L '^(unit|artwork)$' --output-on-failure -j2
 
 echo "sanitizers: ThreadSanitizer in $build/tsan"
-build_with "$build/tsan" thread "${tsan_targets[@]}"
+build_with "$build/tsan" tsan "${tsan_targets[@]}"
 # ThreadSanitizer sees only the interleavings a run takes, so each test runs three times.
-(cd "$build/tsan" && ctest -L '^unit$' -R "$tsan_tests" --repeat until-fail:3 --output-on-failure -j2)
+ctest --test-dir "$build/tsan" -L '^unit$' -R "$tsan_tests" --repeat until-fail:3 \
+  --output-on-failure -j2
