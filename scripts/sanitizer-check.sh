@@ -18,7 +18,7 @@ asan_targets=(engine_unit_tests client_unit_tests download_unit_tests host_unit_
 # Reference counting and the file thread (engine), ClientHandler's lock (client) and the
 # download handler with its file thread (download).
 tsan_targets=(engine_unit_tests client_unit_tests download_unit_tests)
-tsan_tests='^(engine_unit_tests|client_unit|download_unit_tests)$'
+tsan_tests='^(engine_unit_tests|client_unit|download_unit_tests)\.'
 
 # Configures FOLDER from the preset PRESET of CMakePresets.json and builds the TARGETS. The
 # presets' builds are unoptimised, which keeps the compile short on two cores and the reports'

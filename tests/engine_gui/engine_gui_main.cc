@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--child=", 8) == 0) return engine_gui::RunChildScenario(argc, argv);
   }
+  testing::InitGoogleTest(&argc, argv);
+  // CTest lists the cases without any display, and listing needs no engine.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (!platform::InitializePlatform()) return 1;
   static test_support::TempFolder cache;
   engine_gui::SetEngineCachePath(cache.path().string());
@@ -23,6 +26,5 @@ int main(int argc, char** argv) {
   cachePath = CefString(cache.path().string());
   settings.log_severity = LOG_SEVERITY_ERROR;
   if (!CefInitialize(settings, nullptr)) return 1;
-  testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,16 +1,14 @@
-# The launcher on real desktops (desktop_test.cc): each desktop is a CTest test of its own, so
-# `ctest -j` runs them side by side. scripts/xvfb-session.sh starts what VELK_DESKTOP names; every
-# session has its own display, runtime folder and Wayland socket.
-velk_gui_test(NAME gui_desktop_tests SOURCES desktop_test.cc LIBRARIES platform_image)
-set_tests_properties(gui_desktop_tests PROPERTIES
-  ENVIRONMENT "GTEST_FILTER=DesktopTest.OneWindow*")
+# The launcher on real desktops (desktop_test.cc): each desktop registers the cases it runs under
+# a name of its own, gui_desktop_<desktop>.<case>, so `ctest -j` runs them side by side.
+# scripts/xvfb-session.sh starts what VELK_DESKTOP names; every session has its own display,
+# runtime folder and Wayland socket.
+velk_gui_test(NAME gui_desktop_tests SOURCES desktop_test.cc LIBRARIES platform_image
+              FILTER "DesktopTest.OneWindow*")
 
 # velk_desktop_test(<name> <VELK_DESKTOP> <gtest filter> [more environment...])
 function(velk_desktop_test name desktop filter)
-  add_test(NAME gui_desktop_${name}
-           COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-session.sh $<TARGET_FILE:gui_desktop_tests>)
-  set_tests_properties(gui_desktop_${name} PROPERTIES LABELS "gui;desktop" TIMEOUT 300
-    ENVIRONMENT "VELK_DESKTOP=${desktop};GTEST_FILTER=${filter};${ARGN}")
+  velk_test_cases(gui_desktop_tests NAME gui_desktop_${name} LABELS gui desktop TIMEOUT 300
+                  FILTER "${filter}" ENVIRONMENT "VELK_DESKTOP=${desktop}" ${ARGN})
 endfunction()
 
 velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
