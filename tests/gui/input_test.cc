@@ -190,6 +190,9 @@ TEST_F(InputTest, WithoutItsEngineModuleTheSkinReportsItOnceAndItsButtonsStillWo
 }
 
 TEST_F(InputTest, TheCursorIsAHandOverALinkAndAnArrowOverClose) {
+  // The pointer comes to the skin from outside the launcher, wherever the X server put it first
+  // (a fresh one puts it in the middle of the screen, over the browser area).
+  x11.MovePointer(0, 0);
   Start();
   x11.MovePointer(X(WEB), Y(WEB));
   EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == "pointer"; }, 3s))
