@@ -15,9 +15,11 @@ function(velk_test_cases target)
   if(CASES_FILTER)
     set(filter TEST_FILTER ${CASES_FILTER})
   endif()
-  # Listing is quick, but a machine busy with other builds can hold it up for some seconds.
+  # The names after the prefix are GoogleTest's own, parameterised cases' suffixes included, so
+  # that they are also the cases' --gtest_filter. Listing is quick, but a machine busy with
+  # other builds can hold it up for some seconds.
   gtest_discover_tests(${target} TEST_PREFIX "${CASES_NAME}." TEST_LIST ${cases} ${filter}
-                       DISCOVERY_TIMEOUT 60)
+                       NO_PRETTY_TYPES NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests hands its PROPERTIES on as one flat list, which splits a property of
   # several values (two labels, two variables) into property names; so the properties are set
   # from a file of this function's own, which CTest reads after the list of cases.
