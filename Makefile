@@ -11,7 +11,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DVELK_WERROR=ON
 endif
 
-.PHONY: deps configure build check format-check demo clean
+.PHONY: deps configure build check format-check include-check demo clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,10 +26,14 @@ build: configure
 format-check: deps
 	bash scripts/format-check.sh
 
-# The format first, then every test, the GUI tests included; the GUI tests start their own Xvfb.
-# Then the unit tests again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each
-# fuzz target for 30 s.
-check: format-check build
+# No product folder includes a folder after its own in the order of dependence (README).
+include-check:
+	bash scripts/include-check.sh
+
+# The format and the includes first, then every test, the GUI tests included; the GUI tests start
+# their own Xvfb. Then the unit tests again under the sanitizers, in $(BUILD)/asan and
+# $(BUILD)/tsan, and each fuzz target for 30 s.
+check: format-check include-check build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)
