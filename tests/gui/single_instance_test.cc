@@ -74,6 +74,9 @@ TEST_F(SingleInstanceTest, ASecondStartRaisesAndFocusesTheFirstAndEndsWithZero) 
   LauncherProcess first(SkinOnly());
   const auto window = x11.WaitForWindow("VELK", 20s);
   ASSERT_TRUE(window.has_value()) << first.ReadStderr();
+  // The start ends with the launcher taking the focus, which raises its window once more; the
+  // cover goes over it only after that.
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == *window; }, 5s)) << "never focused";
   Cover();
   ASSERT_FALSE(IsAbove(*window, cover));
 
