@@ -1,13 +1,17 @@
-// The main thread's message loop on GTK 3: sending, posting and default processing.
+// The main thread's dispatcher and message loop on GTK 3: sending, posting messages and tasks,
+// and default processing.
 //
-// Posting from other threads goes through one locked queue that an idle source drains on the
-// main thread, so posted messages keep their order across all windows.
+// Posted messages and tasks, from whichever thread, go through one locked queue that one idle
+// source drains on the main thread, so they keep their posting order across all windows and
+// against each other (separate idle sources of equal priority would not promise it).
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,10 +26,17 @@ namespace platform {
 using namespace gtk;
 namespace {
 
+std::atomic<bool> g_mainThreadSet{false};
 std::thread::id g_mainThread;
 
+// What the queue holds: a posted message, or a task of PostTask when `task` is set.
+struct QueuedWork {
+  PostedMessage posted;
+  std::function<void()> task;
+};
+
 std::mutex g_queueMutex;
-std::deque<PostedMessage> g_queue;
+std::deque<QueuedWork> g_queue;
 bool g_drainScheduled = false;
 
 bool g_quitReceived = false;
@@ -37,22 +48,27 @@ bool IsKeyMessage(std::uint32_t message) {
   return message == WM_CHAR || message == WM_SYSCHAR;
 }
 
-gboolean DrainPostedMessages(gpointer) {
-  // Deliver only what was queued when this round began, so a procedure that keeps posting cannot
-  // starve input and drawing.
+gboolean DrainQueue(gpointer) {
+  // Deliver only what was queued when this round began, so a procedure or a task that keeps
+  // posting cannot starve input and drawing.
   std::size_t budget;
   {
     std::lock_guard<std::mutex> lock(g_queueMutex);
     budget = g_queue.size();
   }
   while (budget-- > 0) {
-    PostedMessage posted;
+    QueuedWork work;
     {
       std::lock_guard<std::mutex> lock(g_queueMutex);
       if (g_queue.empty()) break;
-      posted = std::move(g_queue.front());
+      work = std::move(g_queue.front());
       g_queue.pop_front();
     }
+    if (work.task) {
+      work.task();
+      continue;
+    }
+    const PostedMessage& posted = work.posted;
     if (posted.message == WM_QUIT && posted.window == NO_WINDOW) {
       if (!g_quitReceived) {
         g_quitReceived = true;
@@ -78,13 +94,17 @@ gboolean DrainPostedMessages(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-void Enqueue(PostedMessage posted) {
+void Enqueue(QueuedWork work) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(std::move(posted));
+  g_queue.push_back(std::move(work));
   if (!g_drainScheduled) {
     g_drainScheduled = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, DrainPostedMessages, nullptr, nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT, DrainQueue, nullptr, nullptr);
   }
+}
+
+void Enqueue(PostedMessage posted) {
+  Enqueue(QueuedWork{std::move(posted), {}});
 }
 
 // Runs after every frame of a top-level window that the frame clock painted. Once a frame has
@@ -106,10 +126,11 @@ namespace gtk {
 
 void RecordMainThread() {
   g_mainThread = std::this_thread::get_id();
+  g_mainThreadSet.store(true, std::memory_order_release);
 }
 
 void AssertMainThread(const char* operation) {
-  if (std::this_thread::get_id() != g_mainThread) {
+  if (!IsMainThread()) {
     std::fprintf(stderr, "velk-launcher: %s called off the main thread\n", operation);
     std::abort();
   }
@@ -137,6 +158,15 @@ bool QuitMessageArrived() {
 }
 
 }  // namespace gtk
+
+bool IsMainThread() {
+  return g_mainThreadSet.load(std::memory_order_acquire) &&
+         std::this_thread::get_id() == g_mainThread;
+}
+
+void PostTask(std::function<void()> task) {
+  if (task) Enqueue(QueuedWork{{}, std::move(task)});
+}
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   AssertMainThread("SendMessage");
