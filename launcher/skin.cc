@@ -8,18 +8,14 @@
 #include "launcher/skin_buttons.h"
 #include "platform/platform.h"
 
-const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
-    "bg.png",    "close.png",     "mini.png",     "btcharge.png", "btweb.png",
-    "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
-};
-
 platform::Image g_skinImages[SKIN_IMAGE_COUNT];
 platform::Image g_skinImagesDense[SKIN_IMAGE_COUNT];
 
 std::string DenseImageFile(const char* file) {
   const std::string name = file;
   const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
+  return dot == std::string::npos ? name + artwork::DENSE_SUFFIX
+                                  : name.substr(0, dot) + artwork::DENSE_SUFFIX + name.substr(dot);
 }
 
 void LoadSkinImages() {
