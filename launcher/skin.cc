@@ -60,8 +60,9 @@ void ComposeSkin(platform::Surface& surface) {
   draw(SKIN_BACKGROUND, {0, 0});
   draw(SKIN_CLOSE, WINDOW_BUTTON_POINTS[CLOSE_POINT]);
   draw(SKIN_MINIMIZE, WINDOW_BUTTON_POINTS[MINIMIZE_POINT]);
-  for (int left = PLATE_FIRST_LEFT; left < PLATE_END_LEFT; left += PLATE_STEP) {
-    draw(SKIN_PLATE, {left, PLATE_TOP});
+  // The plates: artwork::PLATE_COUNT of them, one every artwork::PLATE_STEP pixels.
+  for (int plate = 0; plate < artwork::PLATE_COUNT; ++plate) {
+    draw(SKIN_PLATE, {artwork::PLATE_FIRST_LEFT + plate * artwork::PLATE_STEP, artwork::PLATE_TOP});
   }
   draw(SKIN_WEB, WEB_LABEL_POINT);
   draw(SKIN_CHARGE, CHARGE_LABEL_POINT);

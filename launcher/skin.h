@@ -43,12 +43,6 @@ constexpr SkinPoint WINDOW_BUTTON_POINTS[2] = {{artwork::CLOSE_LEFT, artwork::GL
 constexpr int CLOSE_POINT = 0;
 constexpr int MINIMIZE_POINT = 1;
 
-// The plates: one every PLATE_STEP pixels from PLATE_FIRST_LEFT while below PLATE_END_LEFT.
-constexpr int PLATE_TOP = artwork::PLATE_TOP;
-constexpr int PLATE_FIRST_LEFT = artwork::PLATE_FIRST_LEFT;
-constexpr int PLATE_STEP = artwork::PLATE_STEP;
-constexpr int PLATE_END_LEFT = PLATE_FIRST_LEFT + artwork::PLATE_COUNT * PLATE_STEP;
-
 // The labels' top-left corners, which are also the corners of the link buttons.
 constexpr SkinPoint WEB_LABEL_POINT = {artwork::WEB_LABEL_LEFT, artwork::LABEL_TOP};
 constexpr SkinPoint CHARGE_LABEL_POINT = {artwork::CHARGE_LABEL_LEFT, artwork::LABEL_TOP};
