@@ -10,8 +10,7 @@
 namespace artwork {
 
 // The icon drawn at `size` pixels: the same drawing scaled, not a scaled image, so every size is
-// sharp.
-// Below 32 pixels it is the plain variant, without the horns, the gem and the hairline.
+// sharp. Below 32 pixels it is the plain variant, without the horns, the gem and the hairline.
 SurfacePtr DrawIconAt(int size);
 
 // Writes the detailed icon as the SVG file `name` in `folder`, a square of 48 pixels for the

@@ -18,8 +18,10 @@ namespace artwork {
 
 inline constexpr double PI = 3.14159265358979323846;
 
+// The font family of every text the artwork sets, picked through fontconfig.
 inline constexpr char SERIF_FAMILY[] = "Noto Serif CJK SC";
 
+// Owning pointers that release cairo and pango objects when they go.
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -40,13 +42,15 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 // A point of a polyline, x then y.
 using Point = std::pair<double, double>;
 
+// A colour, each channel from 0 to 1.
 struct Rgb {
   double r;
   double g;
   double b;
 };
 
-inline constexpr Rgb Hex(std::uint32_t value) {
+// The colour written as 0xRRGGBB.
+constexpr Rgb Hex(std::uint32_t value) {
   return {static_cast<double>((value >> 16) & 0xff) / 255.0,
           static_cast<double>((value >> 8) & 0xff) / 255.0,
           static_cast<double>(value & 0xff) / 255.0};

@@ -1,13 +1,12 @@
 #pragma once
 
-// The shaped panel that the background is drawn on, in skin pixels. The crest rises above the
-// panel's top edge at the left; the key art fills the panel left of ART_RIGHT, and the buttons and
-// the browser sit right of it.
+// The geometry of the shaped panel that the background and its key art are drawn on, in skin
+// pixels.
 
 namespace artwork {
 
-// The shaped panel. The crest rises above its top edge at the left; everything else of the
-// window is this rounded rectangle.
+// The shaped panel. The crest rises above its top edge at the left, between CREST_LEFT and
+// CREST_RIGHT; everything else of the window is this rounded rectangle.
 inline constexpr double PANEL_LEFT = 4.0;
 inline constexpr double PANEL_RIGHT = 996.0;
 inline constexpr double PANEL_TOP = 58.0;
