@@ -1,10 +1,10 @@
-#include "launcher/failure_messages.h"
+#include "common/failure_messages.h"
 
 #include <cstdio>
 
 #include "artwork/skin_layout.h"
-#include "launcher/launcher_globals.h"
-#include "launcher/resources.h"
+#include "common/launcher_globals.h"
+#include "common/resources.h"
 
 namespace {
 
