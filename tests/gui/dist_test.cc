@@ -229,7 +229,7 @@ class LoginPageTest : public ::testing::Test {
   ServerProcess server_;
   X11Probe x11_;
   // The skin as the launcher draws it beneath the browser area.
-  DecodedPng skin_{fs::path(VELK_ARTWORK_DIR) / "bg.png"};
+  DecodedPng skin_{fs::path(VELK_ARTWORK_DIR) / SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -627,7 +627,7 @@ TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
   ASSERT_TRUE(shot.ok()) << VELK_SCREENSHOT_PATH;
   EXPECT_EQ(shot.width(), 1000);
   EXPECT_EQ(shot.height(), 600);
-  const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / "bg.png");
+  const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
   int pageLike = 0, points = 0;
   std::set<std::tuple<int, int, int>> colours;
   for (int row = 1; row <= 5; ++row) {
