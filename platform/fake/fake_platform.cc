@@ -663,6 +663,11 @@ const WindowRecord* FindWindow(Window window) {
   return found != nullptr ? &found->record : nullptr;
 }
 
+std::vector<Window> ChildWindows(Window window) {
+  FakeWindow* found = Find(window);
+  return found != nullptr ? found->children : std::vector<Window>{};
+}
+
 Window CreateNativeChildWindow(Window parent, Rect rect, bool visible) {
   FakeWindow* parentWindow = Find(parent);
   if (!IsClassWindow(parentWindow)) return NO_WINDOW;

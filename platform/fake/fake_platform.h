@@ -82,6 +82,8 @@ void SetShellOpenResult(bool result);
 
 // The record of a live window, or nullptr.
 const WindowRecord* FindWindow(Window window);
+// The child windows of a window, in creation order: a later one lies above an earlier one.
+std::vector<Window> ChildWindows(Window window);
 
 // Places a native widget as a child window of a window of a registered class, at a rectangle in
 // the parent's window coordinates, as the engine binding places the browser. It has no procedure:
