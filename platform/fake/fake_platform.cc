@@ -1,10 +1,13 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -69,6 +72,9 @@ State g_state;
 std::mutex g_queueMutex;
 std::deque<fake::PostedMessage> g_queue;
 std::unordered_set<Window> g_live;
+// The thread that called InitializePlatform, as in the real backend.
+std::atomic<bool> g_mainThreadSet{false};
+std::thread::id g_mainThread;
 
 FakeWindow* Find(Window window) {
   auto it = g_state.windows.find(window);
@@ -174,6 +180,8 @@ bool DialogStillWaits(Window dialog) {
 }  // namespace
 
 bool InitializePlatform() {
+  g_mainThread = std::this_thread::get_id();
+  g_mainThreadSet.store(true, std::memory_order_release);
   return true;
 }
 
@@ -421,10 +429,21 @@ LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM 
   return DefWindowProc(handle, message, wParam, lParam);
 }
 
+bool IsMainThread() {
+  return g_mainThreadSet.load(std::memory_order_acquire) &&
+         std::this_thread::get_id() == g_mainThread;
+}
+
+void PostTask(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, std::move(task)});
+}
+
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   if (g_live.count(window) == 0) return false;
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr});
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr, {}});
   return true;
 }
 
@@ -435,7 +454,7 @@ bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
   const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
   std::lock_guard<std::mutex> lock(g_queueMutex);
   if (g_live.count(window) == 0) return false;
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload)});
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload), {}});
   return true;
 }
 
@@ -449,7 +468,7 @@ bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, 
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   g_queue.push_back(
-      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
+      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
 }
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
@@ -718,6 +737,10 @@ bool DeliverPostedMessages() {
       if (g_queue.empty()) return false;
       posted = std::move(g_queue.front());
       g_queue.pop_front();
+    }
+    if (posted.task) {
+      posted.task();
+      continue;
     }
     if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {
       if (!g_state.quitReceived) {
