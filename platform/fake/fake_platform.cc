@@ -325,8 +325,8 @@ void ShowWindow(Window handle, ShowCommand command) {
     // keyboard focus is nowhere yet gives that focus to its first native descendant.
     window->record.visible = shows;
     FakeWindow* top = TopLevelOf(window);
-    if (shows && top != nullptr && top->focus == NO_WINDOW) {
-      top->focus = window->native ? handle : FirstNativeDescendant(window);
+    if (shows && !window->native && top != nullptr && top->focus == NO_WINDOW) {
+      top->focus = FirstNativeDescendant(window);
     }
     return;
   }
@@ -613,7 +613,8 @@ void SetInstanceWindow(Window window) {
 }
 
 void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
-  if (FakeWindow* found = Find(window)) found->record.paintedButtons = buttons;
+  FakeWindow* found = Find(window);
+  if (IsClassTopLevel(found)) found->record.paintedButtons = buttons;
 }
 
 namespace fake {

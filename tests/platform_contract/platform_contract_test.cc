@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/status_panel.h"
 #include "tests/platform_contract/contract_desktop.h"
 
 namespace {
@@ -155,8 +156,11 @@ TEST_F(PlatformContract, PostedMessagesArriveInPostingOrderAcrossWindowsAndThrea
   // The first one posts again while it is delivered: that one comes after everything before it.
   EXPECT_TRUE(PostMessage(a, WM_PROBE, POST_ANOTHER, static_cast<LPARAM>(b)));
   EXPECT_TRUE(PostMessage(b, WM_PROBE, 2, 0));
+  // A task takes its turn among the messages; it stands in the record as message 0.
+  PostTask([] { g_seen.push_back(Seen{NO_WINDOW, 0, 21, true}); });
   std::thread([a, b] {
     EXPECT_TRUE(PostMessage(a, WM_PROBE, 3, 0));
+    PostTask([] { g_seen.push_back(Seen{NO_WINDOW, 0, 22, true}); });
     EXPECT_TRUE(PostMessage(b, WM_PROBE, 4, 0));
   }).join();
   EXPECT_TRUE(PostMessage(a, WM_PROBE, 5, 0));
@@ -164,7 +168,9 @@ TEST_F(PlatformContract, PostedMessagesArriveInPostingOrderAcrossWindowsAndThrea
   contract::DeliverPostedMessages();
   EXPECT_EQ(g_seen, (std::vector<Seen>{{a, WM_PROBE, 1, true},
                                        {b, WM_PROBE, 2, true},
+                                       {NO_WINDOW, 0, 21, true},
                                        {a, WM_PROBE, 3, true},
+                                       {NO_WINDOW, 0, 22, true},
                                        {b, WM_PROBE, 4, true},
                                        {a, WM_PROBE, 5, true},
                                        {b, WM_PROBE, 6, true}}));
@@ -197,7 +203,8 @@ TEST_F(PlatformContract, TheLoopDeliversWhatCameBeforeTheQuitAndThenEndsForGood)
 }
 
 TEST_F(PlatformContract, ShowingAMinimisedWindowShowsAgainTheOwnedWindowsThatHidWithIt) {
-  for (ShowCommand show : {ShowCommand::Show, ShowCommand::ShowNormal}) {
+  for (ShowCommand show :
+       {ShowCommand::Show, ShowCommand::ShowNormal, ShowCommand::ShowMaximized}) {
     SCOPED_TRACE(static_cast<int>(show));
     const Window owner = TopLevel();
     const Window shownOwned = TopLevel("Plain", owner);
@@ -349,6 +356,25 @@ TEST_F(PlatformContract, OnlyATopLevelWindowOfAClassTakesTheCaptureOrAnAfterFram
   SetCapture(top);
   DestroyWindow(top);
   EXPECT_EQ(GetCapture(), NO_WINDOW) << "the capture goes with its window";
+}
+
+TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
+  const Window top = TopLevel();
+  ShowWindow(top, ShowCommand::Show);
+  const Window host = Child(top, "Plain", {0, 0, 200, 150});
+  EXPECT_EQ(CreateStatusPanel(top + 500, 0, 0, 100), NO_WINDOW) << "no parent, no panel";
+  const Window panel = CreateStatusPanel(host, 10, 20, 150);
+  ASSERT_NE(panel, NO_WINDOW);
+  EXPECT_EQ(GetParent(panel), host);
+  EXPECT_FALSE(IsWindowVisible(panel)) << "hidden until it has rows";
+  SetStatusRows(panel, {StatusRow{"one", 50, "", 0}});
+  EXPECT_TRUE(IsWindowVisible(panel));
+  EXPECT_EQ(GetWindowRect(panel).left, GetWindowRect(host).left + 10);
+  EXPECT_EQ(GetWindowRect(panel).top, GetWindowRect(host).top + 20);
+  SetStatusRows(panel, {});
+  EXPECT_FALSE(IsWindowVisible(panel)) << "hidden once it has none";
+  DestroyWindow(top);
+  EXPECT_FALSE(IsWindow(panel)) << "it goes with its parent";
 }
 
 TEST_F(PlatformContract, MovingAWindowTakesItsNewRectangleAndIgnoresANegativeSize) {
