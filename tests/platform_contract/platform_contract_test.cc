@@ -348,7 +348,11 @@ TEST_F(PlatformContract, OnlyATopLevelWindowOfAClassTakesTheCaptureOrAnAfterFram
     EXPECT_EQ(GetCapture(), NO_WINDOW) << window;
     EXPECT_FALSE(PostMessageAfterFrame(window, WM_PROBE, 1, 0)) << window;
   }
-  EXPECT_TRUE(PostMessageAfterFrame(top, WM_PROBE, 1, 0));
+  g_seen.clear();
+  EXPECT_TRUE(PostMessageAfterFrame(top, WM_PROBE, 7, 0));
+  contract::ShownColorAt(top, {1, 1});
+  contract::DeliverPostedMessages();
+  EXPECT_EQ(g_seen, (std::vector<Seen>{{top, WM_PROBE, 7, true}})) << "it came after a frame";
   SetCapture(top);
   EXPECT_EQ(GetCapture(), top);
   ReleaseCapture();
