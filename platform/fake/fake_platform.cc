@@ -400,8 +400,9 @@ bool IsWindowMoveDragHanded(Window window) {
          g_state.moveDrags.back().window == window;
 }
 
+// As on the desktop, only a shown top-level window of a class can hold the pointer.
 void SetCapture(Window window) {
-  if (IsClassTopLevel(Find(window))) g_state.capture = window;
+  if (IsClassTopLevel(Find(window)) && IsWindowVisible(window)) g_state.capture = window;
 }
 void ReleaseCapture() {
   g_state.capture = NO_WINDOW;

@@ -340,9 +340,12 @@ TEST_F(PlatformContract, CreationRefusesWhatItCannotMake) {
 
 TEST_F(PlatformContract, OnlyATopLevelWindowOfAClassTakesTheCaptureOrAnAfterFramePost) {
   const Window top = TopLevel();
+  const Window hidden = TopLevel();
   contract::ShowAndWait(top);
   const Window child = Child(top);
   const Window native = contract::CreateNativeChildWindow(top, {100, 100, 150, 130}, true);
+  SetCapture(hidden);
+  EXPECT_EQ(GetCapture(), NO_WINDOW) << "a window that is not shown cannot hold the pointer";
   for (Window window : {child, native, top + 500}) {
     SetCapture(window);
     EXPECT_EQ(GetCapture(), NO_WINDOW) << window;
