@@ -1,11 +1,15 @@
-// GoogleTest comes first: Xlib's macros (None, Bool, Status) would break its headers.
+// GoogleTest comes first: Xlib's macros (None, Bool, Status) would break its headers, and the
+// formatter would sort it after them.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
 #include "tests/gui/x11_probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
