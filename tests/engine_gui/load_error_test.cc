@@ -9,8 +9,8 @@
 #include <chrono>
 #include <functional>
 
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine_gui {
@@ -20,21 +20,6 @@ using test_support::TempFolder;
 
 constexpr const char* ERROR_PAGE =
     "<html><head><title>handler error page</title></head><body>failed</body></html>";
-
-// Makes a self-signed certificate for 127.0.0.1 with the openssl command.
-bool MakeCertificate(const std::string& folder) {
-  const std::string key = folder + "/key.pem";
-  const std::string certificate = folder + "/certificate.pem";
-  const char* argv[] = {"openssl", "req",     "-x509",     "-newkey",       "rsa:2048",
-                        "-nodes",  "-keyout", key.c_str(), "-out",          certificate.c_str(),
-                        "-days",   "1",       "-subj",     "/CN=127.0.0.1", nullptr};
-  int status = 0;
-  return g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                               G_SPAWN_STDERR_TO_DEV_NULL),
-                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
-         g_spawn_check_wait_status(status, nullptr);
-}
 
 // The title the main frame showed last, or empty.
 std::string LastTitle(const TestClient& client) {
@@ -48,14 +33,15 @@ struct FailingLoad {
 
 TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
   TempFolder folder;
-  ASSERT_TRUE(MakeCertificate(folder.path().string())) << "the openssl command is needed";
-  TestServer tlsServer(folder.path().string() + "/certificate.pem",
-                       folder.path().string() + "/key.pem");
+  ASSERT_TRUE(test_support::MakeSelfSignedCertificate(folder.path().string()))
+      << "the openssl command is needed";
+  test_support::ScriptedServer tlsServer(folder.path().string() + "/certificate.pem",
+                                         folder.path().string() + "/key.pem");
   tlsServer.Serve("/secret", {200, "text/html", "<html><title>secret</title></html>", {}});
 
   const std::pair<FailingLoad, std::string> cases[] = {
       {{"connection refused", -102},
-       "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/page"},
+       "http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/page"},
       {{"name not resolved", -105}, "http://nonexistent.invalid/page"},
       {{"untrusted certificate", -202}, tlsServer.Url("/secret")},
       // Refused before any request is made.
@@ -85,7 +71,7 @@ TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
 TEST(LoadErrorTest, WithoutAnErrorPageTheEngineShowsItsOwn) {
   ParentWindow parent(0, 0, 500, 400);
   CefRefPtr<TestClient> client = new TestClient();
-  const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/";
+  const std::string url = "http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/";
   ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
   ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
   PumpFor(500);
@@ -94,7 +80,7 @@ TEST(LoadErrorTest, WithoutAnErrorPageTheEngineShowsItsOwn) {
 }
 
 TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/start", {200,
                           "text/html",
                           "<html><body><a id='a' href='/blocked'>x</a><script>"
@@ -118,7 +104,7 @@ TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
 // A page that failed because its server was not up is tried again by itself, after 2 s and then
 // after longer pauses; once the server is up, the page shows as if nothing had happened.
 TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
-  const unsigned port = RefusingPort();
+  const unsigned port = test_support::RefusingPort();
   ASSERT_NE(port, 0u);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
   ParentWindow parent(0, 0, 500, 400);
@@ -135,7 +121,7 @@ TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   EXPECT_EQ(client->loadErrors[1].url, url);
   EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  TestServer server(port);
+  test_support::ScriptedServer server(port);
   server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
   // The next retry waits 4 s.
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "login page"; }, 8000));
@@ -149,7 +135,7 @@ TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
 // When the desktop reports that the network came back, a failed page is tried again at once
 // instead of after its pause. The report is the default network monitor's own signal.
 TEST(LoadErrorTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
-  const unsigned port = RefusingPort();
+  const unsigned port = test_support::RefusingPort();
   ASSERT_NE(port, 0u);
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
   ParentWindow parent(0, 0, 500, 400);
@@ -159,7 +145,7 @@ TEST(LoadErrorTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
   ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  TestServer server(port);
+  test_support::ScriptedServer server(port);
   server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   g_signal_emit_by_name(monitor, "network-changed", FALSE);

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -67,15 +67,16 @@ class AccessibilityTest : public ::testing::Test {
                  "<html><body style='margin:0;background:#123456'></body></html>") {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile =
+        "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
+        "\ngame=" + pages.HostPort() + "\n";
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
     mainWindow = *window;
     origin = x11.GetGeometry(mainWindow);
     // The login page is in place, so the start-up's focus has settled.
-    ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
   }
 
@@ -144,7 +145,7 @@ class AccessibilityTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;

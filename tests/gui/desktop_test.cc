@@ -24,9 +24,9 @@
 
 #include "platform/image.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 extern char** environ;
@@ -152,8 +152,9 @@ class DesktopTest : public ::testing::Test {
   void Start() {
     pages.SetPage(LOGIN_PATH, LOGIN_PAGE);
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile =
+        "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
+        "\ngame=" + pages.HostPort() + "\n";
     launcher = std::make_unique<LauncherProcess>(deployment);
     ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
         << "stderr: " << launcher->ReadStderr();
@@ -202,7 +203,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   platform::Image background;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window window = 0;
@@ -237,11 +238,11 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
   RunCommand("xdotool type --delay 40 demo");
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const auto requests = pages.Requests();
+        const auto requests = pages.RequestTargets();
         return !requests.empty() && requests.back() == "/typed?v=demo";
       },
       10s))
-      << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+      << "last request: " << (pages.RequestTargets().empty() ? "" : pages.RequestTargets().back());
 
   // A drag by the skin moves the skin and the browser together.
   constexpr int DX = 120, DY = 60;
@@ -410,8 +411,9 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
                 "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
                 "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
   Deployment deployment;
-  deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                              "\ngame=" + pages.host() + "\n";
+  deployment.deploymentFile =
+      "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
+      "\ngame=" + pages.HostPort() + "\n";
   launcher = std::make_unique<LauncherProcess>(deployment);
   ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
       << "stderr: " << launcher->ReadStderr();

@@ -25,7 +25,6 @@
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/notification_server.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
@@ -185,11 +184,11 @@ class DownloadTest : public LauncherSessionTest {
 TEST_F(DownloadTest, ADownloadLinkLandsAsReportPdfAndAgainAsReport1Pdf) {
   constexpr std::uint64_t SIZE = 3 * 1024 * 1024 + 17;
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#2050a0", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/report.pdf?size=" + std::to_string(SIZE)));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0xa0)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -216,11 +215,11 @@ TEST_F(DownloadTest, ADownloadLinkLandsAsReportPdfAndAgainAsReport1Pdf) {
 TEST_F(DownloadTest, A200MiBFileArrivesWithIdenticalBytes) {
   constexpr std::uint64_t SIZE = 200ull * 1024 * 1024;
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#3a6a2a", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/velk-patch.bin?size=" + std::to_string(SIZE)));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x3a, 0x6a, 0x2a)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -239,7 +238,7 @@ TEST_F(DownloadTest, A200MiBFileArrivesWithIdenticalBytes) {
 
 TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   UrlRecorder recorder;
   const std::string file =
       "http://127.0.0.1:" + std::to_string(server.Port()) + "/demo/files/report.pdf?size=65536";
@@ -251,7 +250,7 @@ TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
                     file +
                     "');var t=setInterval(function(){if(w&&w.closed){clearInterval(t);"
                     "document.body.style.background='#40a060'}},100)\"></body></html>");
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x30, 0x20)) << "stderr: " << launcher->ReadStderr();
 
   x11.WatchTopLevelMaps();
@@ -388,9 +387,9 @@ TEST_F(DownloadNoticeTest, ProgressShowsWhileADownloadRunsAndTheDesktopNoticeFol
   NotificationServer& notices = *g_notices;
   test_support::ScriptedServer server;
   server.Script("/patch.bin", {HeldAttachment("patch.bin")});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LinkPage("#204060", server.Url("/patch.bin")));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60)) << "stderr: " << launcher->ReadStderr();
   const std::size_t groundBefore = CountInPanel(IsPanelGround);
 
@@ -425,11 +424,11 @@ TEST_F(DownloadNoticeTest, ProgressShowsWhileADownloadRunsAndTheDesktopNoticeFol
 TEST_F(DownloadNoticeTest, WithoutANotificationServiceTheNoticeStaysInTheLaunchersPanel) {
   g_notices->SetRefusing(true);
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#502020", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/notes.txt?size=65536"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x50, 0x20, 0x20)) << "stderr: " << launcher->ReadStderr();
   const std::size_t goldBefore = CountInPanel(IsButtonGold);
 
@@ -448,14 +447,14 @@ TEST_F(DownloadNoticeTest, WithoutANotificationServiceTheNoticeStaysInTheLaunche
 // suggested names into "_", so the ampersand shows the escaping.
 TEST_F(DownloadNoticeTest, AServiceThatReadsMarkupGetsTheNameEscaped) {
   g_notices->SetBodyMarkup(true);
-  PageServer pages;
-  PageServer::Response file;
+  test_support::ScriptedServer pages;
+  test_support::ScriptedServer::Answer file;
   file.contentType = "application/octet-stream";
   file.headers = {{"Content-Disposition", "attachment; filename=\"fish&chips.bin\""}};
   file.body = "bytes";
-  pages.SetResponse("/files/marked.bin", file);
+  pages.Serve("/files/marked.bin", file);
   pages.SetPage(LOGIN_PATH, LinkPage("#602060", "/files/marked.bin"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x20, 0x60)) << "stderr: " << launcher->ReadStderr();
   ClickArea();
   const std::vector<NotificationServer::Notice> shown = g_notices->WaitForNotices(1, 20000);
@@ -532,16 +531,16 @@ TEST_P(DownloadFailureTest, NothingIsLeftUnderTheFinalNameAndTheNoticeSaysItFail
       break;
   }
   server.Script("/broken.bin", {answer});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(GAME_PATH, ColouredPage("#000000"));
   // A click starts the download; for the hand-off, the page goes on to the game a moment later.
   const std::string next = failure == Failure::HANDED_OFF_TO_THE_GAME
                                ? "<script>document.getElementById('file').onclick=function(){"
                                  "setTimeout(function(){location.href='http://" +
-                                     pages.host() + GAME_PATH + "'},3000)}</script>"
+                                     pages.HostPort() + GAME_PATH + "'},3000)}</script>"
                                : "";
   pages.SetPage(LOGIN_PATH, LinkPage("#704080", server.Url("/broken.bin")) + next);
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x70, 0x40, 0x80)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -585,9 +584,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadNoticeTest, ClosingWhileADownloadRunsAsksFirstAndKeepsItOnNo) {
   test_support::ScriptedServer server;
   server.Script("/patch.bin", {HeldAttachment("patch.bin")});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LinkPage("#306030", server.Url("/patch.bin")));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x30)) << "stderr: " << launcher->ReadStderr();
   ClickArea();
   ASSERT_TRUE(WaitUntil([&] { return SizeOf(documents + "/patch.bin.part") > 0; }, 20s));
@@ -619,23 +618,23 @@ TEST_F(DownloadNoticeTest, ClosingWhileADownloadRunsAsksFirstAndKeepsItOnNo) {
 }
 
 TEST_F(DownloadTest, FiveLinksClickedTogetherEachLandWhole) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::string links;
   std::set<std::string> expected;
   for (int i = 0; i < 5; ++i) {
-    PageServer::Response file;
+    test_support::ScriptedServer::Answer file;
     file.contentType = "application/octet-stream";
     file.body.resize(1000000 + static_cast<std::size_t>(i));
     demo::FillPattern(0, reinterpret_cast<std::uint8_t*>(file.body.data()), file.body.size());
     const std::string path = "/files/part-" + std::to_string(i) + ".bin";
-    pages.SetResponse(path, file);
+    pages.Serve(path, file);
     links += "<a download href='" + path + "'>part</a>";
     expected.insert(PatternHash(file.body.size()));
   }
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#405060", links + "<script>document.querySelectorAll('a')."
                                                 "forEach(function(a){a.click()})</script>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60)) << "stderr: " << launcher->ReadStderr();
   std::set<std::string> landed;
   const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -19,9 +19,9 @@
 
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -111,11 +111,11 @@ class MessageTest : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(MessageTest, AModalMessageNamesThePathAndTheLauncherEndsWithAFailureOnceItIsDismissed) {
   const MessageCase& c = GetParam();
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LeadsToTheGame());
   pages.SetPage(GAME_PATH, "<html><body>game</body></html>");
   Deployment deployment;
-  deployment.deploymentFile = DeploymentFor(pages.host());
+  deployment.deploymentFile = DeploymentFor(pages.HostPort());
   c.breakIt(deployment);
   LauncherProcess launcher(deployment);
 
@@ -271,7 +271,7 @@ TEST(DeploymentFileTest, EveryUnusableFileGetsOneLine) {
 class BrowsingKeysTest : public LauncherSessionTest {};
 
 TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   // The login page moves on to a second page once, so there is a page to go back to.
   pages.SetPage(LOGIN_PATH, ColouredPage("#2050a0",
                                          "<script>if (!sessionStorage.moved) {"
@@ -279,14 +279,14 @@ TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
                                          "setTimeout(function(){location.href='/second'}, 300)}"
                                          "</script>"));
   pages.SetPage("/second", ColouredPage("#a03020"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0xa0, 0x30, 0x20)) << "stderr: " << launcher->ReadStderr();
   x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2));
   std::this_thread::sleep_for(300ms);
 
   auto loginRequests = [&] {
     std::size_t count = 0;
-    for (const std::string& request : pages.Requests()) count += request == LOGIN_PATH;
+    for (const std::string& request : pages.RequestTargets()) count += request == LOGIN_PATH;
     return count;
   };
   RunCommand("xdotool key alt+Left");

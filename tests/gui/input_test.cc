@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -59,8 +59,9 @@ class InputTest : public ::testing::Test {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.withEngineModule = withEngineModule;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile =
+        "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
+        "\ngame=" + pages.HostPort() + "\n";
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
@@ -106,7 +107,7 @@ class InputTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;
@@ -177,7 +178,7 @@ TEST_F(InputTest, WithoutItsEngineModuleTheSkinReportsItOnceAndItsButtonsStillWo
   // The browser area keeps showing the skin beneath it, and the page was never asked for.
   const Rgb pixel = x11.PixelAt(X(BROWSER) + 290, Y(BROWSER) + 175);
   EXPECT_FALSE(SameColour(pixel, Rgb{0x12, 0x34, 0x56}));
-  EXPECT_TRUE(pages.Requests().empty());
+  EXPECT_TRUE(pages.RequestTargets().empty());
   ClickAt(CLOSE);
   EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
   const std::string errors = launcher->ReadStderr();
@@ -371,7 +372,7 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
       "onkeydown=\"if(event.altKey)fetch('/alt-key?k='+encodeURIComponent(event.key))\">"
       "</body></html>");
   const SkinPoint field = {BROWSER.x + 20, BROWSER.y + 10};
-  ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
   std::this_thread::sleep_for(1s);
   ClickAt(field);
   std::this_thread::sleep_for(300ms);
@@ -381,13 +382,13 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
   RunCommand("xdotool type --delay 50 y");
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const auto requests = pages.Requests();
+        const auto requests = pages.RequestTargets();
         return !requests.empty() && requests.back() == "/typed?v=xy";
       },
       10s))
-      << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+      << "last request: " << (pages.RequestTargets().empty() ? "" : pages.RequestTargets().back());
   // The page saw both keys with Alt held, not only the modifiers: the launcher let them through.
-  const auto requests = pages.Requests();
+  const auto requests = pages.RequestTargets();
   auto saw = [&](const std::string& request) {
     return std::find(requests.begin(), requests.end(), request) != requests.end();
   };

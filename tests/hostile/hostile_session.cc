@@ -185,7 +185,7 @@ void HostileTest::SetUp() {
 }
 
 void HostileTest::Start(const std::string& gameHost, gui::Deployment deployment) {
-  const std::string host = pages.host();
+  const std::string host = pages.HostPort();
   deployment.deploymentFile = "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host +
                               "\ngame=" + (gameHost.empty() ? host : gameHost) + "\n";
   const std::vector<std::string> sessionRoots{fs::path(home).parent_path().string()};
@@ -314,7 +314,7 @@ bool HostileTest::WaitUntil(const std::function<bool()>& condition,
 
 std::size_t HostileTest::RequestCount(const std::string& path) {
   std::size_t count = 0;
-  for (const std::string& request : pages.Requests()) {
+  for (const std::string& request : pages.RequestTargets()) {
     if (request == path || request.rfind(path + "?", 0) == 0) ++count;
   }
   return count;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 
 namespace hostile {
 
@@ -100,7 +100,7 @@ class HostileTest : public ::testing::Test {
   std::string home;
   std::string documents;
   gui::X11Probe x11;
-  gui::PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<gui::LauncherProcess> launcher;
   gui::Geometry origin;
 
