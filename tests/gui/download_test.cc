@@ -236,12 +236,20 @@ TEST_F(DownloadTest, A200MiBFileArrivesWithIdenticalBytes) {
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"velk-patch.bin"});
 }
 
+// A popup never loads anything itself, a download included: its first navigation hands the
+// address to the desktop's default handler and closes the popup before anything is fetched, so
+// the player's web browser makes the download and nothing lands in the Documents folder.
 TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
-  demo::testing::ServerProcess server;
+  test_support::ScriptedServer files;
+  test_support::ScriptedServer::Answer report;
+  report.contentType = "application/pdf";
+  report.headers = {{"Content-Disposition", "attachment; filename=\"report.pdf\""}};
+  report.body.resize(65536);
+  demo::FillPattern(0, reinterpret_cast<std::uint8_t*>(report.body.data()), report.body.size());
+  files.Serve("/files/report.pdf", report);
   test_support::ScriptedServer pages;
   UrlRecorder recorder;
-  const std::string file =
-      "http://127.0.0.1:" + std::to_string(server.Port()) + "/demo/files/report.pdf?size=65536";
+  const std::string file = files.Url("/files/report.pdf");
   // A click opens the download in a new window; the page turns green once that window has
   // closed, which the opener sees through the window's "closed" flag.
   pages.SetPage(LOGIN_PATH,
@@ -257,32 +265,15 @@ TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
   ClickArea();
   EXPECT_TRUE(WaitForAreaColour(0x40, 0xa0, 0x60))
       << "the popup did not close; stderr: " << launcher->ReadStderr();
-  EXPECT_TRUE(x11.TakeMappedTopLevels().empty()) << "the popup was never shown";
+  EXPECT_TRUE(x11.TakeMappedTopLevels().empty()) << "the popup was shown";
+  EXPECT_EQ(recorder.WaitForOpened(1, 15000), std::vector<std::string>{file})
+      << "stderr: " << launcher->ReadStderr();
+  // Long enough for a popup that loads its address to have asked for it and begun writing.
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(files.RequestsFor("/files/report.pdf").empty()) << "the popup fetched the file";
+  EXPECT_TRUE(DocumentsEntries().empty()) << ::testing::PrintToString(DocumentsEntries());
+  EXPECT_EQ(recorder.Opened().size(), 1u) << "the address is handed on once";
   EXPECT_TRUE(launcher->IsRunning());
-  // The download is not lost with the popup: either the launcher writes it whole, or the
-  // popup's own client hands the address to the desktop's default handler before anything is
-  // fetched, and then nothing lands in the Documents folder.
-  bool written = false, handedOver = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!written && !handedOver && std::chrono::steady_clock::now() < deadline) {
-    const std::string path = documents + "/report.pdf";
-    written = SizeOf(path) == 65536 && !LauncherHasOpen(path);
-    const std::vector<std::string> opened = recorder.Opened();
-    handedOver = std::find(opened.begin(), opened.end(), file) != opened.end();
-    if (!written && !handedOver) std::this_thread::sleep_for(100ms);
-  }
-  RecordProperty("outcome", written ? "written by the launcher" : "handed to the desktop");
-  ASSERT_TRUE(written || handedOver)
-      << "Documents: " << ::testing::PrintToString(DocumentsEntries())
-      << "\nopened: " << ::testing::PrintToString(recorder.Opened())
-      << "\nstderr: " << launcher->ReadStderr();
-  if (written) {
-    EXPECT_EQ(FileHash(documents + "/report.pdf"), PatternHash(65536));
-    EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"report.pdf"});
-  } else {
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(DocumentsEntries().empty()) << ::testing::PrintToString(DocumentsEntries());
-  }
 }
 
 // The panel's colours: its night-blue ground, the gold of its bars and of its buttons.
