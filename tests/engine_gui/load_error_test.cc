@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "tests/engine_gui/test_support.h"
 #include "tests/support/scripted_server.h"
@@ -101,18 +103,38 @@ TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
   EXPECT_EQ(client->MainAddress(), server.Url("/start"));
 }
 
+// A browser whose page failed because nothing listened at its address yet: the server comes up
+// there later, as a login server that starts after the launcher.
+class ServerNotUpTest : public ::testing::Test {
+ protected:
+  // Opens the page and waits for its first failure.
+  void SetUp() override {
+    port = test_support::RefusingPort();
+    ASSERT_NE(port, 0u);
+    url = "http://127.0.0.1:" + std::to_string(port) + "/login";
+    client->answers.errorPage = ERROR_PAGE;
+    ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+    ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+    firstFailure = std::chrono::steady_clock::now();
+  }
+
+  // Brings the server up at the page's address, with the page.
+  void StartTheServer() {
+    server.emplace(port);
+    server->Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  }
+
+  ParentWindow parent{0, 0, 500, 400};
+  CefRefPtr<TestClient> client = new TestClient();
+  unsigned port = 0;
+  std::string url;
+  std::chrono::steady_clock::time_point firstFailure;
+  std::optional<test_support::ScriptedServer> server;
+};
+
 // A page that failed because its server was not up is tried again by itself, after 2 s and then
 // after longer pauses; once the server is up, the page shows as if nothing had happened.
-TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
-  const unsigned port = test_support::RefusingPort();
-  ASSERT_NE(port, 0u);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
-  ParentWindow parent(0, 0, 500, 400);
-  CefRefPtr<TestClient> client = new TestClient();
-  client->answers.errorPage = ERROR_PAGE;
-  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
-  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
-  const auto firstFailure = std::chrono::steady_clock::now();
+TEST_F(ServerNotUpTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   // The first retry comes 2 s after the first failure, not at once, and fails too. The failure
   // is seen here a little after the binding saw it, so the bound leaves room for a busy machine.
   ASSERT_TRUE(PumpUntil([&] { return client->loadErrors.size() >= 2; }, 6000));
@@ -121,32 +143,22 @@ TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   EXPECT_EQ(client->loadErrors[1].url, url);
   EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  test_support::ScriptedServer server(port);
-  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  StartTheServer();
   // The next retry waits 4 s.
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "login page"; }, 8000));
   EXPECT_EQ(client->MainAddress(), url);
-  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  EXPECT_EQ(server->RequestsFor("/login").size(), 1u);
   // Once the page is there, nothing is tried again.
   PumpFor(2500);
-  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  EXPECT_EQ(server->RequestsFor("/login").size(), 1u);
 }
 
 // When the desktop reports that the network came back, a failed page is tried again at once
 // instead of after its pause. The report is the default network monitor's own signal.
-TEST(LoadErrorTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
-  const unsigned port = test_support::RefusingPort();
-  ASSERT_NE(port, 0u);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
-  ParentWindow parent(0, 0, 500, 400);
-  CefRefPtr<TestClient> client = new TestClient();
-  client->answers.errorPage = ERROR_PAGE;
-  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
-  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+TEST_F(ServerNotUpTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  test_support::ScriptedServer server(port);
-  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  StartTheServer();
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   g_signal_emit_by_name(monitor, "network-changed", FALSE);
   g_signal_emit_by_name(monitor, "network-changed", TRUE);

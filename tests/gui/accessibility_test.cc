@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
@@ -21,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* HOME_URL = "https://home.test/velk";
 constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
 
@@ -54,11 +54,6 @@ constexpr const char* LOGIN_FORM =
 constexpr Rgb RING{0xFF, 0xF1, 0xC4};
 constexpr int RING_OUTSET = 4;
 
-bool SameColour(const Rgb& a, const Rgb& b) {
-  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 &&
-         std::abs(a.blue - b.blue) <= 2;
-}
-
 using test_support::WaitUntil;
 
 class AccessibilityTest : public ::testing::Test {
@@ -67,9 +62,7 @@ class AccessibilityTest : public ::testing::Test {
                  "<html><body style='margin:0;background:#123456'></body></html>") {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
-    deployment.deploymentFile =
-        "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
-        "\ngame=" + pages.HostPort() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();

@@ -28,12 +28,14 @@
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::WaitUntil;
 
 // A page that is one link covering the whole browser area, in one colour, so a click anywhere
 // in the area follows it and a screenshot tells that the page is shown.
@@ -323,17 +325,6 @@ class DownloadNoticeTest : public DownloadTest {
     std::size_t count = 0;
     for (const Rgb& pixel : x11.PixelsIn(PanelArea())) count += test(pixel) ? 1 : 0;
     return count;
-  }
-
-  // Waits until `condition` holds, checking every 100 ms.
-  template <typename Condition>
-  bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return condition();
   }
 
   // How far the first row's bar is filled, in percent: its filled run against the whole bar

@@ -303,28 +303,40 @@ TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
   }
 }
 
-// A login page refused before any request (a blocked port) gets the failed-load page with the
-// engine's code, in place of a blank browser area.
-TEST_F(BrowsingKeysTest, ABlockedPortGivesTheFailedLoadPage) {
-  Start("127.0.0.1:1");
-  // The page's text is read the way a player would take it: select all, copy. Until the
-  // failed-load page has drawn, the browser area still shows the skin beneath, so the copy is
-  // tried again until the text arrives.
-  const std::string expected =
-      "Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) + " failed with error code -311.";
-  std::string shown;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        x11.Click(ScreenX(AREA_WIDTH - 5), ScreenY(AREA_HEIGHT - 5));
-        std::this_thread::sleep_for(300ms);
-        RunCommand("xdotool key ctrl+a");
-        RunCommand("xdotool key ctrl+c");
-        shown = x11.ReadClipboardText(2s).value_or("");
-        return shown.find(expected) != std::string::npos;
-      },
-      20s))
+// A login page that cannot be loaded, whether nothing listens at its address or the address is
+// refused before any request (a blocked port), gives way to the failed-load page with the
+// address and the engine's code, in place of the skin's own browser area.
+struct UnloadableLogin {
+  const char* name;
+  // The login host, made when the case runs.
+  std::string (*host)();
+  int code;
+  friend void PrintTo(const UnloadableLogin& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnloadableLoginTest : public LauncherSessionTest,
+                            public ::testing::WithParamInterface<UnloadableLogin> {};
+
+TEST_P(UnloadableLoginTest, TheFailedLoadPageTakesTheBrowserArea) {
+  const std::string host = GetParam().host();
+  Start(host);
+  EXPECT_TRUE(WaitForAreaColour(0xff, 0xff, 0xff)) << "stderr: " << launcher->ReadStderr();
+  const std::string expected = "Load of URL http://" + host + LOGIN_PATH +
+                               " failed with error code " + std::to_string(GetParam().code) + ".";
+  const std::string shown = WaitForShownText(expected);
+  EXPECT_NE(shown.find(expected), std::string::npos)
       << shown << "\nstderr: " << launcher->ReadStderr();
+  EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, UnloadableLoginTest,
+    ::testing::Values(
+        UnloadableLogin{"NothingListens",
+                        [] { return "127.0.0.1:" + std::to_string(test_support::RefusingPort()); },
+                        -102},
+        UnloadableLogin{"ABlockedPort", [] { return std::string("127.0.0.1:1"); }, -311}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gui

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
@@ -24,7 +25,6 @@ using namespace std::chrono_literals;
 constexpr const char* PRESS_TRACE = "DDDDDDDDDDDDDDDDDN\r\n";
 constexpr const char* RELEASE_TRACE = "UUUUUUUUUUUUUUP\r\n";
 constexpr const char* ABOUT_CAPTION = "关于 velk";
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* HOME_URL = "https://home.test/velk";
 constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
 
@@ -43,11 +43,6 @@ constexpr SkinPoint SERVICE = {765, 181};
 constexpr SkinPoint BBS = {910, 181};
 constexpr SkinPoint BROWSER = {403, 210};
 
-bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance;
-}
-
 using test_support::WaitUntil;
 
 class InputTest : public ::testing::Test {
@@ -59,9 +54,7 @@ class InputTest : public ::testing::Test {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.withEngineModule = withEngineModule;
-    deployment.deploymentFile =
-        "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.HostPort() +
-        "\ngame=" + pages.HostPort() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
@@ -349,7 +342,6 @@ TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
 }
 
 TEST_F(InputTest, TheAboutDialogGoesAwayWithTheLauncherAtTheHandOff) {
-  constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
   pages.SetPage(GAME_PATH, "<html><body style='background:#602040'></body></html>");
   // The page moves on to the game while the dialog is up.
   Start("<script>setTimeout(function(){location.replace('" + std::string(GAME_PATH) +

@@ -45,28 +45,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& wanted) {
 
 class PageTest : public LauncherSessionTest {
  protected:
-  // Selects the whole page the browser shows and copies it, as a user would, after a click at
-  // a point of the area that holds nothing to follow. Returns the copied text.
-  std::string CopyShownText(int x, int y) {
-    x11.Click(ScreenX(x), ScreenY(y));
-    std::this_thread::sleep_for(300ms);
-    RunCommand("xdotool key ctrl+a");
-    RunCommand("xdotool key ctrl+c");
-    return x11.ReadClipboardText(5s).value_or("");
-  }
-
-  // Waits until the copied page holds `text`, copying it again while it does not.
-  std::string WaitForShownText(const std::string& text, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string shown;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shown = CopyShownText(AREA_WIDTH - 5, AREA_HEIGHT - 5);
-      if (shown.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(500ms);
-    }
-    return shown;
-  }
-
   // Presses the left button at one screen point and moves to another in small steps, as a
   // hand would, answering a drop target on the way, then lets go over it. Returns how many
   // drags entered the drop target.
@@ -141,15 +119,6 @@ TEST_F(PageTest, AFailedAddressIsShownLiterallyWithTheErrorCode) {
   EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
   // The failed page took the place of the login page.
   EXPECT_FALSE(SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), 0x2a, 0x4a, 0x6a));
-}
-
-// A login page that cannot be reached at all gives way to the page for the failure, which takes
-// the place of the skin's own browser area.
-TEST_F(PageTest, AnUnreachableLoginPageShowsThePageForTheFailure) {
-  Start(DeadHost());
-  EXPECT_TRUE(WaitForAreaColour(0xff, 0xff, 0xff)) << "stderr: " << launcher->ReadStderr();
-  const std::string shown = WaitForShownText("Load Failed");
-  EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
 }
 
 // Whether a running WebKit web process has mapped `file`.

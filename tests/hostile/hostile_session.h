@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,8 +17,10 @@
 #include <vector>
 
 #include "tests/gui/launcher_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/wait_until.h"
 
 namespace hostile {
 
@@ -29,8 +30,8 @@ constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
 constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
 constexpr int MINIMISE_X = 934, MINIMISE_Y = 135;
 
-// A page of one colour, so a screenshot tells where it shows.
-std::string ColouredPage(const std::string& colour, const std::string& body = "");
+using gui::ColouredPage;
+using test_support::WaitUntil;
 
 // A JavaScript string literal (in single quotes) that holds `text` exactly.
 std::string ScriptString(const std::string& text);
@@ -88,8 +89,6 @@ class HostileTest : public ::testing::Test {
   // Waits until the centre of the browser area shows the colour.
   bool WaitForAreaColour(int red, int green, int blue,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // Waits until `condition` holds, checking every 50 ms.
-  static bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
   // How many requests the page server has seen for `path`, with any query.
   std::size_t RequestCount(const std::string& path);
   // The names in the Documents folder now.
