@@ -88,7 +88,7 @@ ScriptedServer::~ScriptedServer() {
   }
   changed.notify_all();
   acceptor.join();
-  for (std::thread& connection : connections) connection.join();
+  for (Worker& connection : connections) connection.thread.join();
   close(listener);
   if (credentials != nullptr) gnutls_certificate_free_credentials(credentials);
 }
@@ -163,7 +163,22 @@ void ScriptedServer::AcceptLoop() {
     pollfd waiting{listener, POLLIN, 0};
     if (poll(&waiting, 1, 50) > 0) {
       const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (client >= 0) connections.emplace_back([this, client] { ServeConnection(client); });
+      if (client >= 0) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        connections.push_back({std::thread([this, client, done] {
+                                 ServeConnection(client);
+                                 *done = true;
+                               }),
+                               done});
+      }
+    }
+    for (auto worker = connections.begin(); worker != connections.end();) {
+      if (*worker->done) {
+        worker->thread.join();
+        worker = connections.erase(worker);
+      } else {
+        ++worker;
+      }
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (stopping) return;

@@ -9,10 +9,12 @@
 // headers; used as a proxy, it sees the absolute addresses that clients send to a proxy and
 // records the hosts they were meant for.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -142,8 +144,14 @@ class ScriptedServer {
   std::optional<Answer> fallback;
   std::vector<Request> requests;
   std::thread acceptor;
-  // Only the acceptor adds to these, and the destructor joins them after the acceptor.
-  std::vector<std::thread> connections;
+  // A connection's thread, and whether it has finished and can be joined.
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  // Only the acceptor adds to these and joins the finished ones, so a long test does not keep a
+  // thread for every request it made; the destructor joins the rest after the acceptor.
+  std::vector<Worker> connections;
 };
 
 // A port of 127.0.0.1 where nothing listens: one the system just handed out and took back, so a
