@@ -6,7 +6,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DVELK_WERROR=ON
 endif
 
-.PHONY: deps build check format-check demo clean
+.PHONY: deps build check format-check include-check demo clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,10 +19,14 @@ build: deps
 format-check: deps
 	bash scripts/format-check.sh
 
-# The format first, then every test, the GUI tests included; the GUI tests start their own Xvfb.
-# Then the unit tests again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each
+# No product folder includes a folder after its own in the order of dependence (README).
+include-check:
+	bash scripts/include-check.sh
+
+# The format and the includes first, then every test, the GUI tests included; the GUI tests start
+# their own Xvfb. Then the unit tests again under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each
 # fuzz target for 30 s.
-check: format-check build
+check: format-check include-check build
 	cd $(BUILD) && ctest --output-on-failure -j2
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)

@@ -9,10 +9,10 @@
 #include "client/client_popup_handler.h"
 #include "client/drag_rules.h"
 #include "client/error_page.h"
+#include "common/commands.h"
+#include "common/endpoints.h"
 #include "download/download_handler.h"
 #include "engine/cef_scoped_lock.h"
-#include "host/commands.h"
-#include "host/endpoints.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "common/commands.h"
+#include "common/endpoints.h"
+#include "common/launcher_globals.h"
+#include "common/resources.h"
 #include "engine/browser_settings.h"
 #include "engine/engine.h"
 #include "engine/engine_command_line.h"
 #include "engine/engine_settings.h"
-#include "host/commands.h"
 #include "host/download_notices.h"
-#include "host/endpoints.h"
 #include "host/engine_cache_folder.h"
 #include "host/game_handoff.h"
-#include "launcher/launcher_globals.h"
-#include "launcher/resources.h"
 #include "platform/timer.h"
 
 using namespace platform;

@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "common/commands.h"
+#include "common/launcher_globals.h"
 #include "download/running_downloads.h"
-#include "host/commands.h"
 #include "host/download_rows.h"
-#include "launcher/launcher_globals.h"
 #include "platform/desktop_notification.h"
 #include "platform/status_panel.h"
 #include "platform/timer.h"

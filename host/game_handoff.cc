@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/exit_codes.h"
+#include "common/failure_messages.h"
+#include "common/launcher_globals.h"
 #include "download/running_downloads.h"
 #include "host/browser_host.h"
-#include "launcher/exit_codes.h"
-#include "launcher/failure_messages.h"
-#include "launcher/launcher_globals.h"
 #include "platform/platform.h"
 
 void LaunchGameClient(const char* buffer) {

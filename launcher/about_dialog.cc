@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "launcher/resources.h"
+#include "common/resources.h"
 
 void RunAboutDialog(platform::Window owner) {
   const platform::DialogTemplate* dialog = LoadResourceDialog(IDD_ABOUTBOX);

@@ -1,7 +1,7 @@
 #include "launcher/button_actions.h"
 
-#include "host/endpoints.h"
-#include "launcher/launcher_globals.h"
+#include "common/endpoints.h"
+#include "common/launcher_globals.h"
 #include "platform/platform.h"
 
 void MinimizeLauncher() {

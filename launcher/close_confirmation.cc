@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/launcher_globals.h"
 #include "download/running_downloads.h"
-#include "launcher/launcher_globals.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/endpoints.h"
+#include "common/exit_codes.h"
+#include "common/failure_messages.h"
+#include "common/launcher_globals.h"
+#include "common/resources.h"
 #include "download/running_downloads.h"
 #include "engine/engine.h"
 #include "host/browser_host.h"
-#include "host/endpoints.h"
-#include "launcher/exit_codes.h"
-#include "launcher/failure_messages.h"
 #include "launcher/instance_identity.h"
-#include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
-#include "launcher/resources.h"
 #include "launcher/skin.h"
 
 int main() {

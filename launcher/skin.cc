@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/launcher_globals.h"
 #include "launcher/focus_ring.h"
-#include "launcher/launcher_globals.h"
 #include "launcher/skin_buttons.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 #include "launcher/skin_drag.h"
 
+#include "common/launcher_globals.h"
 #include "host/browser_host.h"
-#include "launcher/launcher_globals.h"
 
 DragState g_drag;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "launcher/launcher_globals.h"
+#include "common/launcher_globals.h"
 #include "launcher/skin_buttons.h"
 #include "launcher/skin_drag.h"
 

@@ -1,6 +1,6 @@
 #include "launcher/skin_keyboard.h"
 
-#include "launcher/launcher_globals.h"
+#include "common/launcher_globals.h"
 #include "launcher/skin_buttons.h"
 
 void ExposeSkinButtons() {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "client/client_handler.h"
-#include "host/commands.h"
-#include "host/endpoints.h"
+#include "common/commands.h"
+#include "common/endpoints.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/unit/fake_engine/fake_engine.h"

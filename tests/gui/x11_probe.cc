@@ -1,5 +1,4 @@
-// GoogleTest comes first: Xlib's macros (None, Bool, Status) would break its headers, and the
-// formatter would sort it after them.
+// GoogleTest comes first: Xlib's macros (None, Bool, Status) would break its headers.
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "host/commands.h"
-#include "host/endpoints.h"
+#include "common/commands.h"
+#include "common/endpoints.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 

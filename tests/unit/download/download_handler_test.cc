@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "client/client_handler.h"
+#include "common/commands.h"
 #include "download/running_downloads.h"
 #include "engine/cef_ref_counted.h"
 #include "engine/cef_task.h"
 #include "engine/engine.h"
-#include "host/commands.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/download/folder_contents.h"

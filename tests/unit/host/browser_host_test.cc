@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
+#include "common/commands.h"
+#include "common/endpoints.h"
+#include "common/launcher_globals.h"
 #include "engine/engine_command_line.h"
-#include "host/commands.h"
-#include "host/endpoints.h"
 #include "host/game_handoff.h"
-#include "launcher/launcher_globals.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 

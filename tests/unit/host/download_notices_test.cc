@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/commands.h"
+#include "common/launcher_globals.h"
 #include "download/download_handler.h"
 #include "download/running_downloads.h"
 #include "engine/cef_ref_counted.h"
 #include "host/browser_host.h"
-#include "host/commands.h"
 #include "host/download_rows.h"
 #include "host/game_handoff.h"
-#include "launcher/launcher_globals.h"
 #include "platform/fake/fake_desktop_notices.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/temp_folder.h"

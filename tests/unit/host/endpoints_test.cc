@@ -1,6 +1,6 @@
 // Hosts of the deployment file: which values are hosts, and what a file does to the endpoints.
 
-#include "host/endpoints.h"
+#include "common/endpoints.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

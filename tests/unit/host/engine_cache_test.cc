@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/launcher_globals.h"
 #include "host/browser_host.h"
 #include "host/engine_cache_folder.h"
-#include "launcher/launcher_globals.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/fake_engine/fake_engine.h"

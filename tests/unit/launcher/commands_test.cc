@@ -1,12 +1,12 @@
 // The main window's commands, the accelerators of the message loop and the About dialog, on the
 // fake desktop.
 
-#include "host/commands.h"
+#include "common/commands.h"
 
 #include <gtest/gtest.h>
 
+#include "common/resources.h"
 #include "launcher/about_dialog.h"
-#include "launcher/resources.h"
 #include "tests/unit/launcher/skin_window_fixture.h"
 
 namespace launcher_test {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/launcher_globals.h"
 #include "download/download_handler.h"
 #include "download/running_downloads.h"
 #include "engine/cef_ref_counted.h"
 #include "host/browser_host.h"
 #include "launcher/close_confirmation.h"
-#include "launcher/launcher_globals.h"
 #include "launcher/skin.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/temp_folder.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "launcher/launcher_globals.h"
+#include "common/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "platform/fake/fake_platform.h"
 

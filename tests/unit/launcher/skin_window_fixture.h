@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endpoints.h"
+#include "common/launcher_globals.h"
 #include "host/browser_host.h"
-#include "host/endpoints.h"
-#include "launcher/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "launcher/skin.h"
 #include "launcher/skin_buttons.h"

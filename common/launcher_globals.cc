@@ -1,4 +1,4 @@
-#include "launcher/launcher_globals.h"
+#include "common/launcher_globals.h"
 
 platform::Window g_mainWindow = platform::NO_WINDOW;
 int g_skinWidth = 0;

@@ -1,6 +1,6 @@
-#include "launcher/resources.h"
+#include "common/resources.h"
 
-#include "host/commands.h"
+#include "common/commands.h"
 
 namespace resources {
 extern const std::vector<std::uint8_t> ICON_16;

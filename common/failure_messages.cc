@@ -1,9 +1,9 @@
-#include "launcher/failure_messages.h"
+#include "common/failure_messages.h"
 
 #include <cstdio>
 
-#include "launcher/launcher_globals.h"
-#include "launcher/resources.h"
+#include "common/launcher_globals.h"
+#include "common/resources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/endpoints.h"
+#include "common/endpoints.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
