@@ -1,9 +1,12 @@
 #include "platform/fake/fake_platform.h"
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -55,6 +58,9 @@ struct State {
 State g_state;
 std::mutex g_queueMutex;
 std::deque<fake::PostedMessage> g_queue;
+// The thread that called InitializePlatform, as in the real backend.
+std::atomic<bool> g_mainThreadSet{false};
+std::thread::id g_mainThread;
 
 FakeWindow* Find(Window window) {
   auto it = g_state.windows.find(window);
@@ -64,6 +70,8 @@ FakeWindow* Find(Window window) {
 }  // namespace
 
 bool InitializePlatform() {
+  g_mainThread = std::this_thread::get_id();
+  g_mainThreadSet.store(true, std::memory_order_release);
   return true;
 }
 
@@ -294,9 +302,20 @@ LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM 
   return window->procedure(handle, message, wParam, lParam);
 }
 
+bool IsMainThread() {
+  return g_mainThreadSet.load(std::memory_order_acquire) &&
+         std::this_thread::get_id() == g_mainThread;
+}
+
+void PostTask(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, std::move(task)});
+}
+
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr});
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr, {}});
   return true;
 }
 
@@ -306,7 +325,7 @@ bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
                             std::shared_ptr<const void> payload) {
   const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload)});
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload), {}});
   return true;
 }
 
@@ -320,7 +339,7 @@ bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, 
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   g_queue.push_back(
-      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
+      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
 }
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
@@ -523,6 +542,10 @@ bool DeliverPostedMessages() {
       if (g_queue.empty()) return false;
       posted = std::move(g_queue.front());
       g_queue.pop_front();
+    }
+    if (posted.task) {
+      posted.task();
+      continue;
     }
     if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {
       g_state.quitExitCode = static_cast<int>(posted.wParam);

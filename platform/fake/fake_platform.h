@@ -5,6 +5,7 @@
 // backend, queues posted messages (from any thread) until a test delivers them, and records what
 // would have reached the desktop.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +89,16 @@ struct PostedMessage {
   // What a message of PostMessageWithPayload owns (lParam is its address); it is destroyed with
   // the last copy of the message: after delivery, when dropped, or when Reset discards the queue.
   std::shared_ptr<const void> payload;
+
+  // Set for a task of PostTask, which waits in the same queue (window NO_WINDOW, message 0) and
+  // runs when its turn comes.
+  std::function<void()> task;
 };
 // The messages queued and not yet delivered, oldest first; the quit message has window NO_WINDOW.
 std::vector<PostedMessage> PendingMessages();
 
-// Delivers queued messages in order until the queue is empty or the quit message is taken.
+// Delivers queued messages, and runs queued tasks, in order until the queue is empty or the quit
+// message is taken.
 // Returns true when the quit message was taken; its exit code is then in QuitExitCode(). Inside
 // RunMessageLoop, key messages are offered to the loop's key filter first; RunMessageLoop returns
 // once the queue is empty, as if the quit message had come.

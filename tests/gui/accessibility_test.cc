@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
@@ -41,8 +42,21 @@ struct PaintedButton {
   Geometry rect;
 };
 constexpr PaintedButton BUTTONS[] = {
-    {"最小化", {919, 120, 30, 30}}, {"关闭", {959, 120, 30, 30}}, {"官网", {435, 172, 80, 20}},
-    {"充值", {585, 172, 70, 20}},   {"客服", {725, 172, 80, 20}}, {"论坛", {875, 172, 70, 20}},
+    {"最小化",
+     {artwork::MINIMIZE_LEFT, artwork::GLYPH_TOP, artwork::GLYPH_SIZE, artwork::GLYPH_SIZE}},
+    {"关闭", {artwork::CLOSE_LEFT, artwork::GLYPH_TOP, artwork::GLYPH_SIZE, artwork::GLYPH_SIZE}},
+    {"官网",
+     {artwork::WEB_LABEL_LEFT, artwork::LABEL_TOP, artwork::WEB_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"充值",
+     {artwork::CHARGE_LABEL_LEFT, artwork::LABEL_TOP, artwork::CHARGE_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"客服",
+     {artwork::SERVICE_LABEL_LEFT, artwork::LABEL_TOP, artwork::SERVICE_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"论坛",
+     {artwork::BBS_LABEL_LEFT, artwork::LABEL_TOP, artwork::BBS_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
 };
 
 // A login page with a field, which takes the focus at the start, and a button.

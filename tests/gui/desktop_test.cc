@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "artwork/skin_layout.h"
 #include "platform/image.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
@@ -37,7 +38,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int BROWSER_X = 403, BROWSER_Y = 210, BROWSER_WIDTH = 580, BROWSER_HEIGHT = 350;
+constexpr int BROWSER_X = artwork::BROWSER_LEFT, BROWSER_Y = artwork::BROWSER_TOP;
+constexpr int BROWSER_WIDTH = artwork::BROWSER_WIDTH, BROWSER_HEIGHT = artwork::BROWSER_HEIGHT;
 const Rgb PAGE{0x12, 0x34, 0x56};
 
 // A login page of one colour whose autofocus field reports every change to the page server.
@@ -139,9 +141,10 @@ bool CompositingManagerRuns(::Display* display) {
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    background = platform::LoadImageFile(VELK_ARTWORK_DIR "/bg.png");
-    ASSERT_EQ(background.width, 1000);
-    ASSERT_EQ(background.height, 600);
+    background = platform::LoadImageFile(std::string(VELK_ARTWORK_DIR) + "/" +
+                                         artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
+    ASSERT_EQ(background.width, artwork::SKIN_WIDTH);
+    ASSERT_EQ(background.height, artwork::SKIN_HEIGHT);
   }
 
   void Start() {
@@ -370,14 +373,14 @@ TEST_F(DesktopTest, UnderXWaylandTheBrowserSitsInItsFrame) {
   std::vector<std::uint32_t> pixels;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        pixels = WindowPixels(x11.display(), window, 1000, 600);
+        pixels = WindowPixels(x11.display(), window, artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT);
         return !pixels.empty() &&
                SameColour(pixel(pixels, BROWSER_X + BROWSER_WIDTH / 2, BROWSER_Y + 20), PAGE, 2);
       },
       20s))
       << "the login page did not show; stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
-  pixels = WindowPixels(x11.display(), window, 1000, 600);
+  pixels = WindowPixels(x11.display(), window, artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT);
   ASSERT_EQ(pixels.size(), 1000u * 600u);
   EXPECT_EQ(LauncherWindows().size(), 1u);
   EXPECT_TRUE(SameColour(pixel(pixels, BROWSER_X, BROWSER_Y), PAGE, 2));
@@ -400,7 +403,9 @@ TEST_F(DesktopTest, UnderXWaylandTheBrowserSitsInItsFrame) {
 // enlarged would be soft, in twice the device pixels of the design's layout, and the page fills
 // the whole browser area.
 TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFillsItsArea) {
-  const platform::Image dense = platform::LoadImageFile(VELK_ARTWORK_DIR "/bg@2x.png");
+  const platform::Image dense =
+      platform::LoadImageFile(std::string(VELK_ARTWORK_DIR) + "/" +
+                              artwork::SKIN_DENSE_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
   ASSERT_EQ(dense.width, 2000);
   ASSERT_EQ(dense.height, 1200);
   // The page: one box of the browser area's size in CSS pixels, over another colour.

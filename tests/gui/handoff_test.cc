@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "artwork/skin_layout.h"
 #include "demo/tests/server_process.h"
 #include "platform/image.h"
 #include "tests/gui/launcher_session.h"
@@ -90,7 +91,8 @@ TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
 // window was not there: never the host window's key colour, nor the white of a view that has
 // drawn nothing yet. Then the page.
 TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
-  const platform::Image background = platform::LoadImageFile(VELK_ARTWORK_DIR "/bg.png");
+  const platform::Image background = platform::LoadImageFile(
+      std::string(VELK_ARTWORK_DIR) + "/" + artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
   ASSERT_GE(background.width, AREA_LEFT + AREA_WIDTH);
   ASSERT_GE(background.height, AREA_TOP + AREA_HEIGHT);
   test_support::ScriptedServer pages;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
@@ -41,7 +42,7 @@ constexpr SkinPoint WEB = {470, 181};
 constexpr SkinPoint CHARGE = {620, 181};
 constexpr SkinPoint SERVICE = {765, 181};
 constexpr SkinPoint BBS = {910, 181};
-constexpr SkinPoint BROWSER = {403, 210};
+constexpr SkinPoint BROWSER = {artwork::BROWSER_LEFT, artwork::BROWSER_TOP};
 
 using test_support::WaitUntil;
 
@@ -402,8 +403,12 @@ TEST_F(InputTest, TheBrowserStaysAtItsSkinPointThroughADrag) {
   origin = WaitForPlace(mainWindow, origin.x + DX, origin.y + DY);
   ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(X(BROWSER), Y(BROWSER)), page); }, 5s));
   EXPECT_FALSE(SameColour(x11.PixelAt(X(BROWSER) - 1, Y(BROWSER) - 1), page));
-  EXPECT_TRUE(SameColour(x11.PixelAt(X(BROWSER) + 579, Y(BROWSER) + 349), page));
-  EXPECT_FALSE(SameColour(x11.PixelAt(X(BROWSER) + 580, Y(BROWSER) + 350), page));
+  EXPECT_TRUE(SameColour(x11.PixelAt(X(BROWSER) + artwork::BROWSER_WIDTH - 1,
+                                     Y(BROWSER) + artwork::BROWSER_HEIGHT - 1),
+                         page));
+  EXPECT_FALSE(SameColour(
+      x11.PixelAt(X(BROWSER) + artwork::BROWSER_WIDTH, Y(BROWSER) + artwork::BROWSER_HEIGHT),
+      page));
 }
 
 }  // namespace

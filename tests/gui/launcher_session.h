@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
@@ -22,7 +23,8 @@ namespace gui {
 constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
 // The browser area, in skin coordinates.
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
+constexpr int AREA_LEFT = artwork::BROWSER_LEFT, AREA_TOP = artwork::BROWSER_TOP;
+constexpr int AREA_WIDTH = artwork::BROWSER_WIDTH, AREA_HEIGHT = artwork::BROWSER_HEIGHT;
 
 // A deployment file whose four hosts are `host`.
 inline std::string DeploymentFor(const std::string& host) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/x11_probe.h"
@@ -27,8 +28,10 @@ namespace hostile {
 constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
 // The browser area and the minimise button, in skin coordinates.
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
-constexpr int MINIMISE_X = 934, MINIMISE_Y = 135;
+constexpr int AREA_LEFT = artwork::BROWSER_LEFT, AREA_TOP = artwork::BROWSER_TOP;
+constexpr int AREA_WIDTH = artwork::BROWSER_WIDTH, AREA_HEIGHT = artwork::BROWSER_HEIGHT;
+constexpr int MINIMISE_X = artwork::MINIMIZE_LEFT + artwork::GLYPH_SIZE / 2;
+constexpr int MINIMISE_Y = artwork::GLYPH_TOP + artwork::GLYPH_SIZE / 2;
 
 using gui::ColouredPage;
 using test_support::WaitUntil;

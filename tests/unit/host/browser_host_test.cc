@@ -113,10 +113,10 @@ TEST_F(BrowserHostTest, AsksForTheLoginPageAtTheBrowserAreaWithTheBrowserSwitche
   EXPECT_EQ(request.url, LOGIN_PAGE_URL);
   EXPECT_EQ(request.client.get(), static_cast<CefClient*>(g_appHandler.get()));
   EXPECT_EQ(request.windowInfo.style, 0x56010000u);
-  EXPECT_EQ(request.windowInfo.x, 403);
-  EXPECT_EQ(request.windowInfo.y, 210);
-  EXPECT_EQ(request.windowInfo.width, 580);
-  EXPECT_EQ(request.windowInfo.height, 350);
+  EXPECT_EQ(request.windowInfo.x, artwork::BROWSER_LEFT);
+  EXPECT_EQ(request.windowInfo.y, artwork::BROWSER_TOP);
+  EXPECT_EQ(request.windowInfo.width, artwork::BROWSER_WIDTH);
+  EXPECT_EQ(request.windowInfo.height, artwork::BROWSER_HEIGHT);
   EXPECT_EQ(request.windowInfo.parent_window, g_hostWindow);
   EXPECT_EQ(request.windowInfo.ex_style, 0u);
   EXPECT_TRUE(request.settings.javascript_disabled);
