@@ -187,8 +187,15 @@ struct BlendFunction {
 bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
                          const BlendFunction& blend);
 
+// Shows or hides a window. For a top-level window, Minimize minimises it (a window manager
+// iconifies it; with none, it hides) and hides its owned windows; Show, ShowNormal and
+// ShowMaximized show it, restore it when it was minimised and show again the owned windows that
+// hid with it; ShowMaximized maximises it as well. A child window hides for Hide and Minimize and
+// shows for the others.
 void ShowWindow(Window window, ShowCommand command);
+// True while the window and every window it lies in are shown.
 bool IsWindowVisible(Window window);
+// True while a top-level window is minimised.
 bool IsIconic(Window window);
 
 // Dispatches WM_PAINT to the window's procedure at once, before returning.

@@ -369,16 +369,15 @@ void ShowWindow(Window handle, ShowCommand command) {
       break;
     case ShowCommand::Show:
     case ShowCommand::ShowNormal:
+    case ShowCommand::ShowMaximized:
+      // Whichever way it shows, a minimised window is restored, and its owned windows with it.
       if (window->iconic) {
         gtk_window_deiconify(GTK_WINDOW(widget));
         RestoreOwnedWindows(window);
       }
+      if (command == ShowCommand::ShowMaximized) gtk_window_maximize(GTK_WINDOW(widget));
       gtk_widget_show(widget);
       RaiseOwnedWindows(window);
-      break;
-    case ShowCommand::ShowMaximized:
-      gtk_window_maximize(GTK_WINDOW(widget));
-      gtk_widget_show(widget);
       break;
     case ShowCommand::Minimize:
       // With no window manager nobody iconifies, so the window hides itself instead; its owned
