@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "artwork/skin_layout.h"
 
 namespace {
 
@@ -79,71 +82,111 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-// Where the launcher draws each image, in skin coordinates.
-constexpr int SKIN_WIDTH = 1000;
-constexpr int SKIN_HEIGHT = 600;
-constexpr int CLOSE_LEFT = 959;
-constexpr int MINIMISE_LEFT = 919;
-constexpr int GLYPH_TOP = 120;
-constexpr int PLATE_TOP = 160;
-constexpr int PLATE_STEP = 145;
-constexpr int BROWSER_LEFT = 403;
-constexpr int BROWSER_TOP = 210;
-constexpr int BROWSER_WIDTH = 580;
-constexpr int BROWSER_HEIGHT = 350;
+using namespace artwork;
 
+// Each label, with the left edge of the plate it lies on.
 struct LabelPlacement {
-  const char* name;
+  SkinImage image;
   int left;
-  int top;
+  int width;
   int plateLeft;
 };
 
 const LabelPlacement LABELS[] = {
-    {"btweb.png", 435, 172, 405},
-    {"btcharge.png", 585, 172, 550},
-    {"btservice.png", 725, 172, 695},
-    {"btbbs.png", 875, 172, 840},
+    {SKIN_WEB, WEB_LABEL_LEFT, WEB_LABEL_WIDTH, PLATE_FIRST_LEFT},
+    {SKIN_CHARGE, CHARGE_LABEL_LEFT, CHARGE_LABEL_WIDTH, PLATE_FIRST_LEFT + PLATE_STEP},
+    {SKIN_SERVICE, SERVICE_LABEL_LEFT, SERVICE_LABEL_WIDTH, PLATE_FIRST_LEFT + 2 * PLATE_STEP},
+    {SKIN_BBS, BBS_LABEL_LEFT, BBS_LABEL_WIDTH, PLATE_FIRST_LEFT + 3 * PLATE_STEP},
+};
+static_assert(std::size(LABELS) == PLATE_COUNT, "one label on each plate");
+
+// Every file of the artwork: the skin images, their double-density forms and the icons.
+std::vector<std::string> AllFiles() {
+  std::vector<std::string> files(std::begin(SKIN_IMAGE_FILES), std::end(SKIN_IMAGE_FILES));
+  files.insert(files.end(), std::begin(SKIN_DENSE_IMAGE_FILES), std::end(SKIN_DENSE_IMAGE_FILES));
+  files.insert(files.end(), std::begin(ICON_FILES), std::end(ICON_FILES));
+  files.emplace_back(ICON_SCALABLE_FILE);
+  return files;
+}
+
+// The PNG and SVG files in a folder, by name.
+std::set<std::string> ImagesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".png" || extension == ".svg") names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A folder of its own for the generator's output, removed again with the object.
+class OutputFolder {
+ public:
+  explicit OutputFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("artwork-test-" + std::to_string(static_cast<long>(::getpid())) + "-" + name)) {
+    std::filesystem::create_directories(path_);
+  }
+  ~OutputFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
-const char* const ALL_FILES[] = {
-    "bg.png",        "close.png",    "mini.png",     "btcharge.png", "btweb.png",   "btbbs.png",
-    "btservice.png", "btnormal.png", "btpress.png",  "icon-16.png",  "icon-24.png", "icon-32.png",
-    "icon-48.png",   "icon-64.png",  "icon-128.png", "icon-256.png", "icon.svg"};
-
-// The icon theme's sizes that the icon is drawn at.
-constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
-
 TEST(Artwork, EveryFileDecodesWithTheSizeTheLayoutNeeds) {
-  for (const char* name : ALL_FILES) {
+  for (const std::string& name : AllFiles()) {
     SCOPED_TRACE(name);
-    if (std::string(name).ends_with(".svg")) continue;
+    if (name.ends_with(".svg")) continue;
     const Picture picture = LoadArtwork(name);
     ASSERT_GT(picture.width, 0);
     ASSERT_GT(picture.height, 0);
   }
-  const Picture background = LoadArtwork("bg.png");
+  const Picture background = LoadArtwork(SKIN_IMAGE_FILES[SKIN_BACKGROUND]);
   EXPECT_EQ(background.width, SKIN_WIDTH);
   EXPECT_EQ(background.height, SKIN_HEIGHT);
 
+  // Every other skin image has the size the layout gives it.
+  struct Size {
+    SkinImage image;
+    int width;
+    int height;
+  };
+  for (const Size& size :
+       {Size{SKIN_CLOSE, GLYPH_SIZE, GLYPH_SIZE}, Size{SKIN_MINIMIZE, GLYPH_SIZE, GLYPH_SIZE},
+        Size{SKIN_PLATE, PLATE_WIDTH, PLATE_HEIGHT},
+        Size{SKIN_PLATE_PRESSED, PLATE_WIDTH, PLATE_HEIGHT}}) {
+    SCOPED_TRACE(SKIN_IMAGE_FILES[size.image]);
+    const Picture picture = LoadArtwork(SKIN_IMAGE_FILES[size.image]);
+    EXPECT_EQ(picture.width, size.width);
+    EXPECT_EQ(picture.height, size.height);
+  }
+  for (const LabelPlacement& placement : LABELS) {
+    SCOPED_TRACE(SKIN_IMAGE_FILES[placement.image]);
+    const Picture label = LoadArtwork(SKIN_IMAGE_FILES[placement.image]);
+    EXPECT_EQ(label.width, placement.width);
+    EXPECT_EQ(label.height, LABEL_HEIGHT);
+  }
+
   // The minimise glyph is drawn left of the close glyph and must not reach under it.
-  const Picture minimise = LoadArtwork("mini.png");
-  const Picture close = LoadArtwork("close.png");
-  EXPECT_LE(MINIMISE_LEFT + minimise.width, CLOSE_LEFT);
+  const Picture minimise = LoadArtwork(SKIN_IMAGE_FILES[SKIN_MINIMIZE]);
+  const Picture close = LoadArtwork(SKIN_IMAGE_FILES[SKIN_CLOSE]);
+  EXPECT_LE(MINIMIZE_LEFT + minimise.width, CLOSE_LEFT);
   EXPECT_LE(CLOSE_LEFT + close.width, SKIN_WIDTH);
   EXPECT_LE(GLYPH_TOP + close.height, PLATE_TOP);
 
   // Neighbouring plates must not overlap, and the plates must end above the browser's frame.
-  const Picture plate = LoadArtwork("btnormal.png");
-  const Picture pressed = LoadArtwork("btpress.png");
+  const Picture plate = LoadArtwork(SKIN_IMAGE_FILES[SKIN_PLATE]);
+  const Picture pressed = LoadArtwork(SKIN_IMAGE_FILES[SKIN_PLATE_PRESSED]);
   EXPECT_LT(plate.width, PLATE_STEP);
   EXPECT_LE(PLATE_TOP + plate.height, BROWSER_TOP - 3);
   EXPECT_EQ(pressed.width, plate.width);
   EXPECT_EQ(pressed.height, plate.height);
 
-  for (int size : ICON_SIZES) {
-    SCOPED_TRACE(size);
-    const Picture picture = LoadArtwork("icon-" + std::to_string(size) + ".png");
+  for (int index = 0; index < ICON_SIZE_COUNT; ++index) {
+    const int size = ICON_SIZES[index];
+    SCOPED_TRACE(ICON_FILES[index]);
+    const Picture picture = LoadArtwork(ICON_FILES[index]);
     EXPECT_EQ(picture.width, size);
     EXPECT_EQ(picture.height, size);
     // The shield fills the square but for a margin: the middle is opaque, a corner clear.
@@ -151,14 +194,14 @@ TEST(Artwork, EveryFileDecodesWithTheSizeTheLayoutNeeds) {
     EXPECT_EQ(picture.Alpha(size - 1, size - 1), 0);
   }
   // The scalable icon is vector paths in a 48-pixel square, not an embedded image.
-  const std::string svg = ReadBytes(std::filesystem::path(ARTWORK_SOURCE_DIR) / "icon.svg");
+  const std::string svg = ReadBytes(std::filesystem::path(ARTWORK_SOURCE_DIR) / ICON_SCALABLE_FILE);
   EXPECT_NE(svg.find("viewBox=\"0 0 48 48\""), std::string::npos);
   EXPECT_NE(svg.find("<path"), std::string::npos);
   EXPECT_EQ(svg.find("<image"), std::string::npos);
 }
 
 TEST(Artwork, BackgroundIsShapedWithAnAntiAliasedEdge) {
-  const Picture background = LoadArtwork("bg.png");
+  const Picture background = LoadArtwork(SKIN_IMAGE_FILES[SKIN_BACKGROUND]);
   ASSERT_EQ(background.width, SKIN_WIDTH);
   ASSERT_EQ(background.height, SKIN_HEIGHT);
 
@@ -185,7 +228,7 @@ TEST(Artwork, BackgroundIsShapedWithAnAntiAliasedEdge) {
 }
 
 TEST(Artwork, BackgroundIsOpaqueWhereTheLauncherDrawsAndTheBrowserSits) {
-  const Picture background = LoadArtwork("bg.png");
+  const Picture background = LoadArtwork(SKIN_IMAGE_FILES[SKIN_BACKGROUND]);
   ASSERT_EQ(background.width, SKIN_WIDTH);
   ASSERT_EQ(background.height, SKIN_HEIGHT);
 
@@ -198,8 +241,9 @@ TEST(Artwork, BackgroundIsOpaqueWhereTheLauncherDrawsAndTheBrowserSits) {
   };
   const Area areas[] = {
       {"the strip above the window controls", 900, 70, 990, 120},
-      {"the window controls", MINIMISE_LEFT, GLYPH_TOP, 990, 150},
-      {"the button row", 405, PLATE_TOP, 980, 202},
+      {"the window controls", MINIMIZE_LEFT, GLYPH_TOP, 990, GLYPH_TOP + GLYPH_SIZE},
+      {"the button row", PLATE_FIRST_LEFT, PLATE_TOP,
+       PLATE_FIRST_LEFT + (PLATE_COUNT - 1) * PLATE_STEP + PLATE_WIDTH, PLATE_TOP + PLATE_HEIGHT},
       {"the browser with its frame", BROWSER_LEFT - 3, BROWSER_TOP - 3,
        BROWSER_LEFT + BROWSER_WIDTH + 3, BROWSER_TOP + BROWSER_HEIGHT + 3},
   };
@@ -231,18 +275,18 @@ std::pair<double, double> InkCentre(const Picture& picture) {
 }
 
 TEST(Artwork, LabelsAreTextOnTransparencyCentredOnTheirPlates) {
-  const Picture plate = LoadArtwork("btnormal.png");
+  const Picture plate = LoadArtwork(SKIN_IMAGE_FILES[SKIN_PLATE]);
   ASSERT_GT(plate.width, 0);
   for (const LabelPlacement& placement : LABELS) {
-    SCOPED_TRACE(placement.name);
-    const Picture label = LoadArtwork(placement.name);
+    SCOPED_TRACE(SKIN_IMAGE_FILES[placement.image]);
+    const Picture label = LoadArtwork(SKIN_IMAGE_FILES[placement.image]);
     ASSERT_GT(label.width, 0);
 
     // The label lies wholly on its plate, so its hit rectangle is part of the button's picture.
     EXPECT_GE(placement.left, placement.plateLeft);
     EXPECT_LE(placement.left + label.width, placement.plateLeft + plate.width);
-    EXPECT_GE(placement.top, PLATE_TOP);
-    EXPECT_LE(placement.top + label.height, PLATE_TOP + plate.height);
+    EXPECT_GE(LABEL_TOP, PLATE_TOP);
+    EXPECT_LE(LABEL_TOP + label.height, PLATE_TOP + plate.height);
 
     // Only the text is drawn: the label's corners are clear.
     EXPECT_EQ(label.Alpha(0, 0), 0);
@@ -250,28 +294,42 @@ TEST(Artwork, LabelsAreTextOnTransparencyCentredOnTheirPlates) {
 
     const auto [inkX, inkY] = InkCentre(label);
     EXPECT_NEAR(placement.left + inkX, placement.plateLeft + plate.width / 2.0, 2.0);
-    EXPECT_NEAR(placement.top + inkY, PLATE_TOP + plate.height / 2.0, 2.0);
+    EXPECT_NEAR(LABEL_TOP + inkY, PLATE_TOP + plate.height / 2.0, 2.0);
   }
 }
 
 TEST(ArtworkGenerator, WritesTheSameBytesOnEveryRun) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() /
-      ("artwork-test-" + std::to_string(static_cast<long>(::getpid())));
-  const std::filesystem::path first = root / "first";
-  const std::filesystem::path second = root / "second";
-  std::filesystem::create_directories(first);
-  std::filesystem::create_directories(second);
-  for (const auto& folder : {first, second}) {
-    ASSERT_EQ(RunGenerator(folder.string(), false), 0) << folder;
+  const OutputFolder first("first");
+  const OutputFolder second("second");
+  for (const OutputFolder* folder : {&first, &second}) {
+    ASSERT_EQ(RunGenerator(folder->path().string(), false), 0) << folder->path();
   }
-  for (const char* name : ALL_FILES) {
+  for (const std::string& name : AllFiles()) {
     SCOPED_TRACE(name);
-    const std::string bytes = ReadBytes(first / name);
+    const std::string bytes = ReadBytes(first.path() / name);
     EXPECT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == ReadBytes(second / name));
+    EXPECT_TRUE(bytes == ReadBytes(second.path() / name));
   }
-  std::filesystem::remove_all(root);
+}
+
+// The committed artwork is what the generator draws, byte for byte, so a change to the drawing
+// code that changes an image cannot go unnoticed, nor a committed image edited by hand; and the
+// generator writes exactly the files the layout names, which are the files committed. A
+// different pango, cairo or font version than the images were drawn with also fails here: then
+// the images are regenerated and committed with the change.
+TEST(ArtworkGenerator, WritesExactlyTheCommittedArtwork) {
+  const OutputFolder output("committed");
+  ASSERT_EQ(RunGenerator(output.path().string(), false), 0);
+  const std::vector<std::string> files = AllFiles();
+  const std::set<std::string> named(files.begin(), files.end());
+  EXPECT_EQ(ImagesIn(output.path()), named);
+  EXPECT_EQ(ImagesIn(ARTWORK_SOURCE_DIR), named);
+  for (const std::string& name : files) {
+    SCOPED_TRACE(name);
+    const std::string committed = ReadBytes(std::filesystem::path(ARTWORK_SOURCE_DIR) / name);
+    EXPECT_FALSE(committed.empty());
+    EXPECT_TRUE(ReadBytes(output.path() / name) == committed) << "differs from what is drawn";
+  }
 }
 
 TEST(ArtworkGenerator, FailsWhenItCannotWrite) {
@@ -282,11 +340,10 @@ TEST(ArtworkGenerator, FailsWhenItCannotWrite) {
 // direction, and the same shapes (each 1x pixel's alpha is that of its four 2x pixels, give or
 // take the finer edges).
 TEST(Artwork, DoubleDensitySkinImagesHaveTheSameLayoutAtTwiceTheSize) {
-  for (const char* name :
-       {"bg", "close", "mini", "btcharge", "btweb", "btbbs", "btservice", "btnormal", "btpress"}) {
-    SCOPED_TRACE(name);
-    const Picture single = LoadArtwork(std::string(name) + ".png");
-    const Picture twice = LoadArtwork(std::string(name) + "@2x.png");
+  for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
+    SCOPED_TRACE(SKIN_DENSE_IMAGE_FILES[image]);
+    const Picture single = LoadArtwork(SKIN_IMAGE_FILES[image]);
+    const Picture twice = LoadArtwork(SKIN_DENSE_IMAGE_FILES[image]);
     ASSERT_GT(single.width, 0);
     ASSERT_EQ(twice.width, 2 * single.width);
     ASSERT_EQ(twice.height, 2 * single.height);

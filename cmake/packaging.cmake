@@ -1,19 +1,14 @@
 # Deployment: the portable folder for players (target "dist") and the Debian package (target
 # "deb"; CPack's own "package" target builds the same package after the whole build).
 
-# The nine skin images, which the launcher reads from its working folder.
-set(VELK_SKIN_FILES)
-foreach(name IN ITEMS bg close mini btcharge btweb btbbs btservice btnormal btpress)
-  # Each with its double-density form for screens of display scale 2.
-  list(APPEND VELK_SKIN_FILES ${CMAKE_SOURCE_DIR}/artwork/${name}.png
-       ${CMAKE_SOURCE_DIR}/artwork/${name}@2x.png)
-endforeach()
-# The icon at every size of the icon theme's fixed-size folders, and scalable.
-set(VELK_ICON_SIZES 16 24 32 48 64 128 256)
-set(VELK_ICON_FILES ${CMAKE_SOURCE_DIR}/artwork/icon.svg)
-foreach(size IN LISTS VELK_ICON_SIZES)
-  list(APPEND VELK_ICON_FILES ${CMAKE_SOURCE_DIR}/artwork/icon-${size}.png)
-endforeach()
+# The nine skin images, which the launcher reads from its working folder, each with its
+# double-density form for screens of display scale 2; and the icon at every size of the icon
+# theme's fixed-size folders, and scalable. The skin layout names them all
+# (artwork/skin_layout.cmake).
+set(VELK_SKIN_PATHS ${VELK_SKIN_FILES} ${VELK_SKIN_DENSE_FILES})
+list(TRANSFORM VELK_SKIN_PATHS PREPEND ${CMAKE_SOURCE_DIR}/artwork/)
+set(VELK_ICON_PATHS ${VELK_ICON_SCALABLE_FILE} ${VELK_ICON_FILES})
+list(TRANSFORM VELK_ICON_PATHS PREPEND ${CMAKE_SOURCE_DIR}/artwork/)
 
 # What the publisher says about the launcher to players and software centres.
 set(VELK_DEVELOPER_NAME "Velkaran launcher developers" CACHE STRING
@@ -101,9 +96,10 @@ add_custom_command(OUTPUT ${VELK_BUNDLE_FILE}
           --login ${VELK_LOGIN_HOST} --game ${VELK_GAME_HOST}
           --copyright ${VELK_DATA}/copyright --changelog ${VELK_CHANGELOG}
   DEPENDS velk-launcher engine_webkit_module web_process_extension ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
+          ${VELK_LAYOUT_SOURCE}
           ${CMAKE_SOURCE_DIR}/dist/bundle/start.sh ${CMAKE_SOURCE_DIR}/dist/bundle/README.txt
           ${CMAKE_SOURCE_DIR}/dist/bundle/deployment.ini.in
-          ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${VELK_SKIN_FILES} ${VELK_ICON_FILES}
+          ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${VELK_SKIN_PATHS} ${VELK_ICON_PATHS}
           ${CMAKE_BINARY_DIR}/dist-hosts.txt ${VELK_DATA}/copyright ${VELK_CHANGELOG}
   COMMENT "Packing the portable launcher folder"
   VERBATIM)
@@ -123,7 +119,7 @@ install(TARGETS velk-launcher RUNTIME DESTINATION ${VELK_APP_FOLDER} COMPONENT l
 install(TARGETS engine_webkit_module LIBRARY DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(TARGETS web_process_extension LIBRARY DESTINATION ${VELK_APP_FOLDER}/web-process
         COMPONENT launcher)
-install(FILES ${VELK_SKIN_FILES} ${CMAKE_SOURCE_DIR}/dist/package/installed-system-wide
+install(FILES ${VELK_SKIN_PATHS} ${CMAKE_SOURCE_DIR}/dist/package/installed-system-wide
         DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/game/README.txt
         DESTINATION ${VELK_APP_FOLDER}/game COMPONENT launcher)
@@ -131,12 +127,12 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.sh
         DESTINATION games RENAME velk-launcher COMPONENT launcher)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.desktop
         DESTINATION share/applications COMPONENT launcher)
-foreach(size IN LISTS VELK_ICON_SIZES)
-  install(FILES ${CMAKE_SOURCE_DIR}/artwork/icon-${size}.png
+foreach(file size IN ZIP_LISTS VELK_ICON_FILES VELK_ICON_SIZES)
+  install(FILES ${CMAKE_SOURCE_DIR}/artwork/${file}
           DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME velk-launcher.png
           COMPONENT launcher)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/artwork/icon.svg
+install(FILES ${CMAKE_SOURCE_DIR}/artwork/${VELK_ICON_SCALABLE_FILE}
         DESTINATION share/icons/hicolor/scalable/apps RENAME velk-launcher.svg COMPONENT launcher)
 install(FILES ${VELK_DATA}/${VELK_METAINFO_NAME} DESTINATION share/metainfo COMPONENT launcher)
 install(FILES ${VELK_DATA}/copyright ${VELK_DATA}/changelog.gz
@@ -197,8 +193,8 @@ add_custom_command(OUTPUT ${VELK_DEB_FILE}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${VELK_DEB_STAGE}
           -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DCPACK=${CMAKE_CPACK_COMMAND}
           -DSTRIP=${CMAKE_STRIP} -P ${CMAKE_SOURCE_DIR}/cmake/pack-deb.cmake
-  DEPENDS velk-launcher engine_webkit_module web_process_extension ${VELK_SKIN_FILES}
-          ${VELK_ICON_FILES} ${VELK_PACKAGE_DATA_FILES}
+  DEPENDS velk-launcher engine_webkit_module web_process_extension ${VELK_SKIN_PATHS}
+          ${VELK_ICON_PATHS} ${VELK_PACKAGE_DATA_FILES}
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.sh
           ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.desktop
           ${CMAKE_SOURCE_DIR}/dist/package/installed-system-wide
@@ -216,7 +212,7 @@ add_custom_command(OUTPUT ${VELK_SCREENSHOT}
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-demo.sh ${CMAKE_BINARY_DIR}
           --screenshot ${VELK_SCREENSHOT}
   DEPENDS velk-launcher engine_webkit_module web_process_extension demo-server cefsimple
-          ${VELK_SKIN_FILES} ${CMAKE_SOURCE_DIR}/scripts/run-demo.sh
+          ${VELK_SKIN_PATHS} ${VELK_LAYOUT_SOURCE} ${CMAKE_SOURCE_DIR}/scripts/run-demo.sh
           ${CMAKE_SOURCE_DIR}/scripts/xvfb-session.sh
   COMMENT "Taking the launcher's screenshot on the demo deployment"
   VERBATIM)

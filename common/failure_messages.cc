@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "artwork/skin_layout.h"
 #include "common/launcher_globals.h"
 #include "common/resources.h"
 
@@ -30,6 +31,7 @@ void ShowGameNotStartedMessage(platform::Window owner, const std::string& progra
 
 void ShowBadArtworkMessage(const std::string& folder) {
   ShowMessage(platform::NO_WINDOW,
-              "启动器的图片缺失或已损坏，在以下文件夹中找不到可用的 bg.png：\n" + folder +
+              std::string("启动器的图片缺失或已损坏，在以下文件夹中找不到可用的 ") +
+                  artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND] + "：\n" + folder +
                   "\n请重新安装游戏。");
 }

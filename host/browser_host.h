@@ -8,6 +8,7 @@
 // own. The browser engine starts, and the browser on the login page is asked for, only once the
 // skin is on screen.
 
+#include "artwork/skin_layout.h"
 #include "client/client_handler.h"
 #include "platform/platform.h"
 
@@ -21,7 +22,8 @@ struct BrowserArea {
   int width;
   int height;
 };
-constexpr BrowserArea BROWSER_AREA = {403, 210, 580, 350};
+constexpr BrowserArea BROWSER_AREA = {artwork::BROWSER_LEFT, artwork::BROWSER_TOP,
+                                      artwork::BROWSER_WIDTH, artwork::BROWSER_HEIGHT};
 
 // Style of the host window: a child window (in place of the design's WS_POPUP), with a system
 // menu, no caption and no frame.

@@ -8,18 +8,14 @@
 #include "launcher/skin_buttons.h"
 #include "platform/platform.h"
 
-const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT] = {
-    "bg.png",    "close.png",     "mini.png",     "btcharge.png", "btweb.png",
-    "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
-};
-
 platform::Image g_skinImages[SKIN_IMAGE_COUNT];
 platform::Image g_skinImagesDense[SKIN_IMAGE_COUNT];
 
 std::string DenseImageFile(const char* file) {
   const std::string name = file;
   const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
+  return dot == std::string::npos ? name + artwork::DENSE_SUFFIX
+                                  : name.substr(0, dot) + artwork::DENSE_SUFFIX + name.substr(dot);
 }
 
 void LoadSkinImages() {
@@ -64,8 +60,9 @@ void ComposeSkin(platform::Surface& surface) {
   draw(SKIN_BACKGROUND, {0, 0});
   draw(SKIN_CLOSE, WINDOW_BUTTON_POINTS[CLOSE_POINT]);
   draw(SKIN_MINIMIZE, WINDOW_BUTTON_POINTS[MINIMIZE_POINT]);
-  for (int left = PLATE_FIRST_LEFT; left < PLATE_END_LEFT; left += PLATE_STEP) {
-    draw(SKIN_PLATE, {left, PLATE_TOP});
+  // The plates: artwork::PLATE_COUNT of them, one every artwork::PLATE_STEP pixels.
+  for (int plate = 0; plate < artwork::PLATE_COUNT; ++plate) {
+    draw(SKIN_PLATE, {artwork::PLATE_FIRST_LEFT + plate * artwork::PLATE_STEP, artwork::PLATE_TOP});
   }
   draw(SKIN_WEB, WEB_LABEL_POINT);
   draw(SKIN_CHARGE, CHARGE_LABEL_POINT);

@@ -4,24 +4,19 @@
 // once at start-up and kept for the life of the process; every paint composes them afresh into a
 // new surface and pushes it to the window in one layered update.
 
+#include <string>
+
+#include "artwork/skin_layout.h"
 #include "platform/image.h"
 
-// The skin images in load order.
-enum SkinImage {
-  SKIN_BACKGROUND,     // "bg.png"; its size is the skin size
-  SKIN_CLOSE,          // "close.png"
-  SKIN_MINIMIZE,       // "mini.png"
-  SKIN_CHARGE,         // "btcharge.png", label of the charge button
-  SKIN_WEB,            // "btweb.png", label of the web button
-  SKIN_BBS,            // "btbbs.png", label of the bbs button
-  SKIN_SERVICE,        // "btservice.png", label of the service button
-  SKIN_PLATE,          // "btnormal.png", the button plate, drawn four times
-  SKIN_PLATE_PRESSED,  // "btpress.png", loaded but never drawn
-  SKIN_IMAGE_COUNT
-};
-
-// File names, looked up in the working folder, in load order.
-extern const char* const SKIN_IMAGE_FILES[SKIN_IMAGE_COUNT];
+// The skin images in load order, and their file names, looked up in the working folder: the
+// background (its size is the skin size), the close and minimise glyphs, the labels of the charge,
+// web, bbs and service buttons, the button plate (drawn four times) and the pressed plate (loaded
+// but never drawn). The skin layout (artwork/skin_layout.conf) states both, and every position
+// below, for the artwork and the launcher alike.
+using artwork::SKIN_IMAGE_FILES;
+using artwork::SkinImage;
+using enum artwork::SkinImage;
 
 // The decoded images. A missing or undecodable file leaves an empty 0 x 0 image.
 extern platform::Image g_skinImages[SKIN_IMAGE_COUNT];
@@ -32,7 +27,8 @@ extern platform::Image g_skinImages[SKIN_IMAGE_COUNT];
 // Sizes, the skin's size and hit-testing always come from the 1x images, in skin coordinates.
 extern platform::Image g_skinImagesDense[SKIN_IMAGE_COUNT];
 
-// The file name of an image's double-density form: "bg.png" gives "bg@2x.png".
+// The file name of an image's double-density form, with the layout's suffix before the extension:
+// "bg.png" gives "bg@2x.png".
 std::string DenseImageFile(const char* file);
 
 struct SkinPoint {
@@ -42,21 +38,16 @@ struct SkinPoint {
 
 // Where the close and the minimise glyphs sit, close first. Painting and hit-testing both read
 // this one table.
-constexpr SkinPoint WINDOW_BUTTON_POINTS[2] = {{959, 120}, {919, 120}};
+constexpr SkinPoint WINDOW_BUTTON_POINTS[2] = {{artwork::CLOSE_LEFT, artwork::GLYPH_TOP},
+                                               {artwork::MINIMIZE_LEFT, artwork::GLYPH_TOP}};
 constexpr int CLOSE_POINT = 0;
 constexpr int MINIMIZE_POINT = 1;
 
-// The plates: one every PLATE_STEP pixels from PLATE_FIRST_LEFT while below PLATE_END_LEFT.
-constexpr int PLATE_TOP = 160;
-constexpr int PLATE_FIRST_LEFT = 405;
-constexpr int PLATE_STEP = 145;
-constexpr int PLATE_END_LEFT = 985;
-
 // The labels' top-left corners, which are also the corners of the link buttons.
-constexpr SkinPoint WEB_LABEL_POINT = {435, 172};
-constexpr SkinPoint CHARGE_LABEL_POINT = {585, 172};
-constexpr SkinPoint SERVICE_LABEL_POINT = {725, 172};
-constexpr SkinPoint BBS_LABEL_POINT = {875, 172};
+constexpr SkinPoint WEB_LABEL_POINT = {artwork::WEB_LABEL_LEFT, artwork::LABEL_TOP};
+constexpr SkinPoint CHARGE_LABEL_POINT = {artwork::CHARGE_LABEL_LEFT, artwork::LABEL_TOP};
+constexpr SkinPoint SERVICE_LABEL_POINT = {artwork::SERVICE_LABEL_LEFT, artwork::LABEL_TOP};
+constexpr SkinPoint BBS_LABEL_POINT = {artwork::BBS_LABEL_LEFT, artwork::LABEL_TOP};
 
 // Decodes the nine images from the working folder in load order and takes the skin size from
 // "bg.png". Called once, before any window exists. Only regular files within the image bounds

@@ -187,8 +187,15 @@ struct BlendFunction {
 bool UpdateLayeredWindow(Window window, Point position, const Surface& surface,
                          const BlendFunction& blend);
 
+// Shows or hides a window. For a top-level window, Minimize minimises it (a window manager
+// iconifies it; with none, it hides) and hides its owned windows; Show, ShowNormal and
+// ShowMaximized show it, restore it when it was minimised and show again the owned windows that
+// hid with it; ShowMaximized maximises it as well. A child window hides for Hide and Minimize and
+// shows for the others.
 void ShowWindow(Window window, ShowCommand command);
+// True while the window and every window it lies in are shown.
 bool IsWindowVisible(Window window);
+// True while a top-level window is minimised.
 bool IsIconic(Window window);
 
 // Dispatches WM_PAINT to the window's procedure at once, before returning.
@@ -232,6 +239,21 @@ int GetDisplayScale();
 
 // Sends a message to the window's procedure now, on the calling (main) thread.
 LRESULT SendMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// The main thread has one queue. Messages posted with PostMessage, PostMessageWithPayload and
+// PostQuitMessage and tasks posted with PostTask all wait in it, and are delivered or run on the
+// main thread in the order they were posted, whichever thread posted them: a task posted after a
+// message runs after that message's procedure has returned.
+
+// True when the calling thread is the main thread: the one that called InitializePlatform. False
+// on every thread before that call. Safe from any thread.
+bool IsMainThread();
+
+// Queues a task to run on the main thread, in the same queue and order as posted messages. Safe
+// from any thread, the main thread included; the task never runs inside this call, so a caller
+// may hold whatever state the task changes. The task is destroyed on the main thread after it
+// ran; one still queued when the process ends is destroyed with the queue, without running.
+void PostTask(std::function<void()> task);
 
 // Queues a message for a window. Safe from any thread. Messages are delivered later, on the main
 // thread, in posting order. Returns false when the window is unknown at posting time.

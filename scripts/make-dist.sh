@@ -11,8 +11,11 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-skin=(bg close mini btcharge btweb btbbs btservice btnormal btpress)
-icon_sizes=(16 24 32 48 64 128 256)
+# The skin images' stems and the icon's sizes, as the skin layout names them.
+. "$source_dir/artwork/skin_layout.conf"
+skin=()
+for entry in $SKIN_IMAGES; do skin+=("${entry#*:}"); done
+read -ra icon_sizes <<<"$ICON_SIZES"
 
 usage() {
   echo "usage: make-dist.sh --launcher FILE --engine-module FILE" \
@@ -80,17 +83,18 @@ install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${skin[@]}"; do
   install -m 644 "$source_dir/artwork/$name.png" "$folder/$name.png"
   # The skin images' double-density forms, for screens of display scale 2.
-  if [ -f "$source_dir/artwork/$name@2x.png" ]; then
-    install -m 644 "$source_dir/artwork/$name@2x.png" "$folder/$name@2x.png"
+  if [ -f "$source_dir/artwork/$name$DENSE_SUFFIX.png" ]; then
+    install -m 644 "$source_dir/artwork/$name$DENSE_SUFFIX.png" "$folder/$name$DENSE_SUFFIX.png"
   fi
 done
 # The same icon files and names as the package installs below /usr/share/icons, so the folder can
 # be copied into ~/.local/share/icons as it is.
 for size in "${icon_sizes[@]}"; do
-  install -D -m 644 "$source_dir/artwork/icon-$size.png" \
+  install -D -m 644 "$source_dir/artwork/$ICON_STEM-$size.png" \
     "$folder/icons/hicolor/${size}x${size}/apps/velk-launcher.png"
 done
-install -D -m 644 "$source_dir/artwork/icon.svg" "$folder/icons/hicolor/scalable/apps/velk-launcher.svg"
+install -D -m 644 "$source_dir/artwork/$ICON_STEM.svg" \
+  "$folder/icons/hicolor/scalable/apps/velk-launcher.svg"
 install -m 644 "$source_dir/dist/bundle/README.txt" "$folder/README.txt"
 install -m 644 "$copyright" "$folder/COPYRIGHT.txt"
 install -m 644 "$changelog" "$folder/CHANGELOG.txt"

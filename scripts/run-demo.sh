@@ -25,7 +25,13 @@ mkdir -p "$deploy/game"
 cp "$build/launcher/velk-launcher" "$build/launcher/velk-engine-webkit.so" "$deploy/"
 cp -r "$build/launcher/web-process" "$deploy/"
 cp "$build/demo/game/cefsimple" "$deploy/game/"
-cp "$source_dir"/artwork/{bg,close,mini,btcharge,btweb,btbbs,btservice,btnormal,btpress}{,@2x}.png "$deploy/"
+# The skin images and their double-density forms, as the skin layout names them.
+. "$source_dir/artwork/skin_layout.conf"
+for entry in $SKIN_IMAGES; do
+  stem=${entry#*:}
+  cp "$source_dir/artwork/$stem.png" "$source_dir/artwork/$stem$DENSE_SUFFIX.png" "$deploy/"
+  [ "${entry%%:*}" != BACKGROUND ] || background="$source_dir/artwork/$stem.png"
+done
 
 server_out="$build/demo-server.out"
 "$build/demo/server/demo-server" --port 0 >"$server_out" &
@@ -47,13 +53,14 @@ if [ -n "$screenshot" ]; then
   # The screen is as large as the skin, so the launcher, centred, fills it exactly. The shot is
   # taken once the browser area shows the login page: many colours, and half its pixels unlike the
   # skin beneath.
-  export VELK_DEPLOY="$deploy" VELK_SHOT="$screenshot" VELK_SCREEN=1000x600x24
-  export VELK_SKIN="$source_dir/artwork/bg.png"
+  export VELK_DEPLOY="$deploy" VELK_SHOT="$screenshot" VELK_SCREEN="${SKIN_WIDTH}x${SKIN_HEIGHT}x24"
+  export VELK_SKIN="$background"
+  export VELK_AREA="${BROWSER_WIDTH}x${BROWSER_HEIGHT}+${BROWSER_LEFT}+${BROWSER_TOP}"
   "$source_dir/scripts/xvfb-session.sh" bash -c '
     set -u
     cd "$VELK_DEPLOY"
     ./velk-launcher >launcher.out 2>launcher.err & launcher=$!
-    area=580x350+403+210
+    area=$VELK_AREA
     shot="$VELK_SHOT.partial.png"
     convert "$VELK_SKIN" -background black -flatten -crop $area +repage skin-area.png
     shown=""
@@ -91,7 +98,12 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "No display: running the demo under Xvfb." >&2
+# The launcher is centred on xvfb-session.sh's 1280 x 800 screen; the login form is typed into
+# after a click in the middle of its browser area.
 export VELK_DEPLOY="$deploy" VELK_BUILD="$build"
+middle_x=$(((1280 - SKIN_WIDTH) / 2 + BROWSER_LEFT + BROWSER_WIDTH / 2))
+middle_y=$(((800 - SKIN_HEIGHT) / 2 + BROWSER_TOP + BROWSER_HEIGHT / 2))
+export VELK_AREA_MIDDLE="$middle_x $middle_y"
 "$source_dir/scripts/xvfb-session.sh" bash -c '
   set -u
   cd "$VELK_DEPLOY"
@@ -100,7 +112,7 @@ export VELK_DEPLOY="$deploy" VELK_BUILD="$build"
   for _ in $(seq 200); do xdotool search --class VELK >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 4
   import -window root "$VELK_BUILD/demo-launcher.png"
-  xdotool mousemove 833 485
+  xdotool mousemove $VELK_AREA_MIDDLE
   xdotool type --delay 60 demo; xdotool key Tab; xdotool type --delay 60 velk2026; xdotool key Return
   for _ in $(seq 200); do xdotool search --class Cefsimple >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 3

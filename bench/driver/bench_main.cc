@@ -36,6 +36,7 @@
 #include <sstream>
 #include <thread>
 
+#include "artwork/skin_layout.h"
 #include "bench/driver/bench_server.h"
 #include "bench/driver/clock.h"
 #include "bench/driver/cpu_list.h"
@@ -50,19 +51,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* ARTWORK[] = {"bg.png",        "close.png",    "mini.png",
-                                   "btcharge.png",  "btweb.png",    "btbbs.png",
-                                   "btservice.png", "btnormal.png", "btpress.png"};
+// The skin images the deployment carries (the 1x ones: the benchmarks' screens are of scale 1),
+// and the background among them.
+constexpr const auto& ARTWORK = artwork::SKIN_IMAGE_FILES;
+constexpr const char* BACKGROUND = artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND];
 // The browser area in skin coordinates.
-constexpr Rect BROWSER_AREA = {403, 210, 580, 350};
+constexpr Rect BROWSER_AREA = {artwork::BROWSER_LEFT, artwork::BROWSER_TOP, artwork::BROWSER_WIDTH,
+                               artwork::BROWSER_HEIGHT};
 // How long nothing may change on screen before a program counts as settled.
 constexpr int QUIET_MS = 1500;
 // How long a program has to show everything.
 constexpr std::int64_t SHOW_DEADLINE_NS = 20'000'000'000;
 constexpr int IDLE_SECONDS = 10;
-// The skin points a player presses: the close button's glyph and the first link button's label.
-constexpr int CLOSE_X = 974, CLOSE_Y = 135;
-constexpr int LINK_X = 470, LINK_Y = 181;
+// The skin points a player presses: the middle of the close button's glyph, and a point on the
+// first link button's label.
+constexpr int CLOSE_X = artwork::CLOSE_LEFT + artwork::GLYPH_SIZE / 2;
+constexpr int CLOSE_Y = artwork::GLYPH_TOP + artwork::GLYPH_SIZE / 2;
+constexpr int LINK_X = artwork::WEB_LABEL_LEFT + 35, LINK_Y = artwork::LABEL_TOP + 9;
 // Where the kernel takes the order to drop its caches.
 constexpr const char* DROP_CACHES = "/proc/sys/vm/drop_caches";
 
@@ -300,7 +305,7 @@ class Bench {
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     XCloseDisplay(display);
-    const auto [width, height] = PngSize(std::string(VELK_ARTWORK_DIR) + "/bg.png");
+    const auto [width, height] = PngSize(std::string(VELK_ARTWORK_DIR) + "/" + BACKGROUND);
     skin_ = Rect{(screenWidth - width) >> 1, (screenHeight - height) >> 1, width, height};
     area_ = Rect{skin_.x + BROWSER_AREA.x, skin_.y + BROWSER_AREA.y, BROWSER_AREA.width,
                  BROWSER_AREA.height};
@@ -595,7 +600,7 @@ class Bench {
       DropAndNote();
       skinWatch_->Begin();
       Subject window(
-          Launch{{VELK_BARE_GTK_PATH, deploy_ + "/bg.png"}, work_, work_ + "/bare-gtk", {}});
+          Launch{{VELK_BARE_GTK_PATH, deploy_ + "/" + BACKGROUND}, work_, work_ + "/bare-gtk", {}});
       skinWatch_->RecordUntilQuiet(window.startedNs() + SHOW_DEADLINE_NS, QUIET_MS);
       if (auto at = skinWatch_->PaintedAt(0)) {
         figures_.Add(SKIN_COLD, BARE_GTK, run, Ms(*at - window.startedNs()));
@@ -731,7 +736,7 @@ class Bench {
   void ShowBareGtk(int run) {
     skinWatch_->Begin();
     Subject window(
-        Launch{{VELK_BARE_GTK_PATH, deploy_ + "/bg.png"}, work_, work_ + "/bare-gtk", {}});
+        Launch{{VELK_BARE_GTK_PATH, deploy_ + "/" + BACKGROUND}, work_, work_ + "/bare-gtk", {}});
     skinWatch_->RecordUntilQuiet(window.startedNs() + SHOW_DEADLINE_NS, QUIET_MS);
     if (auto at = skinWatch_->PaintedAt(0)) {
       figures_.Add(SKIN, BARE_GTK, run, Ms(*at - window.startedNs()));

@@ -1,10 +1,20 @@
 #include "bench/driver/pages.h"
 
+#include <string>
+
+#include "artwork/skin_layout.h"
+
 namespace bench {
 namespace {
 
+// The rule that sizes the page to the launcher's browser area exactly, on a line of its own.
+std::string AreaSizeStyle() {
+  return "\nhtml,body{margin:0;padding:0;width:" + std::to_string(artwork::BROWSER_WIDTH) +
+         "px;height:" + std::to_string(artwork::BROWSER_HEIGHT) + "px;overflow:hidden}";
+}
+
+// The rest of the page's style, after AreaSizeStyle.
 constexpr const char* STYLE = R"css(
-html,body{margin:0;padding:0;width:580px;height:350px;overflow:hidden}
 body{background:radial-gradient(ellipse at 30% 25%,#4a1324 0%,#1a0a12 50%,#070509 100%);
 color:#e9dfc7;font:13px/1.5 "Noto Sans CJK SC",sans-serif;position:relative}
 h2{margin:0 0 10px;font-size:20px;letter-spacing:4px;color:#e0bb6b}
@@ -65,6 +75,7 @@ std::string LoginPage(LoginVariant variant) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\" translate=\"no\"><head><meta charset=\"utf-8\">"
       "<meta name=\"google\" content=\"notranslate\"><title>登录 - Velkaran</title><style>";
+  page += AreaSizeStyle();
   page += STYLE;
   page +=
       "</style></head><body><div class=\"card\"><h2>账号登录</h2>"

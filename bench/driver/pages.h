@@ -33,7 +33,7 @@ enum class LoginVariant {
 };
 
 // The login page of the variant: a dark backdrop with a titled card, two text fields and a
-// button, filling the 580 x 350 browser area with no white left, so a blank view never passes
+// button, filling the launcher's browser area with no white left, so a blank view never passes
 // for the painted page.
 std::string LoginPage(LoginVariant variant);
 

@@ -1,5 +1,8 @@
 #include "demo/server/pages.h"
 
+#include <string>
+
+#include "artwork/skin_layout.h"
 #include "demo/server/routes.h"
 
 namespace demo {
@@ -20,9 +23,14 @@ font-size:14px;letter-spacing:2px;text-decoration:none;cursor:pointer;font-famil
 .button:hover{background:linear-gradient(#b32b3d,#6d1322)}
 )css";
 
-// Pages reached from the login page stay inside its 580 x 350 browser area.
+// The rule that sizes a page to the launcher's browser area exactly, on a line of its own.
+std::string AreaSizeStyle() {
+  return "\nhtml,body{width:" + std::to_string(artwork::BROWSER_WIDTH) +
+         "px;height:" + std::to_string(artwork::BROWSER_HEIGHT) + "px;overflow:hidden}";
+}
+
+// Pages reached from the login page stay inside its browser area (after AreaSizeStyle).
 constexpr std::string_view AREA_STYLE = R"css(
-html,body{width:580px;height:350px;overflow:hidden}
 body{position:relative}
 .card{position:absolute;left:70px;top:70px;width:400px;padding:24px 20px 28px;
 background:rgba(12,8,12,.82);border:1px solid rgba(216,180,106,.5);text-align:center;
@@ -57,7 +65,8 @@ std::string AreaPage(std::string_view title, std::string_view text, std::string_
   body += "</div><div class=\"back\"><a href=\"";
   body += LOGIN_PATH;
   body += "\">返回登录</a></div>";
-  return Document(std::string(title) + " - Velkaran", AREA_STYLE, body);
+  return Document(std::string(title) + " - Velkaran", AreaSizeStyle() + std::string(AREA_STYLE),
+                  body);
 }
 
 }  // namespace
@@ -91,7 +100,6 @@ std::string HtmlEscape(std::string_view text) {
 
 std::string LoginPage(std::string_view account, std::string_view error) {
   constexpr std::string_view style = R"css(
-html,body{width:580px;height:350px;overflow:hidden}
 body{position:relative}
 .crest{position:absolute;left:22px;top:52px;width:262px;text-align:center}
 .crest h1{margin:0;font-size:42px;line-height:1;letter-spacing:3px;
@@ -150,7 +158,7 @@ footer a:hover{color:#e0bb6b}
   }
   body += R"html(</footer>
 <script>window.addEventListener("load",function(){document.getElementById("account").focus();});</script>)html";
-  return Document("Velkaran 登录", style, body);
+  return Document("Velkaran 登录", AreaSizeStyle() + std::string(style), body);
 }
 
 std::string GamePage(std::string_view account) {

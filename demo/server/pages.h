@@ -13,8 +13,9 @@ namespace demo {
 // references, safe inside element text and quoted attribute values.
 std::string HtmlEscape(std::string_view text);
 
-// The login page, laid out for a browser area of exactly 580 x 350 pixels without scrollbars.
-// `account` is filled into the account field. A non-empty `error` is shown above the form.
+// The login page, laid out to fill the launcher's browser area (artwork/skin_layout.h) exactly,
+// without scrollbars. `account` is filled into the account field. A non-empty `error` is shown
+// above the form.
 std::string LoginPage(std::string_view account, std::string_view error);
 
 // The page the game client opens after a login; it greets `account`.

@@ -13,7 +13,7 @@
 #include "engine/cef_task.h"
 #include "engine/engine.h"
 #include "engine/webkit/engine_log.h"
-#include "engine/webkit/main_thread.h"
+#include "platform/platform.h"
 
 namespace engine_webkit {
 
@@ -167,7 +167,7 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
   }
   const bool acceptable =
       body != nullptr && sameResource && soup_message_get_status(message) == SOUP_STATUS_OK;
-  PostToMainThread([answered = std::move(answered), acceptable] { answered(acceptable); });
+  platform::PostTask([answered = std::move(answered), acceptable] { answered(acceptable); });
 
   if (acceptable) {
     CefRefPtr<CefDownloadHandler> handler;

@@ -17,9 +17,9 @@
 #include "engine/webkit/engine_context.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/engine_module.h"
-#include "engine/webkit/main_thread.h"
 #include "engine/webkit/render_mode.h"
 #include "engine/webkit/webkit_browser.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -56,9 +56,20 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer dat
   BridgeDownload(download, *static_cast<Engine*>(data)->context);
 }
 
-// Runs a task posted to the user-interface thread and releases it there.
+// The engine's user-interface thread is the platform's main thread, which runs GTK's main loop.
+// Entry points that touch WebKit objects directly abort with a line on standard error naming
+// `operation` when called off it.
+void AssertMainThread(const char* operation) {
+  if (!platform::IsMainThread()) {
+    std::fprintf(stderr, "velk-launcher: engine: %s called off the GTK main thread\n", operation);
+    std::abort();
+  }
+}
+
+// Runs a task posted to the user-interface thread and releases it there. It waits in the
+// platform's main-thread queue, behind every message and task posted before it.
 void RunOnMainThread(CefRefPtr<CefTask> task) {
-  PostToMainThread([task = std::move(task)]() mutable {
+  platform::PostTask([task = std::move(task)]() mutable {
     task->Execute(TID_UI);
     task = nullptr;
   });
@@ -82,16 +93,7 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
     std::fprintf(stderr, "velk-launcher: engine: GTK has no display; start the platform first\n");
     return false;
   }
-  // The engine's user-interface thread is the one that runs GTK's main loop: the caller's.
-  GMainContext* mainContext = g_main_context_default();
-  if (!g_main_context_is_owner(mainContext)) {
-    if (!g_main_context_acquire(mainContext)) {
-      std::fprintf(stderr, "velk-launcher: engine: CefInitialize called off the GTK main thread\n");
-      std::abort();
-    }
-    g_main_context_release(mainContext);
-  }
-  SetMainThread();
+  AssertMainThread("CefInitialize");
 
   StartEngineLog(CefString(&settings.log_file).ToString(), settings.log_severity);
   ChooseSharedMemoryRendering();
@@ -170,7 +172,7 @@ bool CurrentlyOn(CefThreadId threadId) {
   if (engine == nullptr) return false;
   switch (threadId) {
     case TID_UI:
-      return IsMainThread();
+      return platform::IsMainThread();
     case TID_IO:
       return engine->ioThread.IsCurrentThread();
     case TID_FILE:

@@ -15,11 +15,11 @@
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
 #include "engine/webkit/load_retry.h"
-#include "engine/webkit/main_thread.h"
 #include "engine/webkit/page_script_limits.h"
 #include "engine/webkit/tab_entry.h"
 #include "engine/webkit/user_style_sheet.h"
 #include "platform/gtk/native_window.h"
+#include "platform/platform.h"
 
 namespace engine_webkit {
 namespace {
@@ -98,7 +98,7 @@ CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
   browser->tabEntry = std::make_unique<TabEntry>(browser->view.get());
   browser->ConnectSignals();
   browser->selfReference = browser;
-  PostToMainThread([browser] { browser->Announce(); });
+  platform::PostTask([browser] { browser->Announce(); });
   if (!url.empty()) webkit_web_view_load_uri(browser->view.get(), url.c_str());
   return browser;
 }
@@ -181,7 +181,7 @@ void WebKitBrowser::ConnectSignals() {
 
 void WebKitBrowser::ParentWindowWillClose() {
   CefRefPtr<WebKitBrowser> self(this);
-  PostToMainThread([self] {
+  platform::PostTask([self] {
     // Nothing new starts while the parent goes; the browser itself ends with the parent's
     // destruction, which destroys the view.
     if (self->state == State::Open) webkit_web_view_stop_loading(self->view.get());
@@ -190,7 +190,7 @@ void WebKitBrowser::ParentWindowWillClose() {
 
 void WebKitBrowser::CloseBrowser() {
   CefRefPtr<WebKitBrowser> self(this);
-  PostToMainThread([self] { self->RunClose(); });
+  platform::PostTask([self] { self->RunClose(); });
 }
 
 platform::Window WebKitBrowser::GetWindowHandle() {
@@ -207,7 +207,7 @@ bool WebKitBrowser::HasDocument() {
 
 void WebKitBrowser::ShowDevTools() {
   CefRefPtr<WebKitBrowser> self(this);
-  PostToMainThread([self] {
+  platform::PostTask([self] {
     if (self->state != State::Open) return;
     if (self->settings.developer_tools_disabled) {
       ReportEngineNotice(LOG_SEVERITY_INFO, "developer tools are disabled for this browser");
@@ -262,7 +262,7 @@ void WebKitBrowser::Finish() {
   popupWindow = nullptr;
   // The view may be destroyed inside a call of the launcher's (destroying the parent window), so
   // the client hears of it from an idle callback.
-  PostToMainThread([self = std::move(selfReference)] {
+  platform::PostTask([self = std::move(selfReference)] {
     if (CefRefPtr<CefLifeSpanHandler> handler = self->LifeSpanHandler()) {
       handler->OnBeforeClose(self.get());
     }
@@ -418,7 +418,7 @@ GtkWidget* WebKitBrowser::CreatePopup(WebKitNavigationAction* action) {
   popupBrowser->popupPlacement = windowInfo;
   popupBrowser->ConnectSignals();
   popupBrowser->selfReference = popupBrowser;
-  PostToMainThread([popupBrowser] { popupBrowser->Announce(); });
+  platform::PostTask([popupBrowser] { popupBrowser->Announce(); });
   // WebKit uses the view that this returns; the top-level window and the browser hold it.
   return GTK_WIDGET(popupBrowser->view.get());
 }

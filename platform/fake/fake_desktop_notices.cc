@@ -1,13 +1,14 @@
 #include "platform/fake/fake_desktop_notices.h"
 
+#include "platform/fake/fake_platform.h"
+
 namespace platform {
 namespace {
 
 struct State {
   std::map<std::pair<Window, std::uintptr_t>, unsigned> timers;
+  // Each panel is a native child window of the fake desktop's, as on the desktop.
   std::map<Window, fake::PanelRecord> panels;
-  // Panels get handles of their own, far above the fake's window numbers.
-  Window nextPanel = 0x70000000;
   bool serviceAvailable = true;
   std::vector<DesktopNotification> shown;
   std::vector<std::string> folders;
@@ -28,18 +29,20 @@ void KillTimer(Window window, std::uintptr_t id) {
 }
 
 Window CreateStatusPanel(Window parent, int x, int y, int width) {
-  if (!IsWindow(parent)) return NO_WINDOW;
-  const Window panel = g_notices.nextPanel++;
+  const Window panel =
+      fake::CreateNativeChildWindow(parent, Rect{x, y, x + width, y + STATUS_ROW_HEIGHT}, false);
+  if (panel == NO_WINDOW) return NO_WINDOW;
   g_notices.panels[panel] = fake::PanelRecord{parent, Rect{x, y, x + width, y}, {}};
   return panel;
 }
 
 void SetStatusRows(Window panel, const std::vector<StatusRow>& rows) {
   const auto found = g_notices.panels.find(panel);
-  if (found == g_notices.panels.end()) return;
+  if (found == g_notices.panels.end() || !IsWindow(panel)) return;
   found->second.rows = rows;
   found->second.rect.bottom =
       found->second.rect.top + static_cast<int>(rows.size()) * STATUS_ROW_HEIGHT;
+  ShowWindow(panel, rows.empty() ? ShowCommand::Hide : ShowCommand::Show);
 }
 
 void ShowDesktopNotification(const DesktopNotification& notification, Window replyWindow,
@@ -62,11 +65,18 @@ void ResetDesktopNotices() {
   g_notices = State();
 }
 
+// A timer ends with its window, as on the desktop.
+void ForgetTimersOfGoneWindows() {
+  std::erase_if(g_notices.timers, [](const auto& timer) { return !IsWindow(timer.first.first); });
+}
+
 std::map<std::pair<Window, std::uintptr_t>, unsigned> RunningTimers() {
+  ForgetTimersOfGoneWindows();
   return g_notices.timers;
 }
 
 bool FireTimer(Window window, std::uintptr_t id) {
+  ForgetTimersOfGoneWindows();
   if (g_notices.timers.count({window, id}) == 0) return false;
   SendMessage(window, WM_TIMER, id, 0);
   return true;
@@ -74,7 +84,7 @@ bool FireTimer(Window window, std::uintptr_t id) {
 
 const PanelRecord* FindPanel(Window panel) {
   const auto found = g_notices.panels.find(panel);
-  return found == g_notices.panels.end() ? nullptr : &found->second;
+  return found == g_notices.panels.end() || !IsWindow(panel) ? nullptr : &found->second;
 }
 
 void SetNotificationServiceAvailable(bool available) {

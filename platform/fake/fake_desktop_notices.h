@@ -18,7 +18,7 @@ namespace platform::fake {
 // service available again.
 void ResetDesktopNotices();
 
-// The running timers, with their periods.
+// The running timers, with their periods. A timer ends with its window.
 std::map<std::pair<Window, std::uintptr_t>, unsigned> RunningTimers();
 
 // Sends WM_TIMER for a running timer now, as the time passing would; false when it is not
@@ -30,7 +30,8 @@ struct PanelRecord {
   Rect rect;
   std::vector<StatusRow> rows;
 };
-// The panel behind a handle, or nullptr.
+// The panel behind a handle, or nullptr. A panel is a native child window of its parent, shown
+// while it has rows, and it goes away with its parent.
 const PanelRecord* FindPanel(Window panel);
 
 // Without a service, each notification is posted back as undelivered, as on a desktop without

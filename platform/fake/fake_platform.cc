@@ -1,10 +1,15 @@
 #include "platform/fake/fake_platform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace platform {
@@ -12,9 +17,18 @@ namespace {
 
 struct FakeWindow {
   fake::WindowRecord record;
+  // The class's procedure; null for a native child window and a dialog.
   WindowProc procedure = nullptr;
+  // The procedure of a running dialog; null for every other window.
+  DialogProc dialogProcedure = nullptr;
+  // A native child window's messages get default processing only.
+  bool native = false;
   std::vector<Window> owned;
   std::vector<Window> children;
+  // An owned window that its owner's minimising hid, to be shown again when the owner is.
+  bool hiddenWithOwner = false;
+  // The native child holding a top-level window's keyboard focus.
+  Window focus = NO_WINDOW;
   bool destroying = false;
 };
 
@@ -38,7 +52,9 @@ struct State {
   bool openResult = true;
   std::vector<std::string> opened;
   std::vector<std::vector<std::string>> started;
+  bool quitReceived = false;
   int quitExitCode = 0;
+  bool drawing = false;                         // set while DrawFrame sends WM_PAINT
   const KeyMessageFilter* keyFilter = nullptr;  // set while RunMessageLoop runs
   std::deque<WPARAM> dialogCommands;
   std::vector<fake::DialogRecord> dialogs;
@@ -51,19 +67,121 @@ struct State {
 };
 
 // The window table is touched by the test's main thread only; the queue may be posted to from
-// any thread, so it has a lock of its own.
+// any thread, so it has a lock of its own, which also guards the handles that accept posts.
 State g_state;
 std::mutex g_queueMutex;
 std::deque<fake::PostedMessage> g_queue;
+std::unordered_set<Window> g_live;
+// The thread that called InitializePlatform, as in the real backend.
+std::atomic<bool> g_mainThreadSet{false};
+std::thread::id g_mainThread;
 
 FakeWindow* Find(Window window) {
   auto it = g_state.windows.find(window);
   return it == g_state.windows.end() ? nullptr : it->second.get();
 }
 
+// A top-level or child window of a registered class, as opposed to a native child or a dialog.
+bool IsClassWindow(const FakeWindow* window) {
+  return window != nullptr && window->procedure != nullptr;
+}
+
+bool IsClassTopLevel(const FakeWindow* window) {
+  return IsClassWindow(window) && window->record.parent == NO_WINDOW;
+}
+
+Window Register(std::unique_ptr<FakeWindow> window) {
+  const Window handle = g_state.nextHandle++;
+  g_state.windows.emplace(handle, std::move(window));
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_live.insert(handle);
+  return handle;
+}
+
+void Forget(Window handle) {
+  g_state.windows.erase(handle);
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_live.erase(handle);
+}
+
+// The top-level window that a window lies in, itself for a top-level.
+FakeWindow* TopLevelOf(FakeWindow* window) {
+  while (window != nullptr && window->record.parent != NO_WINDOW) {
+    window = Find(window->record.parent);
+  }
+  return window;
+}
+
+// The first visible native child among a window's descendants, in creation order, depth first.
+Window FirstNativeDescendant(const FakeWindow* window) {
+  for (Window childHandle : window->children) {
+    const FakeWindow* child = Find(childHandle);
+    if (child == nullptr || !child->record.visible) continue;
+    if (child->native) return childHandle;
+    const Window below = FirstNativeDescendant(child);
+    if (below != NO_WINDOW) return below;
+  }
+  return NO_WINDOW;
+}
+
+void RestoreOwnedWindows(FakeWindow* window) {
+  window->record.iconic = false;
+  for (Window ownedHandle : window->owned) {
+    FakeWindow* owned = Find(ownedHandle);
+    if (owned != nullptr && owned->hiddenWithOwner) {
+      owned->hiddenWithOwner = false;
+      owned->record.visible = true;
+    }
+  }
+}
+
+void HideOwnedWindows(FakeWindow* window) {
+  window->record.iconic = true;
+  for (Window ownedHandle : window->owned) {
+    FakeWindow* owned = Find(ownedHandle);
+    if (owned != nullptr && owned->record.visible) {
+      owned->hiddenWithOwner = true;
+      owned->record.visible = false;
+    }
+  }
+}
+
+// Sends WM_PAINT to a visible window of a class and then to its children, as a frame draws them.
+void DrawWindow(Window handle) {
+  FakeWindow* window = Find(handle);
+  if (!IsClassWindow(window) || !window->record.visible) return;
+  window->record.paintedBackground.reset();
+  SendMessage(handle, WM_PAINT, 0, 0);
+  window = Find(handle);
+  if (window == nullptr) return;
+  const std::vector<Window> children = window->children;
+  for (Window child : children) DrawWindow(child);
+}
+
+// A dialog's window: a live window with no class, owned by `owner` when that is a live window.
+Window CreateDialogWindow(Window owner, DialogProc procedure) {
+  auto window = std::make_unique<FakeWindow>();
+  window->dialogProcedure = procedure;
+  FakeWindow* ownerWindow = Find(owner);
+  if (ownerWindow != nullptr) window->record.owner = owner;
+  const Window handle = Register(std::move(window));
+  if (ownerWindow != nullptr) ownerWindow->owned.push_back(handle);
+  return handle;
+}
+
+// The desktop's modal loop keeps delivering posted messages while a dialog waits for the user,
+// and ends when the dialog or its owner goes away or the quit message comes. True while the
+// dialog still waits after the messages posted so far.
+bool DialogStillWaits(Window dialog) {
+  if (IsWindow(dialog) && !g_state.quitReceived) fake::DeliverPostedMessages();
+  return IsWindow(dialog) && !g_state.quitReceived;
+}
+
 }  // namespace
 
 bool InitializePlatform() {
+  g_mainThread = std::this_thread::get_id();
+  g_mainThreadSet.store(true, std::memory_order_release);
   return true;
 }
 
@@ -88,12 +206,10 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   window->record.style = style;
   window->record.rect = Rect{x, y, x + width, y + height};
   window->record.cursor = classIt->second.cursor;
-  const Window handle = g_state.nextHandle++;
-  if (FakeWindow* ownerWindow = Find(owner)) {
-    window->record.owner = owner;
-    ownerWindow->owned.push_back(handle);
-  }
-  g_state.windows.emplace(handle, std::move(window));
+  FakeWindow* ownerWindow = Find(owner);
+  if (ownerWindow != nullptr) window->record.owner = owner;
+  const Window handle = Register(std::move(window));
+  if (ownerWindow != nullptr) ownerWindow->owned.push_back(handle);
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
     return NO_WINDOW;
@@ -105,7 +221,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
                          std::uint32_t style, int x, int y, int width, int height, Window parent) {
   auto classIt = g_state.classes.find(className);
   FakeWindow* parentWindow = Find(parent);
-  if (classIt == g_state.classes.end() || parentWindow == nullptr || width < 0 || height < 0) {
+  if (classIt == g_state.classes.end() || !IsClassWindow(parentWindow) || width < 0 || height < 0) {
     return NO_WINDOW;
   }
   auto window = std::make_unique<FakeWindow>();
@@ -117,9 +233,8 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   window->record.cursor = classIt->second.cursor;
   window->record.parent = parent;
   window->record.visible = (style & WS_VISIBLE) != 0;
-  const Window handle = g_state.nextHandle++;
+  const Window handle = Register(std::move(window));
   parentWindow->children.push_back(handle);
-  g_state.windows.emplace(handle, std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
     return NO_WINDOW;
@@ -138,7 +253,8 @@ void DestroyWindow(Window handle) {
   window->destroying = true;
   const std::vector<Window> owned = window->owned;
   for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
-  SendMessage(handle, WM_DESTROY, 0, 0);
+  window = Find(handle);
+  if (IsClassWindow(window)) SendMessage(handle, WM_DESTROY, 0, 0);
   // Child windows go after their parent has had its WM_DESTROY, as is customary.
   window = Find(handle);
   const std::vector<Window> children = window->children;
@@ -148,8 +264,11 @@ void DestroyWindow(Window handle) {
   if (FakeWindow* parentWindow = Find(window->record.parent)) {
     std::erase(parentWindow->children, handle);
   }
+  if (FakeWindow* top = TopLevelOf(Find(window->record.parent)); top != nullptr) {
+    if (top->focus == handle) top->focus = NO_WINDOW;
+  }
   if (g_state.capture == handle) g_state.capture = NO_WINDOW;
-  g_state.windows.erase(handle);
+  Forget(handle);
 }
 
 bool IsWindow(Window window) {
@@ -171,11 +290,12 @@ std::uint32_t GetWindowExStyle(Window handle) {
 }
 
 void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
-  if (FakeWindow* window = Find(handle)) window->record.exStyle = exStyle;
+  FakeWindow* window = Find(handle);
+  if (IsClassWindow(window)) window->record.exStyle = exStyle;
 }
 
 void SetLayeredColorKey(Window handle, Color key) {
-  if (FakeWindow* window = Find(handle)) {
+  if (FakeWindow* window = Find(handle); IsClassWindow(window)) {
     window->record.colorKeyed = true;
     window->record.colorKey = key;
   }
@@ -184,9 +304,9 @@ void SetLayeredColorKey(Window handle, Color key) {
 bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
-  if (window == nullptr || window->record.parent != NO_WINDOW || surface.width <= 0 ||
-      surface.height <= 0 || surface.scale < 1 || (window->record.exStyle & WS_EX_LAYERED) == 0 ||
-      blend.operation != AC_SRC_OVER || blend.alphaFormat != AC_SRC_ALPHA) {
+  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
+      (window->record.exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
+      blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
   window->record.layeredUpdates++;
@@ -199,21 +319,30 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
 void ShowWindow(Window handle, ShowCommand command) {
   FakeWindow* window = Find(handle);
   if (window == nullptr) return;
+  const bool shows = command != ShowCommand::Hide && command != ShowCommand::Minimize;
+  if (window->record.parent != NO_WINDOW) {
+    // A child window is not minimised on its own: it hides. One that shows in a top-level whose
+    // keyboard focus is nowhere yet gives that focus to its first native descendant.
+    window->record.visible = shows;
+    FakeWindow* top = TopLevelOf(window);
+    if (shows && !window->native && top != nullptr && top->focus == NO_WINDOW) {
+      top->focus = FirstNativeDescendant(window);
+    }
+    return;
+  }
   switch (command) {
     case ShowCommand::Hide:
       window->record.visible = false;
       break;
     case ShowCommand::Minimize:
-      window->record.iconic = true;
-      for (Window owned : window->owned) {
-        if (FakeWindow* ownedWindow = Find(owned)) ownedWindow->record.visible = false;
-      }
+      // The window manager iconifies the window, which stays shown; its owned windows hide.
+      HideOwnedWindows(window);
       break;
     case ShowCommand::Show:
     case ShowCommand::ShowNormal:
     case ShowCommand::ShowMaximized:
+      if (window->record.iconic) RestoreOwnedWindows(window);
       window->record.visible = true;
-      window->record.iconic = false;
       break;
   }
 }
@@ -245,12 +374,14 @@ Rect GetWindowRect(Window handle) {
 }
 
 void MoveWindow(Window handle, int x, int y, int width, int height) {
-  if (FakeWindow* window = Find(handle)) window->record.rect = Rect{x, y, x + width, y + height};
+  FakeWindow* window = Find(handle);
+  if (window == nullptr || width < 0 || height < 0) return;
+  window->record.rect = Rect{x, y, x + width, y + height};
 }
 
 void SetClassCursor(Window handle, Cursor cursor) {
   FakeWindow* window = Find(handle);
-  if (window == nullptr) return;
+  if (!IsClassWindow(window)) return;
   g_state.classes[window->record.className].cursor = cursor;
   for (auto& [other, record] : g_state.windows) {
     if (record->record.className == window->record.className) record->record.cursor = cursor;
@@ -258,7 +389,7 @@ void SetClassCursor(Window handle, Cursor cursor) {
 }
 
 bool BeginWindowMoveDrag(Window window, Point pressedAt) {
-  if (!g_state.windowManagerMoves || Find(window) == nullptr) return false;
+  if (!g_state.windowManagerMoves || !IsClassTopLevel(Find(window))) return false;
   if (g_state.capture == window) g_state.capture = NO_WINDOW;
   g_state.moveDrags.push_back(fake::MoveDrag{window, pressedAt});
   return true;
@@ -269,8 +400,9 @@ bool IsWindowMoveDragHanded(Window window) {
          g_state.moveDrags.back().window == window;
 }
 
+// As on the desktop, only a shown top-level window of a class can hold the pointer.
 void SetCapture(Window window) {
-  if (Find(window) != nullptr) g_state.capture = window;
+  if (IsClassTopLevel(Find(window)) && IsWindowVisible(window)) g_state.capture = window;
 }
 void ReleaseCapture() {
   g_state.capture = NO_WINDOW;
@@ -291,39 +423,57 @@ int GetDisplayScale() {
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   FakeWindow* window = Find(handle);
   if (window == nullptr) return 0;
-  return window->procedure(handle, message, wParam, lParam);
+  if (window->dialogProcedure != nullptr) {
+    return window->dialogProcedure(handle, message, wParam, lParam);
+  }
+  if (window->procedure != nullptr) return window->procedure(handle, message, wParam, lParam);
+  return DefWindowProc(handle, message, wParam, lParam);
+}
+
+bool IsMainThread() {
+  return g_mainThreadSet.load(std::memory_order_acquire) &&
+         std::this_thread::get_id() == g_mainThread;
+}
+
+void PostTask(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  g_queue.push_back(fake::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, std::move(task)});
 }
 
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr});
+  if (g_live.count(window) == 0) return false;
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr, {}});
   return true;
 }
 
 // Queues like PostMessage above; a message for a window gone by delivery is dropped there, and
-// its payload with it.
+// its payload with it. A refused payload goes when this returns.
 bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
                             std::shared_ptr<const void> payload) {
   const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload)});
+  if (g_live.count(window) == 0) return false;
+  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload), {}});
   return true;
 }
 
-// The fake draws no frames: the message is queued at once, and a test delivering the queue
-// stands for the frame having reached the screen.
+// The fake draws no frames on its own: the message is queued at once, and a test delivering the
+// queue stands for the frame having reached the screen.
 bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (Find(window) == nullptr) return false;
+  if (!IsClassTopLevel(Find(window))) return false;
   return PostMessage(window, message, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   g_queue.push_back(
-      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr});
+      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
 }
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
+  if (g_state.quitReceived) return g_state.quitExitCode;
   g_state.keyFilter = keyFilter ? &keyFilter : nullptr;
   fake::DeliverPostedMessages();
   g_state.keyFilter = nullptr;
@@ -331,6 +481,8 @@ int RunMessageLoop(const KeyMessageFilter& keyFilter) {
 }
 
 LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
+  FakeWindow* window = Find(handle);
+  if (window == nullptr) return 0;
   switch (message) {
     case WM_CLOSE:
       DestroyWindow(handle);
@@ -338,6 +490,27 @@ LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARA
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(handle, ShowCommand::Minimize);
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(handle, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_PAINT: {
+      // Only a frame fills anything; a colour-keyed child's key-coloured background would be
+      // transparent, so it is not filled and its parent shows there.
+      const auto classIt = g_state.classes.find(window->record.className);
+      if (!g_state.drawing || !IsClassWindow(window) || classIt == g_state.classes.end() ||
+          !classIt->second.hasBackground) {
+        return 0;
+      }
+      const Color background = classIt->second.background;
+      if (window->record.parent != NO_WINDOW && window->record.colorKeyed &&
+          window->record.colorKey == background) {
+        return 0;
+      }
+      window->record.paintedBackground = background;
+      return 0;
+    }
+    case WM_SETFOCUS:
+      if (window->native) {
+        if (FakeWindow* top = TopLevelOf(window)) top->focus = handle;
+      }
       return 0;
     default:
       return 0;
@@ -348,7 +521,7 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
                   LPARAM parameter) {
   if (procedure == nullptr) return -1;
   fake::DialogRecord record;
-  record.dialog = g_state.nextHandle++;
+  record.dialog = CreateDialogWindow(owner, procedure);
   record.dialogTemplate = dialogTemplate;
   record.owner = owner;
   record.parameter = parameter;
@@ -359,7 +532,8 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
   const Window dialog = record.dialog;
   const LRESULT initResult = procedure(dialog, WM_INITDIALOG, 0, parameter);
   g_state.dialogs[index].initResult = initResult;
-  while (!g_state.dialogs[index].ended && !g_state.dialogCommands.empty()) {
+  while (!g_state.dialogs[index].ended && DialogStillWaits(dialog) &&
+         !g_state.dialogCommands.empty()) {
     const WPARAM command = g_state.dialogCommands.front();
     g_state.dialogCommands.pop_front();
     g_state.dialogs[index].commands.push_back(command);
@@ -367,6 +541,7 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
     g_state.dialogs[index].commandResults.push_back(answer);
   }
   g_state.runningDialogs.pop_back();
+  DestroyWindow(dialog);
   if (!g_state.dialogs[index].ended) g_state.dialogs[index].result = 0;
   return g_state.dialogs[index].result;
 }
@@ -383,7 +558,11 @@ void EndDialog(Window dialog, LRESULT result) {
 
 LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   g_state.messageBoxes.push_back(fake::MessageBoxRecord{messageTemplate, owner});
-  return IDOK;
+  const Window box =
+      CreateDialogWindow(owner, [](Window, std::uint32_t, WPARAM, LPARAM) { return LRESULT{0}; });
+  const bool dismissed = DialogStillWaits(box);
+  DestroyWindow(box);
+  return dismissed ? IDOK : 0;
 }
 
 bool ShellOpen(const std::string& address) {
@@ -435,7 +614,8 @@ void SetInstanceWindow(Window window) {
 }
 
 void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
-  if (FakeWindow* found = Find(window)) found->record.paintedButtons = buttons;
+  FakeWindow* found = Find(window);
+  if (IsClassTopLevel(found)) found->record.paintedButtons = buttons;
 }
 
 namespace fake {
@@ -444,6 +624,7 @@ void Reset() {
   g_state = State{};
   std::lock_guard<std::mutex> lock(g_queueMutex);
   g_queue.clear();
+  g_live.clear();
 }
 
 void SetPrimaryScreenSize(Point size) {
@@ -503,6 +684,41 @@ const WindowRecord* FindWindow(Window window) {
   return found != nullptr ? &found->record : nullptr;
 }
 
+std::vector<Window> ChildWindows(Window window) {
+  FakeWindow* found = Find(window);
+  return found != nullptr ? found->children : std::vector<Window>{};
+}
+
+Window CreateNativeChildWindow(Window parent, Rect rect, bool visible) {
+  FakeWindow* parentWindow = Find(parent);
+  if (!IsClassWindow(parentWindow)) return NO_WINDOW;
+  auto window = std::make_unique<FakeWindow>();
+  window->native = true;
+  window->record.style = WS_CHILD | (visible ? WS_VISIBLE : 0);
+  window->record.rect = rect;
+  window->record.parent = parent;
+  window->record.visible = visible;
+  const Window handle = Register(std::move(window));
+  parentWindow->children.push_back(handle);
+  return handle;
+}
+
+Window KeyboardFocus(Window topLevel) {
+  FakeWindow* window = Find(topLevel);
+  return window != nullptr && window->record.parent == NO_WINDOW ? window->focus : NO_WINDOW;
+}
+
+void DrawFrame() {
+  g_state.drawing = true;
+  std::vector<Window> topLevels;
+  for (const auto& [handle, window] : g_state.windows) {
+    if (window->record.parent == NO_WINDOW) topLevels.push_back(handle);
+  }
+  std::sort(topLevels.begin(), topLevels.end());
+  for (Window handle : topLevels) DrawWindow(handle);
+  g_state.drawing = false;
+}
+
 std::vector<std::string> OpenedAddresses() {
   return g_state.opened;
 }
@@ -524,10 +740,18 @@ bool DeliverPostedMessages() {
       posted = std::move(g_queue.front());
       g_queue.pop_front();
     }
+    if (posted.task) {
+      posted.task();
+      continue;
+    }
     if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {
-      g_state.quitExitCode = static_cast<int>(posted.wParam);
+      if (!g_state.quitReceived) {
+        g_state.quitReceived = true;
+        g_state.quitExitCode = static_cast<int>(posted.wParam);
+      }
       return true;
     }
+    if (Find(posted.window) == nullptr) continue;
     const bool key = posted.message == WM_CHAR || posted.message == WM_SYSCHAR;
     if (key && g_state.keyFilter != nullptr &&
         (*g_state.keyFilter)(

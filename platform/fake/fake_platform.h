@@ -3,9 +3,13 @@
 // Controls and observations of the fake platform that unit tests link instead of the desktop
 // backend. The fake keeps windows as plain records, runs procedures synchronously like the real
 // backend, queues posted messages (from any thread) until a test delivers them, and records what
-// would have reached the desktop.
+// would have reached the desktop. Where platform.h leaves room, it answers as the desktop backend
+// does, so a unit test cannot pass on behaviour the launcher does not have; the platform contract
+// tests run the same cases against both.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,10 @@ struct WindowRecord {
   bool colorKeyed = false;
   Color colorKey = 0;
   Cursor cursor = Cursor::Arrow;
+  // What default processing of WM_PAINT filled the window with in the last frame that drew it
+  // (DrawFrame); nothing when it filled nothing. As on the desktop, a WM_PAINT outside a frame
+  // (UpdateWindow, say) fills nothing.
+  std::optional<Color> paintedBackground;
   int layeredUpdates = 0;
   Surface lastSurface;  // the last surface pushed successfully
   // The painted buttons as SetPaintedButtons last gave them.
@@ -75,6 +83,26 @@ void SetShellOpenResult(bool result);
 
 // The record of a live window, or nullptr.
 const WindowRecord* FindWindow(Window window);
+// The child windows of a window, in creation order: a later one lies above an earlier one.
+std::vector<Window> ChildWindows(Window window);
+
+// Places a native widget as a child window of a window of a registered class, at a rectangle in
+// the parent's window coordinates, as the engine binding places the browser. It has no procedure:
+// its messages get default processing, and default processing of WM_SETFOCUS gives it the
+// keyboard focus of its top-level window. It receives no WM_CREATE or WM_DESTROY, and goes away
+// with its parent. Returns NO_WINDOW when the parent is unknown or is a native child itself.
+Window CreateNativeChildWindow(Window parent, Rect rect, bool visible);
+
+// The child window that holds the keyboard focus of a top-level window, or NO_WINDOW when none
+// does (the top-level itself then gets the keys). Only a native child takes the focus: given it
+// by default processing of WM_SETFOCUS, or as the first visible native descendant of a child
+// window shown while the top-level's focus is nowhere.
+Window KeyboardFocus(Window topLevel);
+
+// Stands for a frame of the desktop: every visible window of a registered class receives
+// WM_PAINT, each top-level before its children, and what default processing fills is recorded in
+// paintedBackground.
+void DrawFrame();
 
 // Every address handed to ShellOpen and every argument vector handed to StartProgram, in order.
 std::vector<std::string> OpenedAddresses();
@@ -88,21 +116,31 @@ struct PostedMessage {
   // What a message of PostMessageWithPayload owns (lParam is its address); it is destroyed with
   // the last copy of the message: after delivery, when dropped, or when Reset discards the queue.
   std::shared_ptr<const void> payload;
+
+  // Set for a task of PostTask, which waits in the same queue (window NO_WINDOW, message 0) and
+  // runs when its turn comes.
+  std::function<void()> task;
 };
 // The messages queued and not yet delivered, oldest first; the quit message has window NO_WINDOW.
 std::vector<PostedMessage> PendingMessages();
 
-// Delivers queued messages in order until the queue is empty or the quit message is taken.
-// Returns true when the quit message was taken; its exit code is then in QuitExitCode(). Inside
+// Delivers queued messages, and runs queued tasks, in order until the queue is empty or the quit
+// message is taken. Returns true when the quit message was taken; its exit code is then in
+// QuitExitCode(). A message whose window has gone since it was posted is dropped, key filter
+// included. Inside
 // RunMessageLoop, key messages are offered to the loop's key filter first; RunMessageLoop returns
-// once the queue is empty, as if the quit message had come.
+// once the queue is empty, as if the quit message had come. As on the desktop, the first quit
+// message taken ends the loop for good: a later one changes nothing, and RunMessageLoop then
+// returns the first one's exit code at once.
 bool DeliverPostedMessages();
 int QuitExitCode();
 
 // A dialog that DialogBox ran. The fake shows nothing: after WM_INITDIALOG it hands the dialog
 // the queued commands (see QueueDialogCommands) as WM_COMMAND messages, one at a time, until the
 // procedure ends it or none is left; a dialog left running then returns 0, as if its owner had
-// gone away.
+// gone away. As on the desktop, the dialog is a live window owned by `owner` while it runs,
+// messages sent to it reach its procedure, the messages posted meanwhile are delivered before
+// each command, and it returns 0 once it or its owner is destroyed or the quit message arrives.
 struct DialogRecord {
   Window dialog = NO_WINDOW;
   DialogTemplate dialogTemplate;
@@ -123,8 +161,9 @@ void QueueDialogCommands(std::vector<WPARAM> commands);
 // Every dialog run so far, oldest first.
 std::vector<DialogRecord> Dialogs();
 
-// A message that MessageBox showed. The fake shows nothing and answers IDOK at once, as if the
-// user had dismissed it.
+// A message that MessageBox showed. The fake shows nothing: it delivers the messages posted
+// before it, as the desktop's modal loop does while the user reads, and then answers IDOK as if
+// the user had dismissed it, or 0 when its owner went away or the quit message came meanwhile.
 struct MessageBoxRecord {
   MessageBoxTemplate messageTemplate;
   Window owner = NO_WINDOW;

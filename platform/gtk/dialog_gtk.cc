@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gtk/native_window.h"
+#include "platform/gtk/window_table.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -221,6 +222,22 @@ void FreeText(gpointer text) {
 }
 
 }  // namespace
+
+namespace gtk {
+
+Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedure) {
+  const Window handle = AdoptTopLevelWindow(gtkWindow);
+  WindowObject* dialog = Find(handle);
+  if (dialog == nullptr) return NO_WINDOW;
+  dialog->dialogProcedure = procedure;
+  if (WindowObject* ownerWindow = Find(owner)) {
+    dialog->owner = owner;
+    ownerWindow->owned.push_back(handle);
+  }
+  return handle;
+}
+
+}  // namespace gtk
 
 LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   GtkWidget* widget = NewDialogWindow(messageTemplate.caption, owner);

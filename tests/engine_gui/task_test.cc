@@ -1,5 +1,6 @@
 // Posted tasks: the file thread runs its tasks one at a time in posting order, wherever they were
-// posted from, and user-interface tasks run later on GTK's main thread, never inside the post.
+// posted from, and user-interface tasks run later on GTK's main thread, never inside the post, in
+// the platform's one queue with the messages posted to its windows.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "engine/cef_ref_counted.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "tests/engine_gui/test_support.h"
 
 namespace engine_gui {
@@ -121,6 +123,61 @@ TEST(TaskTest, UserInterfaceTasksRunLaterOnTheMainThreadInOrder) {
   EXPECT_EQ(record.order, (std::vector<int>{1, 2, 3, 101}));
   EXPECT_FALSE(record.offThread);
   EXPECT_FALSE(CefPostTask(TID_FILE, nullptr));
+}
+
+// What the window's procedure and the recording tasks saw, in arrival order: messages as their
+// wParam, tasks as their value.
+std::vector<int> g_arrivals;
+
+constexpr std::uint32_t WM_ARRIVAL = platform::WM_USER + 7;
+
+platform::LRESULT ArrivalProc(platform::Window window, std::uint32_t message,
+                              platform::WPARAM wParam, platform::LPARAM lParam) {
+  if (message == WM_ARRIVAL) {
+    g_arrivals.push_back(static_cast<int>(wParam));
+    return 0;
+  }
+  return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+class ArrivalTask final : public CefTask, public CefRefCounted {
+ public:
+  explicit ArrivalTask(int value) : value(value) {}
+  void Execute(CefThreadId) override { g_arrivals.push_back(value); }
+
+ private:
+  int value;
+};
+
+// Messages posted to a window and user-interface tasks posted after them take their turns in the
+// order of posting, whichever thread posted them: odd numbers are messages, even ones tasks.
+TEST(TaskTest, UserInterfaceTasksAndPostedMessagesKeepThePostingOrder) {
+  platform::WindowClass arrivals;
+  arrivals.name = "TaskTestArrivals";
+  arrivals.procedure = ArrivalProc;
+  ASSERT_TRUE(platform::RegisterWindowClass(arrivals));
+  const platform::Window window =
+      platform::CreateTopLevelWindow("TaskTestArrivals", "arrivals", 0, 0, 0, 40, 40, 0);
+  ASSERT_NE(window, platform::NO_WINDOW);
+  g_arrivals.clear();
+  auto post = [window](int first, int last) {
+    for (int value = first; value <= last; ++value) {
+      if (value % 2 == 1) {
+        platform::PostMessage(window, WM_ARRIVAL, static_cast<platform::WPARAM>(value), 0);
+      } else {
+        CefPostTask(TID_UI, new ArrivalTask(value));
+      }
+    }
+  };
+  post(1, 6);
+  std::thread([&post] { post(7, 12); }).join();
+  post(13, 14);
+  EXPECT_TRUE(g_arrivals.empty()) << "nothing runs inside the post";
+  ASSERT_TRUE(PumpUntil([] { return g_arrivals.size() == 14; }));
+  std::vector<int> expected;
+  for (int value = 1; value <= 14; ++value) expected.push_back(value);
+  EXPECT_EQ(g_arrivals, expected);
+  platform::DestroyWindow(window);
 }
 
 }  // namespace

@@ -22,16 +22,21 @@
 
 namespace {
 
-constexpr platform::Window HOST_WINDOW = 7001;
 constexpr char URL_ARGUMENT[] = "--url=";
 
-// Takes the one posted hand-off and checks its buffer against `address`; discarding the queue
-// frees it.
-void CheckHandOff(const std::string& address) {
+// The desktop takes posts only for a live window, so the host is one; it keeps what reaches it
+// to itself.
+platform::LRESULT QuietProc(platform::Window, std::uint32_t, platform::WPARAM, platform::LPARAM) {
+  return 0;
+}
+
+// Takes the one posted hand-off for the host window and checks its buffer against `address`;
+// delivering it frees it.
+void CheckHandOff(platform::Window hostWindow, const std::string& address) {
   const auto posted = platform::fake::PendingMessages();
   FUZZ_CHECK(posted.size() == 1, std::to_string(posted.size()) + " messages for one hand-off");
   const auto& message = posted[0];
-  FUZZ_CHECK(message.window == HOST_WINDOW && message.message == platform::WM_COMMAND &&
+  FUZZ_CHECK(message.window == hostWindow && message.message == platform::WM_COMMAND &&
                  message.wParam == CMD_LAUNCH_GAME,
              "the hand-off went to the wrong window or as the wrong command");
   const char* buffer = reinterpret_cast<const char*>(message.lParam);
@@ -44,7 +49,7 @@ void CheckHandOff(const std::string& address) {
   FUZZ_CHECK(
       std::memcmp(buffer, expected.data(), HANDOFF_BUFFER_SIZE) == 0,
       "the buffer does not hold exactly \"--url=\" and the address " + fuzz::Quoted(address));
-  platform::fake::Reset();
+  platform::fake::DeliverPostedMessages();
 }
 
 }  // namespace
@@ -58,8 +63,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::fake::Reset();
+  platform::WindowClass hostClass;
+  hostClass.name = "Host";
+  hostClass.procedure = QuietProc;
+  platform::RegisterWindowClass(hostClass);
+  const platform::Window hostWindow =
+      platform::CreateTopLevelWindow("Host", "host", 0, 0, 0, 10, 10, platform::NO_WINDOW);
   CefRefPtr<ClientHandler> handler = new ClientHandler();
-  handler->SetHostWindow(HOST_WINDOW);
+  handler->SetHostWindow(hostWindow);
   CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(7002);
 
   bool launched = false;
@@ -78,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A zero byte would end the argument early and start the game on a cut address.
     const bool whole = address.find('\0') == std::string::npos;
     if (!launched && game && fits && whole) {
-      CheckHandOff(address);
+      CheckHandOff(hostWindow, address);
       launched = true;
       continue;
     }

@@ -9,11 +9,13 @@
 #include <sstream>
 #include <thread>
 
+#include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -21,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* HOME_URL = "https://home.test/velk";
 constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
 
@@ -41,8 +42,21 @@ struct PaintedButton {
   Geometry rect;
 };
 constexpr PaintedButton BUTTONS[] = {
-    {"最小化", {919, 120, 30, 30}}, {"关闭", {959, 120, 30, 30}}, {"官网", {435, 172, 80, 20}},
-    {"充值", {585, 172, 70, 20}},   {"客服", {725, 172, 80, 20}}, {"论坛", {875, 172, 70, 20}},
+    {"最小化",
+     {artwork::MINIMIZE_LEFT, artwork::GLYPH_TOP, artwork::GLYPH_SIZE, artwork::GLYPH_SIZE}},
+    {"关闭", {artwork::CLOSE_LEFT, artwork::GLYPH_TOP, artwork::GLYPH_SIZE, artwork::GLYPH_SIZE}},
+    {"官网",
+     {artwork::WEB_LABEL_LEFT, artwork::LABEL_TOP, artwork::WEB_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"充值",
+     {artwork::CHARGE_LABEL_LEFT, artwork::LABEL_TOP, artwork::CHARGE_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"客服",
+     {artwork::SERVICE_LABEL_LEFT, artwork::LABEL_TOP, artwork::SERVICE_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
+    {"论坛",
+     {artwork::BBS_LABEL_LEFT, artwork::LABEL_TOP, artwork::BBS_LABEL_WIDTH,
+      artwork::LABEL_HEIGHT}},
 };
 
 // A login page with a field, which takes the focus at the start, and a button.
@@ -54,11 +68,6 @@ constexpr const char* LOGIN_FORM =
 constexpr Rgb RING{0xFF, 0xF1, 0xC4};
 constexpr int RING_OUTSET = 4;
 
-bool SameColour(const Rgb& a, const Rgb& b) {
-  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 &&
-         std::abs(a.blue - b.blue) <= 2;
-}
-
 using test_support::WaitUntil;
 
 class AccessibilityTest : public ::testing::Test {
@@ -67,15 +76,14 @@ class AccessibilityTest : public ::testing::Test {
                  "<html><body style='margin:0;background:#123456'></body></html>") {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
     mainWindow = *window;
     origin = x11.GetGeometry(mainWindow);
     // The login page is in place, so the start-up's focus has settled.
-    ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
   }
 
@@ -144,7 +152,7 @@ class AccessibilityTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <tuple>
 
+#include "artwork/skin_layout.h"
 #include "demo/tests/child_process.h"
 #include "demo/tests/server_process.h"
 #include "tests/gui/x11_probe.h"
@@ -39,15 +40,13 @@ using demo::testing::ServerProcess;
 using test_support::TempFolder;
 
 constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
-constexpr int AREA_LEFT = 403, AREA_TOP = 210, AREA_WIDTH = 580, AREA_HEIGHT = 350;
+constexpr int AREA_LEFT = artwork::BROWSER_LEFT, AREA_TOP = artwork::BROWSER_TOP;
+constexpr int AREA_WIDTH = artwork::BROWSER_WIDTH, AREA_HEIGHT = artwork::BROWSER_HEIGHT;
 // The unprivileged account that plays the installed launcher when the test runs as root.
 constexpr int NOBODY = 65534;
 
-const char* const SKIN[] = {"bg.png",        "close.png",    "mini.png",
-                            "btcharge.png",  "btweb.png",    "btbbs.png",
-                            "btservice.png", "btnormal.png", "btpress.png"};
-// The icon theme's fixed sizes that the icon ships at, beside the scalable one.
-constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+using artwork::ICON_SIZES;
+using artwork::SKIN_IMAGE_FILES;
 
 // Where the icon at `size` lies in an icon theme's folder; 0 is the scalable icon.
 std::string IconPath(int size) {
@@ -58,8 +57,9 @@ std::string IconPath(int size) {
 
 // The artwork file that the icon at `size` is; 0 is the scalable icon.
 fs::path IconArtwork(int size) {
-  return fs::path(VELK_ARTWORK_DIR) /
-         (size == 0 ? std::string("icon.svg") : "icon-" + std::to_string(size) + ".png");
+  if (size == 0) return fs::path(VELK_ARTWORK_DIR) / artwork::ICON_SCALABLE_FILE;
+  const auto index = std::find(std::begin(ICON_SIZES), std::end(ICON_SIZES), size);
+  return fs::path(VELK_ARTWORK_DIR) / artwork::ICON_FILES[index - std::begin(ICON_SIZES)];
 }
 
 std::string Quote(const std::string& text) {
@@ -129,11 +129,6 @@ class DecodedPng {
  private:
   cairo_surface_t* surface_;
 };
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance;
-}
 
 // The demo server, logging every request, and what the launcher shows of it.
 class LoginPageTest : public ::testing::Test {
@@ -213,8 +208,8 @@ class LoginPageTest : public ::testing::Test {
           const Rgb shown = x11_.PixelAt(window.x + x, window.y + y);
           ++points;
           colours.insert({shown.red, shown.green, shown.blue});
-          if (!Near(shown, skin_.At(x, y), 4) && !Near(shown, Rgb{0, 255, 0}, 2) &&
-              !Near(shown, Rgb{255, 255, 255}, 4)) {
+          if (!SameColour(shown, skin_.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
+              !SameColour(shown, Rgb{255, 255, 255}, 4)) {
             ++pageLike;
           }
         }
@@ -229,7 +224,7 @@ class LoginPageTest : public ::testing::Test {
   ServerProcess server_;
   X11Probe x11_;
   // The skin as the launcher draws it beneath the browser area.
-  DecodedPng skin_{fs::path(VELK_ARTWORK_DIR) / "bg.png"};
+  DecodedPng skin_{fs::path(VELK_ARTWORK_DIR) / SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -274,11 +269,10 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
       "CHANGELOG.txt",
       module,
       "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
-  for (const char* name : SKIN) {
-    expected.insert(name);
+  for (int image = 0; image < artwork::SKIN_IMAGE_COUNT; ++image) {
+    expected.insert(SKIN_IMAGE_FILES[image]);
     // Each skin image's double-density form, for screens of display scale 2.
-    const std::string file = name;
-    expected.insert(file.substr(0, file.size() - 4) + "@2x.png");
+    expected.insert(artwork::SKIN_DENSE_IMAGE_FILES[image]);
   }
   for (int size : ICON_SIZES) expected.insert("icons/" + IconPath(size));
   expected.insert("icons/" + IconPath(0));
@@ -299,7 +293,7 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
   for (const char* program : {"velk-launcher", "start.sh"}) {
     EXPECT_EQ(ModeOf(folder / program) & 0111, 0111u) << program << " is executable";
   }
-  for (const char* image : SKIN) {
+  for (const char* image : SKIN_IMAGE_FILES) {
     EXPECT_EQ(ReadFile(folder / image), ReadFile(fs::path(VELK_ARTWORK_DIR) / image)) << image;
   }
 
@@ -628,7 +622,7 @@ TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
   ASSERT_TRUE(shot.ok()) << VELK_SCREENSHOT_PATH;
   EXPECT_EQ(shot.width(), 1000);
   EXPECT_EQ(shot.height(), 600);
-  const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / "bg.png");
+  const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
   int pageLike = 0, points = 0;
   std::set<std::tuple<int, int, int>> colours;
   for (int row = 1; row <= 5; ++row) {
@@ -638,8 +632,8 @@ TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
       const Rgb shown = shot.At(x, y);
       ++points;
       colours.insert({shown.red, shown.green, shown.blue});
-      pageLike += !Near(shown, skin.At(x, y), 4) && !Near(shown, Rgb{0, 255, 0}, 2) &&
-                  !Near(shown, Rgb{255, 255, 255}, 4);
+      pageLike += !SameColour(shown, skin.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
+                  !SameColour(shown, Rgb{255, 255, 255}, 4);
     }
   }
   EXPECT_GE(colours.size(), 10u);
@@ -669,7 +663,7 @@ TEST_F(PackageDataTest, IconIsInTheThemeAtEverySizeAndScalable) {
   const DecodedPng png(rendered);
   EXPECT_EQ(png.width(), 48);
   EXPECT_EQ(png.height(), 48);
-  EXPECT_TRUE(Near(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
+  EXPECT_TRUE(SameColour(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
 }
 
 // lintian's findings that the project cannot fix, each with its reason in the README's "Shipping

@@ -11,18 +11,23 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include "artwork/skin_layout.h"
 
 namespace gui {
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ARTWORK[] = {"bg.png", "close.png", "mini.png", "btcharge.png", "btweb.png",
-                               "btbbs.png", "btservice.png", "btnormal.png", "btpress.png",
-                               // Their double-density forms, as shipped.
-                               "bg@2x.png", "close@2x.png", "mini@2x.png", "btcharge@2x.png",
-                               "btweb@2x.png", "btbbs@2x.png", "btservice@2x.png",
-                               "btnormal@2x.png", "btpress@2x.png"};
+// The skin images and their double-density forms, as shipped.
+std::vector<const char*> Artwork() {
+  std::vector<const char*> files(std::begin(artwork::SKIN_IMAGE_FILES),
+                                 std::end(artwork::SKIN_IMAGE_FILES));
+  files.insert(files.end(), std::begin(artwork::SKIN_DENSE_IMAGE_FILES),
+               std::end(artwork::SKIN_DENSE_IMAGE_FILES));
+  return files;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -50,7 +55,7 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     fs::create_directory(extension.parent_path());
     fs::copy_file(VELK_WEB_PROCESS_EXTENSION_PATH, extension);
   }
-  for (const char* name : ARTWORK) {
+  for (const char* name : Artwork()) {
     const auto& missing = deployment.missingArtwork;
     if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
     fs::copy_file(fs::path(VELK_ARTWORK_DIR) / name, fs::path(folder_) / name);

@@ -16,7 +16,6 @@ namespace {
 using fake_engine::FakeBrowser;
 using namespace platform;
 
-constexpr Window HOST_WINDOW = 7001;
 constexpr Window MAIN_BROWSER_WINDOW = 7002;
 constexpr Window OTHER_BROWSER_WINDOW = 7003;
 
@@ -25,11 +24,20 @@ class ClientHandlerTest : public ::testing::Test {
   void SetUp() override {
     fake::Reset();
     GAME_PAGE_URL = "http://game.example.com/velk-comm-new/index.html";
-    handler->SetHostWindow(HOST_WINDOW);
+    // The desktop takes posts only for a live window, so the host is one; it keeps what reaches
+    // it to itself.
+    WindowClass hostClass;
+    hostClass.name = "Host";
+    hostClass.procedure = [](Window, std::uint32_t, WPARAM, LPARAM) { return LRESULT{0}; };
+    ASSERT_TRUE(RegisterWindowClass(hostClass));
+    hostWindow = CreateTopLevelWindow("Host", "host", 0, 0, 0, 10, 10, NO_WINDOW);
+    ASSERT_NE(hostWindow, NO_WINDOW);
+    handler->SetHostWindow(hostWindow);
   }
 
   std::vector<fake::PostedMessage> Posted() { return fake::PendingMessages(); }
 
+  Window hostWindow = NO_WINDOW;
   CefRefPtr<ClientHandler> handler = new ClientHandler();
   CefRefPtr<FakeBrowser> mainBrowser = new FakeBrowser(MAIN_BROWSER_WINDOW);
   CefRefPtr<FakeBrowser> otherBrowser = new FakeBrowser(OTHER_BROWSER_WINDOW);
@@ -100,7 +108,7 @@ TEST_F(ClientHandlerTest, ClosingTheMainBrowserAsksTheHostWindowOncePerCall) {
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 2u);
   for (const auto& message : posted) {
-    EXPECT_EQ(message.window, HOST_WINDOW);
+    EXPECT_EQ(message.window, hostWindow);
     EXPECT_EQ(message.message, WM_CLOSE);
     EXPECT_EQ(message.wParam, 0u);
     EXPECT_EQ(message.lParam, 0);
@@ -119,7 +127,7 @@ TEST_F(ClientHandlerTest, ReportsDownloadsToTheHostWindow) {
   EXPECT_EQ(handler->GetLastDownloadPath(), "/home/player/Documents/патч.bin");
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].window, HOST_WINDOW);
+  EXPECT_EQ(posted[0].window, hostWindow);
   EXPECT_EQ(posted[0].message, WM_COMMAND);
   EXPECT_EQ(posted[0].wParam, CMD_DOWNLOAD_DONE);
   EXPECT_EQ(posted[0].lParam, 0);
@@ -189,11 +197,11 @@ class GameHandOffTest : public ClientHandlerTest {
   void Change(const std::string& url) {
     handler->OnAddressChange(mainBrowser.get(), nullptr, CefString(url));
   }
-  // Takes the posted buffers and returns their texts; discarding the queue frees them.
+  // Takes the posted buffers and returns their texts; delivering them frees them.
   std::vector<std::string> TakeLaunches() {
     std::vector<std::string> texts;
     for (const auto& message : Posted()) {
-      EXPECT_EQ(message.window, HOST_WINDOW);
+      EXPECT_EQ(message.window, hostWindow);
       EXPECT_EQ(message.message, WM_COMMAND);
       EXPECT_EQ(message.wParam, CMD_LAUNCH_GAME);
       const char* buffer = reinterpret_cast<const char*>(message.lParam);
@@ -201,7 +209,7 @@ class GameHandOffTest : public ClientHandlerTest {
       EXPECT_EQ(buffer[HANDOFF_BUFFER_SIZE - 1], '\0');
       texts.emplace_back(buffer);
     }
-    fake::Reset();
+    fake::DeliverPostedMessages();
     return texts;
   }
 };
@@ -225,7 +233,7 @@ TEST_F(GameHandOffTest, MatchesTheExactGamePageAnywhereInTheAddress) {
            {"", false},
        }) {
     CefRefPtr<ClientHandler> fresh = new ClientHandler();
-    fresh->SetHostWindow(HOST_WINDOW);
+    fresh->SetHostWindow(hostWindow);
     fresh->OnAddressChange(mainBrowser.get(), nullptr, CefString(c.url));
     const auto launches = TakeLaunches();
     ASSERT_EQ(launches.size(), c.launches ? 1u : 0u) << c.url;
@@ -266,6 +274,16 @@ TEST_F(GameHandOffTest, ANonAsciiAddressTravelsAsUtf8) {
   const auto launches = TakeLaunches();
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0], "--url=" + url);
+}
+
+// The desktop refuses a post to a window that has gone, so the hand-off is dropped with a line.
+TEST_F(GameHandOffTest, AHandOffForAHostWindowThatIsGoneIsDroppedWithALine) {
+  DestroyWindow(hostWindow);
+  ::testing::internal::CaptureStderr();
+  Change("http://game.example.com/velk-comm-new/index.html");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "velk-launcher: the host window is gone; the game was not started\n");
+  EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(GameHandOffTest, AnAddressTooLongForTheBufferIsNotHandedOff) {

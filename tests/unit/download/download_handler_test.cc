@@ -309,7 +309,14 @@ TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnT
 }
 
 TEST_F(DownloadHandlerTest, TheBrowserClientRecordsThePathAndPostsTheOutcomeToTheHostWindow) {
-  constexpr platform::Window HOST_WINDOW = 7001;
+  // The desktop takes posts only for a live window, so the host is one.
+  platform::WindowClass hostClass;
+  hostClass.name = "Host";
+  hostClass.procedure = platform::DefWindowProc;
+  ASSERT_TRUE(platform::RegisterWindowClass(hostClass));
+  const platform::Window HOST_WINDOW =
+      platform::CreateTopLevelWindow("Host", "host", 0, 0, 0, 10, 10, platform::NO_WINDOW);
+  ASSERT_NE(HOST_WINDOW, platform::NO_WINDOW);
   CefRefPtr<ClientHandler> client = new ClientHandler();
   client->SetHostWindow(HOST_WINDOW);
 

@@ -113,10 +113,10 @@ TEST_F(BrowserHostTest, AsksForTheLoginPageAtTheBrowserAreaWithTheBrowserSwitche
   EXPECT_EQ(request.url, LOGIN_PAGE_URL);
   EXPECT_EQ(request.client.get(), static_cast<CefClient*>(g_appHandler.get()));
   EXPECT_EQ(request.windowInfo.style, 0x56010000u);
-  EXPECT_EQ(request.windowInfo.x, 403);
-  EXPECT_EQ(request.windowInfo.y, 210);
-  EXPECT_EQ(request.windowInfo.width, 580);
-  EXPECT_EQ(request.windowInfo.height, 350);
+  EXPECT_EQ(request.windowInfo.x, artwork::BROWSER_LEFT);
+  EXPECT_EQ(request.windowInfo.y, artwork::BROWSER_TOP);
+  EXPECT_EQ(request.windowInfo.width, artwork::BROWSER_WIDTH);
+  EXPECT_EQ(request.windowInfo.height, artwork::BROWSER_HEIGHT);
   EXPECT_EQ(request.windowInfo.parent_window, g_hostWindow);
   EXPECT_EQ(request.windowInfo.ex_style, 0u);
   EXPECT_TRUE(request.settings.javascript_disabled);
@@ -128,14 +128,20 @@ TEST_F(BrowserHostTest, ForwardsFocusByAPostedMessageOnceTheBrowserExists) {
   SendMessage(g_hostWindow, WM_SETFOCUS, 0, 0);
   EXPECT_TRUE(fake::PendingMessages().empty()) << "no browser yet";
 
-  CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(9100);
+  // The browser's window is a native child of the host window, as the engine binding places it.
+  const Window browserWindow =
+      fake::CreateNativeChildWindow(g_hostWindow, {403, 210, 983, 560}, true);
+  CefRefPtr<fake_engine::FakeBrowser> browser = new fake_engine::FakeBrowser(browserWindow);
   g_appHandler->OnAfterCreated(browser.get());
   SendMessage(g_hostWindow, WM_SETFOCUS, 42, 0);
   const auto posted = fake::PendingMessages();
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].window, 9100u);
+  EXPECT_EQ(posted[0].window, browserWindow);
   EXPECT_EQ(posted[0].message, WM_SETFOCUS);
   EXPECT_EQ(posted[0].wParam, 42u);
+  EXPECT_EQ(fake::KeyboardFocus(g_mainWindow), NO_WINDOW);
+  fake::DeliverPostedMessages();
+  EXPECT_EQ(fake::KeyboardFocus(g_mainWindow), browserWindow) << "default processing gave it";
 }
 
 TEST_F(BrowserHostTest, ACloseRequestOnlyWarnsTheBrowser) {

@@ -140,13 +140,14 @@ class DownloadNoticesTest : public ::testing::Test {
     SendMessage(g_hostWindow, WM_COMMAND, command, lParam);
   }
 
-  // The host window's one panel.
-  const fake::PanelRecord* Panel() {
-    for (Window handle = 0x70000000; handle < 0x70000010; ++handle) {
-      if (const fake::PanelRecord* panel = fake::FindPanel(handle)) return panel;
+  // The host window's one panel, a child window of it.
+  Window PanelWindow() {
+    for (Window child : fake::ChildWindows(g_hostWindow)) {
+      if (fake::FindPanel(child) != nullptr) return child;
     }
-    return nullptr;
+    return NO_WINDOW;
   }
+  const fake::PanelRecord* Panel() { return fake::FindPanel(PanelWindow()); }
 
   test_support::TempFolder documents;
 };
@@ -161,6 +162,8 @@ TEST_F(DownloadNoticesTest, ARunningDownloadShowsInThePanelUntilItEndsWithADeskt
   EXPECT_EQ(Panel()->parent, g_hostWindow);
   EXPECT_EQ(Panel()->rect.left, DOWNLOAD_PANEL_LEFT);
   ASSERT_EQ(Panel()->rows.size(), 1u);
+  // The host window itself is not shown here: the panel's own state is what counts.
+  EXPECT_TRUE(fake::FindWindow(PanelWindow())->visible) << "shown while it has rows";
   EXPECT_EQ(Panel()->rows[0].text, "正在下载 patch.bin  0 B / 1000 B  0%");
 
   handler->ReceivedData(std::string(500, 'x').data(), 500);
@@ -173,6 +176,7 @@ TEST_F(DownloadNoticesTest, ARunningDownloadShowsInThePanelUntilItEndsWithADeskt
   fake_engine::WaitForFileThread();
   Command(CMD_DOWNLOAD_DONE);
   EXPECT_TRUE(Panel()->rows.empty()) << "the panel empties once nothing runs";
+  EXPECT_FALSE(fake::FindWindow(PanelWindow())->visible) << "and hides";
   EXPECT_TRUE(fake::RunningTimers().empty()) << "and stops refreshing";
   const std::vector<DesktopNotification> shown = fake::ShownNotifications();
   ASSERT_EQ(shown.size(), 1u);

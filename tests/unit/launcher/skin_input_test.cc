@@ -154,13 +154,20 @@ TEST_F(SkinInputTest, EveryPressAndReleaseCapturesReleasesAndTraces) {
             "DDDDDDDDDDDDDDDDDN\r\nUUUUUUUUUUUUUUP\r\nDDDDDDDDDDDDDDDDDN\r\nUUUUUUUUUUUUUUP\r\n");
 }
 
+// Only a shown top-level window holds the capture on the desktop, so the other window is one.
 TEST_F(SkinInputTest, AReleaseLeavesACaptureThatAnotherWindowHolds) {
+  WindowClass otherClass;
+  otherClass.name = "Other";
+  otherClass.procedure = DefWindowProc;
+  ASSERT_TRUE(RegisterWindowClass(otherClass));
+  const Window other = CreateTopLevelWindow("Other", "other", 0, 0, 0, 10, 10, NO_WINDOW);
+  ShowWindow(other, ShowCommand::Show);
   ::testing::internal::CaptureStdout();
   Mouse(WM_LBUTTONDOWN, 200, 400);
-  SetCapture(g_hostWindow);
+  SetCapture(other);
   Mouse(WM_LBUTTONUP, 200, 400);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(GetCapture(), g_hostWindow);
+  EXPECT_EQ(GetCapture(), other);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "artwork/skin_layout.h"
 #include "common/endpoints.h"
 #include "common/launcher_globals.h"
 #include "host/browser_host.h"
@@ -30,15 +31,16 @@ class SkinWindowTest : public ::testing::Test {
   void SetUp() override {
     platform::fake::Reset();
     for (auto& image : g_skinImages) image = platform::Image{};
-    g_skinImages[SKIN_BACKGROUND] = Opaque(1000, 600);
-    g_skinImages[SKIN_MINIMIZE] = Opaque(30, 30);
-    g_skinImages[SKIN_CLOSE] = Opaque(30, 30);
-    g_skinImages[SKIN_WEB] = Opaque(80, 20);
-    g_skinImages[SKIN_CHARGE] = Opaque(70, 20);
-    g_skinImages[SKIN_SERVICE] = Opaque(80, 20);
-    g_skinImages[SKIN_BBS] = Opaque(70, 20);
-    g_skinWidth = 1000;
-    g_skinHeight = 600;
+    // The images at the sizes of the real artwork.
+    g_skinImages[SKIN_BACKGROUND] = Opaque(artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT);
+    g_skinImages[SKIN_MINIMIZE] = Opaque(artwork::GLYPH_SIZE, artwork::GLYPH_SIZE);
+    g_skinImages[SKIN_CLOSE] = Opaque(artwork::GLYPH_SIZE, artwork::GLYPH_SIZE);
+    g_skinImages[SKIN_WEB] = Opaque(artwork::WEB_LABEL_WIDTH, artwork::LABEL_HEIGHT);
+    g_skinImages[SKIN_CHARGE] = Opaque(artwork::CHARGE_LABEL_WIDTH, artwork::LABEL_HEIGHT);
+    g_skinImages[SKIN_SERVICE] = Opaque(artwork::SERVICE_LABEL_WIDTH, artwork::LABEL_HEIGHT);
+    g_skinImages[SKIN_BBS] = Opaque(artwork::BBS_LABEL_WIDTH, artwork::LABEL_HEIGHT);
+    g_skinWidth = artwork::SKIN_WIDTH;
+    g_skinHeight = artwork::SKIN_HEIGHT;
     g_windowTitle = "Velkaran";
     g_windowClassName = "VELK";
     g_mainWindow = platform::NO_WINDOW;
