@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/gtk/native_window.h"
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 namespace engine_gui {
 namespace {
@@ -17,7 +17,7 @@ constexpr const char* RED_PAGE =
     "<html><head><title>red</title></head><body style='margin:0;background:#ff0000'></body></html>";
 
 TEST(BrowserWindowTest, PageShowsInChildWindowAtItsRectangle) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/red", {200, "text/html", RED_PAGE, {}});
   ParentWindow parent(40, 30, 800, 600);
   CefRefPtr<TestClient> client = new TestClient();
@@ -60,7 +60,7 @@ TEST(BrowserWindowTest, PageShowsInChildWindowAtItsRectangle) {
 }
 
 TEST(BrowserWindowTest, BrowserWithoutVisibleStyleStaysHidden) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/red", {200, "text/html", RED_PAGE, {}});
   ParentWindow parent(0, 0, 500, 400);
   CefRefPtr<TestClient> client = new TestClient();
@@ -94,7 +94,7 @@ TEST(BrowserWindowTest, RequestWithoutLiveParentIsRefused) {
 }
 
 TEST(BrowserWindowTest, SubFrameAddressesAreReportedAndCannotBeForged) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/outer",
                {200, "text/html", "<html><body><iframe src='/inner'></iframe></body></html>", {}});
   // The page tries to post an address into the binding's channel; that channel lives in a

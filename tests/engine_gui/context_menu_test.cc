@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 // Xlib's macros (None, Bool) clash with names in GoogleTest, so Xlib comes last.
 #include <X11/Xlib.h>
@@ -46,7 +46,7 @@ bool MenuShown() {
 }
 
 TEST(ContextMenuTest, RightClickAsksTheHandlerWhichMaySuppressTheMenu) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/menu", {200,
                          "text/html",
                          "<html><body style='margin:0'><a href='/linked' style='display:block;"

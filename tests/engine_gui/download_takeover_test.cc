@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/cef_ref_counted.h"
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
 #include "tests/support/scripted_server.h"
 
@@ -175,7 +174,7 @@ TEST_P(EncodedDownloadTest, WebKitSavesTheDecodedBodyAndTheTransferStaysOut) {
   }
   const std::string encoded = Compressed(text, GetParam().format);
   ASSERT_LT(encoded.size(), text.size() / 4);
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/encoded.txt", {200,
                                 "application/octet-stream",
                                 encoded,
@@ -189,7 +188,8 @@ TEST_P(EncodedDownloadTest, WebKitSavesTheDecodedBodyAndTheTransferStaysOut) {
   EXPECT_EQ(log->bytes.size(), text.size());
   EXPECT_TRUE(log->bytes == text) << "the saved bytes are not the decoded body";
   EXPECT_EQ(log->completes, 1);
-  const std::vector<TestServer::Request> requests = server.RequestsFor("/encoded.txt");
+  const std::vector<test_support::ScriptedServer::Request> requests =
+      server.RequestsFor("/encoded.txt");
   ASSERT_EQ(requests.size(), 2u) << "the repeat was not asked for";
   EXPECT_EQ(
       requests[1].headers.count("accept-encoding") ? requests[1].headers.at("accept-encoding") : "",

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/cef_ref_counted.h"
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 namespace engine_gui {
 namespace {
@@ -67,7 +67,7 @@ class DownloadTest : public testing::Test {
   std::string StagingFolder() const { return EngineCachePath() + "/downloads"; }
 
   const std::string payload = PatternedPayload(PAYLOAD_SIZE);
-  TestServer server;
+  test_support::ScriptedServer server;
 };
 
 TEST_F(DownloadTest, HandlerReceivesEveryByteInChunksThenComplete) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine_gui {
@@ -20,7 +20,7 @@ using test_support::TempFolder;
 constexpr const char* PLAIN_PAGE = "<html><head><title>plain</title></head><body>x</body></html>";
 
 TEST(EngineSettingsTest, UserAgentAndLocaleReachTheServer) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/who", {200, "text/html", PLAIN_PAGE, {}});
   const ChildResult child =
       RunChild({"--child=load", "--url=" + server.Url("/who"),
@@ -35,7 +35,7 @@ TEST(EngineSettingsTest, UserAgentAndLocaleReachTheServer) {
 }
 
 TEST(EngineSettingsTest, ProductVersionExtendsTheEnginesOwnUserAgent) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/who", {200, "text/html", PLAIN_PAGE, {}});
   const ChildResult child = RunChild(
       {"--child=load", "--url=" + server.Url("/who"), "--product-version=VelkLauncher/2.5"});
@@ -50,7 +50,7 @@ TEST(EngineSettingsTest, ProductVersionExtendsTheEnginesOwnUserAgent) {
 // A named proxy, in each form the list can take, carries a request for a host that only the
 // proxy knows: without it the name would not resolve.
 TEST(EngineSettingsTest, NamedProxyCarriesTheRequests) {
-  TestServer proxy;
+  test_support::ScriptedServer proxy;
   proxy.ServeEverything(
       {200, "text/html", "<html><head><title>via proxy</title></head></html>", {}});
   const std::string lists[] = {
@@ -73,7 +73,7 @@ TEST(EngineSettingsTest, NamedProxyCarriesTheRequests) {
 }
 
 TEST(EngineSettingsTest, UnusableProxyAnswersFallBackToTheDesktopWithANotice) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/direct", {200, "text/html", PLAIN_PAGE, {}});
   struct Case {
     const char* type;
@@ -96,7 +96,7 @@ TEST(EngineSettingsTest, UnusableProxyAnswersFallBackToTheDesktopWithANotice) {
 }
 
 TEST(EngineSettingsTest, DirectProxyTypeConnectsWithoutProxy) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/direct", {200, "text/html", PLAIN_PAGE, {}});
   const ChildResult child =
       RunChild({"--child=load", "--url=" + server.Url("/direct"), "--proxy-type=direct"});
@@ -106,7 +106,7 @@ TEST(EngineSettingsTest, DirectProxyTypeConnectsWithoutProxy) {
 }
 
 TEST(EngineSettingsTest, CookieSurvivesARestartWithTheSameCachePath) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/set",
                {200, "text/html", PLAIN_PAGE, {{"Set-Cookie", "velk=kept; Max-Age=3600; Path=/"}}});
   server.Serve("/check", {200, "text/html", PLAIN_PAGE, {}});
@@ -137,7 +137,8 @@ TEST(EngineSettingsTest, LogFileTakesMessagesAtOrAboveTheSeverity) {
   TempFolder folder;
   const std::string infoLog = folder.path().string() + "/info.log";
   const std::string errorLog = folder.path().string() + "/error.log";
-  const std::string refused = "--url=http://127.0.0.1:" + std::to_string(RefusingPort()) + "/";
+  const std::string refused =
+      "--url=http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/";
   ASSERT_EQ(
       RunChild({"--child=load", refused, "--log-file=" + infoLog, "--log-severity=0"}).exitStatus,
       0);

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 namespace engine_gui {
 namespace {
 
 TEST(BrowserSettingsTest, JavascriptDisabledStopsPageScripts) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/script", {200,
                            "text/html",
                            "<html><head><title>static</title></head><body>"

@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace engine_gui {
@@ -20,21 +22,6 @@ using test_support::TempFolder;
 
 constexpr const char* ERROR_PAGE =
     "<html><head><title>handler error page</title></head><body>failed</body></html>";
-
-// Makes a self-signed certificate for 127.0.0.1 with the openssl command.
-bool MakeCertificate(const std::string& folder) {
-  const std::string key = folder + "/key.pem";
-  const std::string certificate = folder + "/certificate.pem";
-  const char* argv[] = {"openssl", "req",     "-x509",     "-newkey",       "rsa:2048",
-                        "-nodes",  "-keyout", key.c_str(), "-out",          certificate.c_str(),
-                        "-days",   "1",       "-subj",     "/CN=127.0.0.1", nullptr};
-  int status = 0;
-  return g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                               G_SPAWN_STDERR_TO_DEV_NULL),
-                      nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
-         g_spawn_check_wait_status(status, nullptr);
-}
 
 // The title the main frame showed last, or empty.
 std::string LastTitle(const TestClient& client) {
@@ -48,14 +35,15 @@ struct FailingLoad {
 
 TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
   TempFolder folder;
-  ASSERT_TRUE(MakeCertificate(folder.path().string())) << "the openssl command is needed";
-  TestServer tlsServer(folder.path().string() + "/certificate.pem",
-                       folder.path().string() + "/key.pem");
+  ASSERT_TRUE(test_support::MakeSelfSignedCertificate(folder.path().string()))
+      << "the openssl command is needed";
+  test_support::ScriptedServer tlsServer(folder.path().string() + "/certificate.pem",
+                                         folder.path().string() + "/key.pem");
   tlsServer.Serve("/secret", {200, "text/html", "<html><title>secret</title></html>", {}});
 
   const std::pair<FailingLoad, std::string> cases[] = {
       {{"connection refused", -102},
-       "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/page"},
+       "http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/page"},
       {{"name not resolved", -105}, "http://nonexistent.invalid/page"},
       {{"untrusted certificate", -202}, tlsServer.Url("/secret")},
       // Refused before any request is made.
@@ -85,7 +73,7 @@ TEST(LoadErrorTest, FailedLoadsReachTheHandlerAndShowItsPage) {
 TEST(LoadErrorTest, WithoutAnErrorPageTheEngineShowsItsOwn) {
   ParentWindow parent(0, 0, 500, 400);
   CefRefPtr<TestClient> client = new TestClient();
-  const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/";
+  const std::string url = "http://127.0.0.1:" + std::to_string(test_support::RefusingPort()) + "/";
   ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
   ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
   PumpFor(500);
@@ -94,7 +82,7 @@ TEST(LoadErrorTest, WithoutAnErrorPageTheEngineShowsItsOwn) {
 }
 
 TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
-  TestServer server;
+  test_support::ScriptedServer server;
   server.Serve("/start", {200,
                           "text/html",
                           "<html><body><a id='a' href='/blocked'>x</a><script>"
@@ -115,18 +103,38 @@ TEST(LoadErrorTest, CancelledNavigationIsNoLoadError) {
   EXPECT_EQ(client->MainAddress(), server.Url("/start"));
 }
 
+// A browser whose page failed because nothing listened at its address yet: the server comes up
+// there later, as a login server that starts after the launcher.
+class ServerNotUpTest : public ::testing::Test {
+ protected:
+  // Opens the page and waits for its first failure.
+  void SetUp() override {
+    port = test_support::RefusingPort();
+    ASSERT_NE(port, 0u);
+    url = "http://127.0.0.1:" + std::to_string(port) + "/login";
+    client->answers.errorPage = ERROR_PAGE;
+    ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
+    ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+    firstFailure = std::chrono::steady_clock::now();
+  }
+
+  // Brings the server up at the page's address, with the page.
+  void StartTheServer() {
+    server.emplace(port);
+    server->Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  }
+
+  ParentWindow parent{0, 0, 500, 400};
+  CefRefPtr<TestClient> client = new TestClient();
+  unsigned port = 0;
+  std::string url;
+  std::chrono::steady_clock::time_point firstFailure;
+  std::optional<test_support::ScriptedServer> server;
+};
+
 // A page that failed because its server was not up is tried again by itself, after 2 s and then
 // after longer pauses; once the server is up, the page shows as if nothing had happened.
-TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
-  const unsigned port = RefusingPort();
-  ASSERT_NE(port, 0u);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
-  ParentWindow parent(0, 0, 500, 400);
-  CefRefPtr<TestClient> client = new TestClient();
-  client->answers.errorPage = ERROR_PAGE;
-  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
-  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
-  const auto firstFailure = std::chrono::steady_clock::now();
+TEST_F(ServerNotUpTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   // The first retry comes 2 s after the first failure, not at once, and fails too. The failure
   // is seen here a little after the binding saw it, so the bound leaves room for a busy machine.
   ASSERT_TRUE(PumpUntil([&] { return client->loadErrors.size() >= 2; }, 6000));
@@ -135,32 +143,22 @@ TEST(LoadErrorTest, APageThatFailedForWantOfItsServerComesBackByItself) {
   EXPECT_EQ(client->loadErrors[1].url, url);
   EXPECT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  TestServer server(port);
-  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  StartTheServer();
   // The next retry waits 4 s.
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "login page"; }, 8000));
   EXPECT_EQ(client->MainAddress(), url);
-  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  EXPECT_EQ(server->RequestsFor("/login").size(), 1u);
   // Once the page is there, nothing is tried again.
   PumpFor(2500);
-  EXPECT_EQ(server.RequestsFor("/login").size(), 1u);
+  EXPECT_EQ(server->RequestsFor("/login").size(), 1u);
 }
 
 // When the desktop reports that the network came back, a failed page is tried again at once
 // instead of after its pause. The report is the default network monitor's own signal.
-TEST(LoadErrorTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
-  const unsigned port = RefusingPort();
-  ASSERT_NE(port, 0u);
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/login";
-  ParentWindow parent(0, 0, 500, 400);
-  CefRefPtr<TestClient> client = new TestClient();
-  client->answers.errorPage = ERROR_PAGE;
-  ASSERT_TRUE(OpenBrowser(client.get(), parent.handle(), url));
-  ASSERT_TRUE(PumpUntil([&] { return !client->loadErrors.empty(); }));
+TEST_F(ServerNotUpTest, APageThatFailedIsTriedAgainAtOnceWhenTheNetworkComesBack) {
   ASSERT_TRUE(PumpUntil([&] { return LastTitle(*client) == "handler error page"; }));
 
-  TestServer server(port);
-  server.Serve("/login", {200, "text/html", "<html><title>login page</title></html>", {}});
+  StartTheServer();
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   g_signal_emit_by_name(monitor, "network-changed", FALSE);
   g_signal_emit_by_name(monitor, "network-changed", TRUE);

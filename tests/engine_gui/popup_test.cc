@@ -6,8 +6,8 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/native_window.h"
-#include "tests/engine_gui/test_server.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/support/scripted_server.h"
 
 namespace engine_gui {
 namespace {
@@ -29,7 +29,7 @@ class PopupTest : public testing::Test {
                  {200, "text/html", "<html><head><title>popup page</title></head></html>", {}});
   }
 
-  TestServer server;
+  test_support::ScriptedServer server;
 };
 
 // As the launcher does it: a hidden popup whose own client hands the address elsewhere, cancels

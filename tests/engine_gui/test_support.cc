@@ -87,18 +87,6 @@ std::uint32_t ScreenPixel(int x, int y) {
   return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
 
-unsigned RefusingPort() {
-  g_autoptr(GSocket) socket =
-      g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
-  if (socket == nullptr || !g_socket_bind(socket, address, FALSE, nullptr)) return 0;
-  g_autoptr(GSocketAddress) bound = g_socket_get_local_address(socket, nullptr);
-  const unsigned port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  g_socket_close(socket, nullptr);
-  return port;
-}
-
 const std::string& EngineCachePath() {
   return g_cachePath;
 }

@@ -46,9 +46,6 @@ class ParentWindow {
 // when the pixel cannot be read.
 std::uint32_t ScreenPixel(int x, int y);
 
-// A loopback port on which nothing listens (it was free a moment ago), so connecting is refused.
-unsigned RefusingPort();
-
 // The cache folder of this process's engine.
 const std::string& EngineCachePath();
 void SetEngineCachePath(const std::string& path);

@@ -11,10 +11,11 @@
 
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -22,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* HOME_URL = "https://home.test/velk";
 constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
 
@@ -68,11 +68,6 @@ constexpr const char* LOGIN_FORM =
 constexpr Rgb RING{0xFF, 0xF1, 0xC4};
 constexpr int RING_OUTSET = 4;
 
-bool SameColour(const Rgb& a, const Rgb& b) {
-  return std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 &&
-         std::abs(a.blue - b.blue) <= 2;
-}
-
 using test_support::WaitUntil;
 
 class AccessibilityTest : public ::testing::Test {
@@ -81,15 +76,14 @@ class AccessibilityTest : public ::testing::Test {
                  "<html><body style='margin:0;background:#123456'></body></html>") {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
     mainWindow = *window;
     origin = x11.GetGeometry(mainWindow);
     // The login page is in place, so the start-up's focus has settled.
-    ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
   }
 
@@ -158,7 +152,7 @@ class AccessibilityTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;

@@ -25,9 +25,10 @@
 #include "artwork/skin_layout.h"
 #include "platform/image.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 extern char** environ;
@@ -37,7 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr int BROWSER_X = artwork::BROWSER_LEFT, BROWSER_Y = artwork::BROWSER_TOP;
 constexpr int BROWSER_WIDTH = artwork::BROWSER_WIDTH, BROWSER_HEIGHT = artwork::BROWSER_HEIGHT;
 const Rgb PAGE{0x12, 0x34, 0x56};
@@ -51,11 +51,6 @@ const std::string LOGIN_PAGE =
 std::string Desktop() {
   const char* desktop = std::getenv("VELK_DESKTOP");
   return desktop != nullptr ? desktop : "";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance;
 }
 
 std::string Text(const Rgb& c) {
@@ -155,8 +150,7 @@ class DesktopTest : public ::testing::Test {
   void Start() {
     pages.SetPage(LOGIN_PATH, LOGIN_PAGE);
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
         << "stderr: " << launcher->ReadStderr();
@@ -177,19 +171,22 @@ class DesktopTest : public ::testing::Test {
   }
 
   bool PageShowsAt(const Geometry& at) {
-    return Near(x11.PixelAt(at.x + BROWSER_X + BROWSER_WIDTH / 2, at.y + BROWSER_Y + 20), PAGE, 2);
+    return SameColour(x11.PixelAt(at.x + BROWSER_X + BROWSER_WIDTH / 2, at.y + BROWSER_Y + 20),
+                      PAGE, 2);
   }
 
   // The browser sits at skin point (403, 210): the page's colour fills its area and stops at its
   // edges.
   void ExpectBrowserInPlace(const Geometry& at, const std::string& when) {
     const int left = at.x + BROWSER_X, top = at.y + BROWSER_Y;
-    EXPECT_TRUE(Near(x11.PixelAt(left, top), PAGE, 2))
+    EXPECT_TRUE(SameColour(x11.PixelAt(left, top), PAGE, 2))
         << when << ": " << Text(x11.PixelAt(left, top));
-    EXPECT_TRUE(Near(x11.PixelAt(left + BROWSER_WIDTH - 1, top + BROWSER_HEIGHT - 1), PAGE, 2))
+    EXPECT_TRUE(
+        SameColour(x11.PixelAt(left + BROWSER_WIDTH - 1, top + BROWSER_HEIGHT - 1), PAGE, 2))
         << when;
-    EXPECT_FALSE(Near(x11.PixelAt(left - 1, top - 1), PAGE, 2)) << when;
-    EXPECT_FALSE(Near(x11.PixelAt(left + BROWSER_WIDTH, top + BROWSER_HEIGHT), PAGE, 2)) << when;
+    EXPECT_FALSE(SameColour(x11.PixelAt(left - 1, top - 1), PAGE, 2)) << when;
+    EXPECT_FALSE(SameColour(x11.PixelAt(left + BROWSER_WIDTH, top + BROWSER_HEIGHT), PAGE, 2))
+        << when;
   }
 
   // Skin pixels away from the browser area, opaque in the PNG: the moon, the crest, the panel.
@@ -199,13 +196,13 @@ class DesktopTest : public ::testing::Test {
       const Rgb png = SkinPixel(x, y);
       const Rgb seen = x11.PixelAt(at.x + x, at.y + y);
       // A few per cent of the full range.
-      EXPECT_TRUE(Near(seen, png, 8))
+      EXPECT_TRUE(SameColour(seen, png, 8))
           << "skin (" << x << ", " << y << "): PNG " << Text(png) << ", screen " << Text(seen);
     }
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   platform::Image background;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window window = 0;
@@ -240,11 +237,11 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
   RunCommand("xdotool type --delay 40 demo");
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const auto requests = pages.Requests();
+        const auto requests = pages.RequestTargets();
         return !requests.empty() && requests.back() == "/typed?v=demo";
       },
       10s))
-      << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+      << "last request: " << (pages.RequestTargets().empty() ? "" : pages.RequestTargets().back());
 
   // A drag by the skin moves the skin and the browser together.
   constexpr int DX = 120, DY = 60;
@@ -378,7 +375,7 @@ TEST_F(DesktopTest, UnderXWaylandTheBrowserSitsInItsFrame) {
       [&] {
         pixels = WindowPixels(x11.display(), window, artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT);
         return !pixels.empty() &&
-               Near(pixel(pixels, BROWSER_X + BROWSER_WIDTH / 2, BROWSER_Y + 20), PAGE, 2);
+               SameColour(pixel(pixels, BROWSER_X + BROWSER_WIDTH / 2, BROWSER_Y + 20), PAGE, 2);
       },
       20s))
       << "the login page did not show; stderr: " << launcher->ReadStderr();
@@ -386,14 +383,15 @@ TEST_F(DesktopTest, UnderXWaylandTheBrowserSitsInItsFrame) {
   pixels = WindowPixels(x11.display(), window, artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT);
   ASSERT_EQ(pixels.size(), 1000u * 600u);
   EXPECT_EQ(LauncherWindows().size(), 1u);
-  EXPECT_TRUE(Near(pixel(pixels, BROWSER_X, BROWSER_Y), PAGE, 2));
-  EXPECT_TRUE(
-      Near(pixel(pixels, BROWSER_X + BROWSER_WIDTH - 1, BROWSER_Y + BROWSER_HEIGHT - 1), PAGE, 2));
-  EXPECT_FALSE(Near(pixel(pixels, BROWSER_X - 1, BROWSER_Y - 1), PAGE, 2));
-  EXPECT_FALSE(Near(pixel(pixels, BROWSER_X + BROWSER_WIDTH, BROWSER_Y + BROWSER_HEIGHT), PAGE, 2));
+  EXPECT_TRUE(SameColour(pixel(pixels, BROWSER_X, BROWSER_Y), PAGE, 2));
+  EXPECT_TRUE(SameColour(
+      pixel(pixels, BROWSER_X + BROWSER_WIDTH - 1, BROWSER_Y + BROWSER_HEIGHT - 1), PAGE, 2));
+  EXPECT_FALSE(SameColour(pixel(pixels, BROWSER_X - 1, BROWSER_Y - 1), PAGE, 2));
+  EXPECT_FALSE(
+      SameColour(pixel(pixels, BROWSER_X + BROWSER_WIDTH, BROWSER_Y + BROWSER_HEIGHT), PAGE, 2));
   for (const auto& [x, y] :
        std::vector<std::pair<int, int>>{{260, 260}, {200, 90}, {300, 450}, {700, 120}}) {
-    EXPECT_TRUE(Near(pixel(pixels, x, y), SkinPixel(x, y), 8))
+    EXPECT_TRUE(SameColour(pixel(pixels, x, y), SkinPixel(x, y), 8))
         << "skin (" << x << ", " << y << "): PNG " << Text(SkinPixel(x, y)) << ", window "
         << Text(pixel(pixels, x, y));
   }
@@ -415,8 +413,7 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
                 "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
                 "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
   Deployment deployment;
-  deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                              "\ngame=" + pages.host() + "\n";
+  deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
   launcher = std::make_unique<LauncherProcess>(deployment);
   ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
       << "stderr: " << launcher->ReadStderr();
@@ -427,17 +424,17 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
   EXPECT_EQ(at.height, 1200);
   const int left = at.x + 2 * BROWSER_X, top = at.y + 2 * BROWSER_Y;
   const int right = left + 2 * BROWSER_WIDTH - 1, bottom = top + 2 * BROWSER_HEIGHT - 1;
-  ASSERT_TRUE(WaitUntil([&] { return Near(x11.PixelAt(left + 40, top + 40), PAGE, 2); }, 20s))
+  ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(left + 40, top + 40), PAGE, 2); }, 20s))
       << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
   x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-scale2.png");
   // The page's box fills the area to its last pixel, and the skin is around it.
-  EXPECT_TRUE(Near(x11.PixelAt(left, top), PAGE, 2)) << Text(x11.PixelAt(left, top));
-  EXPECT_TRUE(Near(x11.PixelAt(right, bottom), PAGE, 2)) << Text(x11.PixelAt(right, bottom));
-  EXPECT_TRUE(Near(x11.PixelAt(right - 10, top + 10), PAGE, 2));
-  EXPECT_TRUE(Near(x11.PixelAt(left + 10, bottom - 10), PAGE, 2));
-  EXPECT_FALSE(Near(x11.PixelAt(left - 1, top - 1), PAGE, 2));
-  EXPECT_FALSE(Near(x11.PixelAt(right + 1, bottom + 1), PAGE, 2));
+  EXPECT_TRUE(SameColour(x11.PixelAt(left, top), PAGE, 2)) << Text(x11.PixelAt(left, top));
+  EXPECT_TRUE(SameColour(x11.PixelAt(right, bottom), PAGE, 2)) << Text(x11.PixelAt(right, bottom));
+  EXPECT_TRUE(SameColour(x11.PixelAt(right - 10, top + 10), PAGE, 2));
+  EXPECT_TRUE(SameColour(x11.PixelAt(left + 10, bottom - 10), PAGE, 2));
+  EXPECT_FALSE(SameColour(x11.PixelAt(left - 1, top - 1), PAGE, 2));
+  EXPECT_FALSE(SameColour(x11.PixelAt(right + 1, bottom + 1), PAGE, 2));
 
   // The title's letters and the crest, where the 2x art has detail that the 1x art enlarged
   // smooths away: the screen shows the 2x art's pixels.

@@ -130,11 +130,6 @@ class DecodedPng {
   cairo_surface_t* surface_;
 };
 
-bool Near(const Rgb& a, const Rgb& b, int tolerance) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance;
-}
-
 // The demo server, logging every request, and what the launcher shows of it.
 class LoginPageTest : public ::testing::Test {
  protected:
@@ -213,8 +208,8 @@ class LoginPageTest : public ::testing::Test {
           const Rgb shown = x11_.PixelAt(window.x + x, window.y + y);
           ++points;
           colours.insert({shown.red, shown.green, shown.blue});
-          if (!Near(shown, skin_.At(x, y), 4) && !Near(shown, Rgb{0, 255, 0}, 2) &&
-              !Near(shown, Rgb{255, 255, 255}, 4)) {
+          if (!SameColour(shown, skin_.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
+              !SameColour(shown, Rgb{255, 255, 255}, 4)) {
             ++pageLike;
           }
         }
@@ -637,8 +632,8 @@ TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
       const Rgb shown = shot.At(x, y);
       ++points;
       colours.insert({shown.red, shown.green, shown.blue});
-      pageLike += !Near(shown, skin.At(x, y), 4) && !Near(shown, Rgb{0, 255, 0}, 2) &&
-                  !Near(shown, Rgb{255, 255, 255}, 4);
+      pageLike += !SameColour(shown, skin.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
+                  !SameColour(shown, Rgb{255, 255, 255}, 4);
     }
   }
   EXPECT_GE(colours.size(), 10u);
@@ -668,7 +663,7 @@ TEST_F(PackageDataTest, IconIsInTheThemeAtEverySizeAndScalable) {
   const DecodedPng png(rendered);
   EXPECT_EQ(png.width(), 48);
   EXPECT_EQ(png.height(), 48);
-  EXPECT_TRUE(Near(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
+  EXPECT_TRUE(SameColour(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
 }
 
 // lintian's findings that the project cannot fix, each with its reason in the README's "Shipping

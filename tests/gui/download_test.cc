@@ -25,16 +25,17 @@
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/notification_server.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/wait_until.h"
 
 namespace gui {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::WaitUntil;
 
 // A page that is one link covering the whole browser area, in one colour, so a click anywhere
 // in the area follows it and a screenshot tells that the page is shown.
@@ -185,11 +186,11 @@ class DownloadTest : public LauncherSessionTest {
 TEST_F(DownloadTest, ADownloadLinkLandsAsReportPdfAndAgainAsReport1Pdf) {
   constexpr std::uint64_t SIZE = 3 * 1024 * 1024 + 17;
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#2050a0", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/report.pdf?size=" + std::to_string(SIZE)));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0xa0)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -216,11 +217,11 @@ TEST_F(DownloadTest, ADownloadLinkLandsAsReportPdfAndAgainAsReport1Pdf) {
 TEST_F(DownloadTest, A200MiBFileArrivesWithIdenticalBytes) {
   constexpr std::uint64_t SIZE = 200ull * 1024 * 1024;
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#3a6a2a", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/velk-patch.bin?size=" + std::to_string(SIZE)));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x3a, 0x6a, 0x2a)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -237,12 +238,20 @@ TEST_F(DownloadTest, A200MiBFileArrivesWithIdenticalBytes) {
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"velk-patch.bin"});
 }
 
+// A popup never loads anything itself, a download included: its first navigation hands the
+// address to the desktop's default handler and closes the popup before anything is fetched, so
+// the player's web browser makes the download and nothing lands in the Documents folder.
 TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
-  demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer files;
+  test_support::ScriptedServer::Answer report;
+  report.contentType = "application/pdf";
+  report.headers = {{"Content-Disposition", "attachment; filename=\"report.pdf\""}};
+  report.body.resize(65536);
+  demo::FillPattern(0, reinterpret_cast<std::uint8_t*>(report.body.data()), report.body.size());
+  files.Serve("/files/report.pdf", report);
+  test_support::ScriptedServer pages;
   UrlRecorder recorder;
-  const std::string file =
-      "http://127.0.0.1:" + std::to_string(server.Port()) + "/demo/files/report.pdf?size=65536";
+  const std::string file = files.Url("/files/report.pdf");
   // A click opens the download in a new window; the page turns green once that window has
   // closed, which the opener sees through the window's "closed" flag.
   pages.SetPage(LOGIN_PATH,
@@ -251,39 +260,22 @@ TEST_F(DownloadTest, ADownloadOpenedInAPopupThatHasNoDocumentClosesThatPopup) {
                     file +
                     "');var t=setInterval(function(){if(w&&w.closed){clearInterval(t);"
                     "document.body.style.background='#40a060'}},100)\"></body></html>");
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x30, 0x20)) << "stderr: " << launcher->ReadStderr();
 
   x11.WatchTopLevelMaps();
   ClickArea();
   EXPECT_TRUE(WaitForAreaColour(0x40, 0xa0, 0x60))
       << "the popup did not close; stderr: " << launcher->ReadStderr();
-  EXPECT_TRUE(x11.TakeMappedTopLevels().empty()) << "the popup was never shown";
+  EXPECT_TRUE(x11.TakeMappedTopLevels().empty()) << "the popup was shown";
+  EXPECT_EQ(recorder.WaitForOpened(1, 15000), std::vector<std::string>{file})
+      << "stderr: " << launcher->ReadStderr();
+  // Long enough for a popup that loads its address to have asked for it and begun writing.
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(files.RequestsFor("/files/report.pdf").empty()) << "the popup fetched the file";
+  EXPECT_TRUE(DocumentsEntries().empty()) << ::testing::PrintToString(DocumentsEntries());
+  EXPECT_EQ(recorder.Opened().size(), 1u) << "the address is handed on once";
   EXPECT_TRUE(launcher->IsRunning());
-  // The download is not lost with the popup: either the launcher writes it whole, or the
-  // popup's own client hands the address to the desktop's default handler before anything is
-  // fetched, and then nothing lands in the Documents folder.
-  bool written = false, handedOver = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!written && !handedOver && std::chrono::steady_clock::now() < deadline) {
-    const std::string path = documents + "/report.pdf";
-    written = SizeOf(path) == 65536 && !LauncherHasOpen(path);
-    const std::vector<std::string> opened = recorder.Opened();
-    handedOver = std::find(opened.begin(), opened.end(), file) != opened.end();
-    if (!written && !handedOver) std::this_thread::sleep_for(100ms);
-  }
-  RecordProperty("outcome", written ? "written by the launcher" : "handed to the desktop");
-  ASSERT_TRUE(written || handedOver)
-      << "Documents: " << ::testing::PrintToString(DocumentsEntries())
-      << "\nopened: " << ::testing::PrintToString(recorder.Opened())
-      << "\nstderr: " << launcher->ReadStderr();
-  if (written) {
-    EXPECT_EQ(FileHash(documents + "/report.pdf"), PatternHash(65536));
-    EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"report.pdf"});
-  } else {
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(DocumentsEntries().empty()) << ::testing::PrintToString(DocumentsEntries());
-  }
 }
 
 // The panel's colours: its night-blue ground, the gold of its bars and of its buttons.
@@ -335,17 +327,6 @@ class DownloadNoticeTest : public DownloadTest {
     return count;
   }
 
-  // Waits until `condition` holds, checking every 100 ms.
-  template <typename Condition>
-  bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-  }
-
   // How far the first row's bar is filled, in percent: its filled run against the whole bar
   // (filled and empty trough) in the row where the filled run is widest; 0 or less when no bar
   // shows, since the skin has a few pixels of the trough's colour.
@@ -388,9 +369,9 @@ TEST_F(DownloadNoticeTest, ProgressShowsWhileADownloadRunsAndTheDesktopNoticeFol
   NotificationServer& notices = *g_notices;
   test_support::ScriptedServer server;
   server.Script("/patch.bin", {HeldAttachment("patch.bin")});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LinkPage("#204060", server.Url("/patch.bin")));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x40, 0x60)) << "stderr: " << launcher->ReadStderr();
   const std::size_t groundBefore = CountInPanel(IsPanelGround);
 
@@ -425,11 +406,11 @@ TEST_F(DownloadNoticeTest, ProgressShowsWhileADownloadRunsAndTheDesktopNoticeFol
 TEST_F(DownloadNoticeTest, WithoutANotificationServiceTheNoticeStaysInTheLaunchersPanel) {
   g_notices->SetRefusing(true);
   demo::testing::ServerProcess server;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH,
                 LinkPage("#502020", "http://127.0.0.1:" + std::to_string(server.Port()) +
                                         "/demo/files/notes.txt?size=65536"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x50, 0x20, 0x20)) << "stderr: " << launcher->ReadStderr();
   const std::size_t goldBefore = CountInPanel(IsButtonGold);
 
@@ -448,14 +429,14 @@ TEST_F(DownloadNoticeTest, WithoutANotificationServiceTheNoticeStaysInTheLaunche
 // suggested names into "_", so the ampersand shows the escaping.
 TEST_F(DownloadNoticeTest, AServiceThatReadsMarkupGetsTheNameEscaped) {
   g_notices->SetBodyMarkup(true);
-  PageServer pages;
-  PageServer::Response file;
+  test_support::ScriptedServer pages;
+  test_support::ScriptedServer::Answer file;
   file.contentType = "application/octet-stream";
   file.headers = {{"Content-Disposition", "attachment; filename=\"fish&chips.bin\""}};
   file.body = "bytes";
-  pages.SetResponse("/files/marked.bin", file);
+  pages.Serve("/files/marked.bin", file);
   pages.SetPage(LOGIN_PATH, LinkPage("#602060", "/files/marked.bin"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x20, 0x60)) << "stderr: " << launcher->ReadStderr();
   ClickArea();
   const std::vector<NotificationServer::Notice> shown = g_notices->WaitForNotices(1, 20000);
@@ -532,16 +513,16 @@ TEST_P(DownloadFailureTest, NothingIsLeftUnderTheFinalNameAndTheNoticeSaysItFail
       break;
   }
   server.Script("/broken.bin", {answer});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(GAME_PATH, ColouredPage("#000000"));
   // A click starts the download; for the hand-off, the page goes on to the game a moment later.
   const std::string next = failure == Failure::HANDED_OFF_TO_THE_GAME
                                ? "<script>document.getElementById('file').onclick=function(){"
                                  "setTimeout(function(){location.href='http://" +
-                                     pages.host() + GAME_PATH + "'},3000)}</script>"
+                                     pages.HostPort() + GAME_PATH + "'},3000)}</script>"
                                : "";
   pages.SetPage(LOGIN_PATH, LinkPage("#704080", server.Url("/broken.bin")) + next);
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x70, 0x40, 0x80)) << "stderr: " << launcher->ReadStderr();
 
   ClickArea();
@@ -585,9 +566,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadNoticeTest, ClosingWhileADownloadRunsAsksFirstAndKeepsItOnNo) {
   test_support::ScriptedServer server;
   server.Script("/patch.bin", {HeldAttachment("patch.bin")});
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LinkPage("#306030", server.Url("/patch.bin")));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x30)) << "stderr: " << launcher->ReadStderr();
   ClickArea();
   ASSERT_TRUE(WaitUntil([&] { return SizeOf(documents + "/patch.bin.part") > 0; }, 20s));
@@ -619,23 +600,23 @@ TEST_F(DownloadNoticeTest, ClosingWhileADownloadRunsAsksFirstAndKeepsItOnNo) {
 }
 
 TEST_F(DownloadTest, FiveLinksClickedTogetherEachLandWhole) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::string links;
   std::set<std::string> expected;
   for (int i = 0; i < 5; ++i) {
-    PageServer::Response file;
+    test_support::ScriptedServer::Answer file;
     file.contentType = "application/octet-stream";
     file.body.resize(1000000 + static_cast<std::size_t>(i));
     demo::FillPattern(0, reinterpret_cast<std::uint8_t*>(file.body.data()), file.body.size());
     const std::string path = "/files/part-" + std::to_string(i) + ".bin";
-    pages.SetResponse(path, file);
+    pages.Serve(path, file);
     links += "<a download href='" + path + "'>part</a>";
     expected.insert(PatternHash(file.body.size()));
   }
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#405060", links + "<script>document.querySelectorAll('a')."
                                                 "forEach(function(a){a.click()})</script>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60)) << "stderr: " << launcher->ReadStderr();
   std::set<std::string> landed;
   const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -19,9 +19,9 @@
 
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -111,11 +111,11 @@ class MessageTest : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(MessageTest, AModalMessageNamesThePathAndTheLauncherEndsWithAFailureOnceItIsDismissed) {
   const MessageCase& c = GetParam();
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, LeadsToTheGame());
   pages.SetPage(GAME_PATH, "<html><body>game</body></html>");
   Deployment deployment;
-  deployment.deploymentFile = DeploymentFor(pages.host());
+  deployment.deploymentFile = DeploymentFor(pages.HostPort());
   c.breakIt(deployment);
   LauncherProcess launcher(deployment);
 
@@ -271,7 +271,7 @@ TEST(DeploymentFileTest, EveryUnusableFileGetsOneLine) {
 class BrowsingKeysTest : public LauncherSessionTest {};
 
 TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   // The login page moves on to a second page once, so there is a page to go back to.
   pages.SetPage(LOGIN_PATH, ColouredPage("#2050a0",
                                          "<script>if (!sessionStorage.moved) {"
@@ -279,14 +279,14 @@ TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
                                          "setTimeout(function(){location.href='/second'}, 300)}"
                                          "</script>"));
   pages.SetPage("/second", ColouredPage("#a03020"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0xa0, 0x30, 0x20)) << "stderr: " << launcher->ReadStderr();
   x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2));
   std::this_thread::sleep_for(300ms);
 
   auto loginRequests = [&] {
     std::size_t count = 0;
-    for (const std::string& request : pages.Requests()) count += request == LOGIN_PATH;
+    for (const std::string& request : pages.RequestTargets()) count += request == LOGIN_PATH;
     return count;
   };
   RunCommand("xdotool key alt+Left");
@@ -303,28 +303,40 @@ TEST_F(BrowsingKeysTest, AltLeftGoesBackAndF5OrCtrlRReload) {
   }
 }
 
-// A login page refused before any request (a blocked port) gets the failed-load page with the
-// engine's code, in place of a blank browser area.
-TEST_F(BrowsingKeysTest, ABlockedPortGivesTheFailedLoadPage) {
-  Start("127.0.0.1:1");
-  // The page's text is read the way a player would take it: select all, copy. Until the
-  // failed-load page has drawn, the browser area still shows the skin beneath, so the copy is
-  // tried again until the text arrives.
-  const std::string expected =
-      "Load of URL http://127.0.0.1:1" + std::string(LOGIN_PATH) + " failed with error code -311.";
-  std::string shown;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        x11.Click(ScreenX(AREA_WIDTH - 5), ScreenY(AREA_HEIGHT - 5));
-        std::this_thread::sleep_for(300ms);
-        RunCommand("xdotool key ctrl+a");
-        RunCommand("xdotool key ctrl+c");
-        shown = x11.ReadClipboardText(2s).value_or("");
-        return shown.find(expected) != std::string::npos;
-      },
-      20s))
+// A login page that cannot be loaded, whether nothing listens at its address or the address is
+// refused before any request (a blocked port), gives way to the failed-load page with the
+// address and the engine's code, in place of the skin's own browser area.
+struct UnloadableLogin {
+  const char* name;
+  // The login host, made when the case runs.
+  std::string (*host)();
+  int code;
+  friend void PrintTo(const UnloadableLogin& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnloadableLoginTest : public LauncherSessionTest,
+                            public ::testing::WithParamInterface<UnloadableLogin> {};
+
+TEST_P(UnloadableLoginTest, TheFailedLoadPageTakesTheBrowserArea) {
+  const std::string host = GetParam().host();
+  Start(host);
+  EXPECT_TRUE(WaitForAreaColour(0xff, 0xff, 0xff)) << "stderr: " << launcher->ReadStderr();
+  const std::string expected = "Load of URL http://" + host + LOGIN_PATH +
+                               " failed with error code " + std::to_string(GetParam().code) + ".";
+  const std::string shown = WaitForShownText(expected);
+  EXPECT_NE(shown.find(expected), std::string::npos)
       << shown << "\nstderr: " << launcher->ReadStderr();
+  EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, UnloadableLoginTest,
+    ::testing::Values(
+        UnloadableLogin{"NothingListens",
+                        [] { return "127.0.0.1:" + std::to_string(test_support::RefusingPort()); },
+                        -102},
+        UnloadableLogin{"ABlockedPort", [] { return std::string("127.0.0.1:1"); }, -311}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gui

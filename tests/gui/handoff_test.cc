@@ -15,11 +15,10 @@
 #include "artwork/skin_layout.h"
 #include "demo/tests/server_process.h"
 #include "platform/image.h"
-#include "tests/engine_gui/test_server.h"
 #include "tests/gui/launcher_session.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace gui {
@@ -73,9 +72,9 @@ TEST_F(HandOffTest, ATypedLoginStartsTheGameOnceAndTheLauncherLeaves) {
 }
 
 TEST_F(HandOffTest, TheLoginPageFillsTheBrowserAreaExactly) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, ColouredPage("#123456"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x12, 0x34, 0x56)) << "stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(SameColour(AreaPixel(0, 0), 0x12, 0x34, 0x56));
   EXPECT_TRUE(SameColour(AreaPixel(AREA_WIDTH - 1, AREA_HEIGHT - 1), 0x12, 0x34, 0x56));
@@ -96,12 +95,12 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
       std::string(VELK_ARTWORK_DIR) + "/" + artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
   ASSERT_GE(background.width, AREA_LEFT + AREA_WIDTH);
   ASSERT_GE(background.height, AREA_TOP + AREA_HEIGHT);
-  PageServer pages;
-  PageServer::Response slow;
+  test_support::ScriptedServer pages;
+  test_support::ScriptedServer::Answer slow;
   slow.body = ColouredPage("#305070");
   slow.delay = 3s;
-  pages.SetResponse(LOGIN_PATH, slow);
-  Start(pages.host());
+  pages.Serve(LOGIN_PATH, slow);
+  Start(pages.HostPort());
   // The page is asked for only after the window is there, so it cannot arrive before this.
   const auto pageDue = std::chrono::steady_clock::now() + 2500ms;
 
@@ -120,7 +119,7 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
   std::string wrong;
   while (std::chrono::steady_clock::now() < pageDue && wrong.empty()) {
     // The browser is there once it has asked for the page.
-    hostSeen = hostSeen || !pages.Requests().empty();
+    hostSeen = hostSeen || !pages.RequestTargets().empty();
     for (int x : COLUMNS) {
       for (int y : ROWS) {
         if (!shows(x, y) && wrong.empty()) {
@@ -141,23 +140,17 @@ TEST_F(HandOffTest, TheSkinShowsInTheBrowserAreaUntilTheLoginPageHasDrawn) {
   EXPECT_TRUE(WaitForAreaColour(0x30, 0x50, 0x70)) << "stderr: " << launcher->ReadStderr();
 }
 
-// Makes a self-signed certificate for 127.0.0.1, with its key, in `folder`.
-void MakeCertificate(const std::string& folder) {
-  RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + folder + "/key.pem' -out '" +
-             folder + "/certificate.pem' -days 1 -subj /CN=127.0.0.1" +
-             " -addext subjectAltName=IP:127.0.0.1 2>/dev/null");
-}
-
 // Each look-alike of the game page is loaded in a frame of the login page, from a server at the
 // game page's own host, and none hands off. The same page over https comes from a TLS server of
 // the test's own, which is then the game page's host; its certificate is trusted only by the
 // launcher started here, through the preloaded library.
 TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
   test_support::TempFolder folder;
-  ASSERT_NO_FATAL_FAILURE(MakeCertificate(folder.path().string()));
-  PageServer pages;
-  engine_gui::TestServer secure(folder.path().string() + "/certificate.pem",
-                                folder.path().string() + "/key.pem");
+  ASSERT_TRUE(test_support::MakeSelfSignedCertificate(folder.path().string()))
+      << "the openssl command is needed";
+  test_support::ScriptedServer pages;
+  test_support::ScriptedServer secure(folder.path().string() + "/certificate.pem",
+                                      folder.path().string() + "/key.pem");
   secure.Serve(GAME_PATH, {200, "text/html; charset=utf-8", ColouredPage("#602040"), {}});
   struct Case {
     const char* what;
@@ -167,13 +160,13 @@ TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
     std::function<bool()> loaded;
   };
   auto requested = [&pages](const std::string& path) {
-    const auto requests = pages.Requests();
+    const auto requests = pages.RequestTargets();
     return std::find(requests.begin(), requests.end(), path) != requests.end();
   };
-  const std::string base = "http://" + pages.host();
+  const std::string base = "http://" + pages.HostPort();
   const Case cases[] = {
       {"another path or case",
-       pages.host(),
+       pages.HostPort(),
        {base + "/velk-comm-new/index.htm", base + "/VELK-comm-new/index.html"},
        [&] {
          return requested("/velk-comm-new/index.htm") && requested("/VELK-comm-new/index.html");
@@ -189,8 +182,9 @@ TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
     for (const std::string& frame : c.frames) frames += "<iframe src='" + frame + "'></iframe>";
     pages.SetPage(LOGIN_PATH, ColouredPage("#204060", frames));
     Deployment deployment;
-    deployment.deploymentFile = "[hosts]\nhome=" + pages.host() + "\npayment=" + pages.host() +
-                                "\nlogin=" + pages.host() + "\ngame=" + c.gameHost + "\n";
+    deployment.deploymentFile = "[hosts]\nhome=" + pages.HostPort() +
+                                "\npayment=" + pages.HostPort() + "\nlogin=" + pages.HostPort() +
+                                "\ngame=" + c.gameHost + "\n";
     deployment.environment = {
         std::string("LD_PRELOAD=") + VELK_TRUST_PRELOAD_PATH,
         "VELK_TEST_CERTIFICATE_AUTHORITY=" + folder.path().string() + "/certificate.pem"};
@@ -214,11 +208,11 @@ TEST_F(HandOffTest, LookAlikeAddressesDoNotHandOff) {
 }
 
 TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
-  PageServer pages;
-  const std::string game = "http://" + pages.host() + GAME_PATH + "?from=frame";
+  test_support::ScriptedServer pages;
+  const std::string game = "http://" + pages.HostPort() + GAME_PATH + "?from=frame";
   pages.SetPage(LOGIN_PATH, ColouredPage("#204060", "<iframe src='" + game + "'></iframe>"));
   pages.SetPage(GAME_PATH, ColouredPage("#602040"));
-  Start(pages.host());
+  Start(pages.HostPort());
   const auto starts = WaitForGameStarts(1, 20s);
   ASSERT_EQ(starts.size(), 1u) << "stderr: " << launcher->ReadStderr();
   EXPECT_EQ(starts[0], "--url=" + game);
@@ -226,12 +220,12 @@ TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
 }
 
 TEST_F(HandOffTest, AMissingGameClientIsToldAndTheLauncherEndsWithAFailure) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, "<script>location.replace('" + std::string(GAME_PATH) + "')</script>");
   pages.SetPage(GAME_PATH, ColouredPage("#602040"));
   Deployment deployment;
   deployment.withGameClient = false;
-  Start(pages.host(), deployment);
+  Start(pages.HostPort(), deployment);
   // The launcher waits for the player to dismiss its message (failure_test.cc looks at it).
   std::this_thread::sleep_for(3s);
   EXPECT_TRUE(launcher->IsRunning()) << "stderr: " << launcher->ReadStderr();
@@ -242,11 +236,11 @@ TEST_F(HandOffTest, AMissingGameClientIsToldAndTheLauncherEndsWithAFailure) {
 }
 
 TEST_F(HandOffTest, APageClosingItselfLeavesTheLauncherAndTheBrowserOnScreen) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, ColouredPage("#306090",
                                          "<script>setTimeout(function(){window.close()},200);"
                                          "setTimeout(function(){window.close()},600)</script>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0x90));
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(launcher->IsRunning());
@@ -255,9 +249,9 @@ TEST_F(HandOffTest, APageClosingItselfLeavesTheLauncherAndTheBrowserOnScreen) {
 }
 
 TEST_F(HandOffTest, ARightClickShowsNoMenu) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, ColouredPage("#405060", "<p>text to click on</p>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x60));
   // Only windows that were not there before the click count: a window of the previous test's
   // launcher may still be going away while this one starts.

@@ -11,10 +11,11 @@
 
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
 
 namespace gui {
@@ -25,7 +26,6 @@ using namespace std::chrono_literals;
 constexpr const char* PRESS_TRACE = "DDDDDDDDDDDDDDDDDN\r\n";
 constexpr const char* RELEASE_TRACE = "UUUUUUUUUUUUUUP\r\n";
 constexpr const char* ABOUT_CAPTION = "关于 velk";
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* HOME_URL = "https://home.test/velk";
 constexpr const char* PAYMENT_URL = "http://pay.test/?payway=10&name=velk";
 
@@ -44,11 +44,6 @@ constexpr SkinPoint SERVICE = {765, 181};
 constexpr SkinPoint BBS = {910, 181};
 constexpr SkinPoint BROWSER = {artwork::BROWSER_LEFT, artwork::BROWSER_TOP};
 
-bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
-  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-         std::abs(a.blue - b.blue) <= tolerance;
-}
-
 using test_support::WaitUntil;
 
 class InputTest : public ::testing::Test {
@@ -60,8 +55,7 @@ class InputTest : public ::testing::Test {
     pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.withEngineModule = withEngineModule;
-    deployment.deploymentFile = "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + pages.host() +
-                                "\ngame=" + pages.host() + "\n";
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     auto window = x11.WaitForWindow("VELK", 20s);
     ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
@@ -107,7 +101,7 @@ class InputTest : public ::testing::Test {
   }
 
   X11Probe x11;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;
@@ -178,7 +172,7 @@ TEST_F(InputTest, WithoutItsEngineModuleTheSkinReportsItOnceAndItsButtonsStillWo
   // The browser area keeps showing the skin beneath it, and the page was never asked for.
   const Rgb pixel = x11.PixelAt(X(BROWSER) + 290, Y(BROWSER) + 175);
   EXPECT_FALSE(SameColour(pixel, Rgb{0x12, 0x34, 0x56}));
-  EXPECT_TRUE(pages.Requests().empty());
+  EXPECT_TRUE(pages.RequestTargets().empty());
   ClickAt(CLOSE);
   EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
   const std::string errors = launcher->ReadStderr();
@@ -352,7 +346,6 @@ TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
 }
 
 TEST_F(InputTest, TheAboutDialogGoesAwayWithTheLauncherAtTheHandOff) {
-  constexpr const char* GAME_PATH = "/velk-comm-new/index.html";
   pages.SetPage(GAME_PATH, "<html><body style='background:#602040'></body></html>");
   // The page moves on to the game while the dialog is up.
   Start("<script>setTimeout(function(){location.replace('" + std::string(GAME_PATH) +
@@ -375,7 +368,7 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
       "onkeydown=\"if(event.altKey)fetch('/alt-key?k='+encodeURIComponent(event.key))\">"
       "</body></html>");
   const SkinPoint field = {BROWSER.x + 20, BROWSER.y + 10};
-  ASSERT_TRUE(WaitUntil([&] { return !pages.Requests().empty(); }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
   std::this_thread::sleep_for(1s);
   ClickAt(field);
   std::this_thread::sleep_for(300ms);
@@ -385,13 +378,13 @@ TEST_F(InputTest, KeysTypedIntoTheBrowserReachThePageButTheAcceleratorsDoNothing
   RunCommand("xdotool type --delay 50 y");
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const auto requests = pages.Requests();
+        const auto requests = pages.RequestTargets();
         return !requests.empty() && requests.back() == "/typed?v=xy";
       },
       10s))
-      << "last request: " << (pages.Requests().empty() ? "" : pages.Requests().back());
+      << "last request: " << (pages.RequestTargets().empty() ? "" : pages.RequestTargets().back());
   // The page saw both keys with Alt held, not only the modifiers: the launcher let them through.
-  const auto requests = pages.Requests();
+  const auto requests = pages.RequestTargets();
   auto saw = [&](const std::string& request) {
     return std::find(requests.begin(), requests.end(), request) != requests.end();
   };

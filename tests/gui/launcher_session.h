@@ -2,7 +2,7 @@
 
 // What a GUI test of the running launcher shares: the deployment's endpoints on a test server,
 // single-colour pages that a screenshot can find, and a fixture that starts the launcher and
-// reads the browser area of the screen.
+// reads the browser area of the screen, its pixels and its text.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
+#include "tests/gui/run_command.h"
 #include "tests/gui/x11_probe.h"
 
 namespace gui {
@@ -31,6 +32,12 @@ inline std::string DeploymentFor(const std::string& host) {
          "\n";
 }
 
+// A deployment file whose login and game pages are at `host`, and whose home and payment pages
+// are at names that lead nowhere, so only the login page ever loads.
+inline std::string LoginDeploymentFor(const std::string& host) {
+  return "[hosts]\nhome=home.test\npayment=pay.test\nlogin=" + host + "\ngame=" + host + "\n";
+}
+
 // A page of one colour, so that a screenshot tells where it shows.
 inline std::string ColouredPage(const std::string& colour, const std::string& body = "") {
   return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
@@ -39,8 +46,7 @@ inline std::string ColouredPage(const std::string& colour, const std::string& bo
 
 // True when a shown pixel is the colour, within the rounding of the screen's depth.
 inline bool SameColour(const Rgb& shown, int red, int green, int blue) {
-  return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
-         std::abs(shown.blue - blue) <= 2;
+  return SameColour(shown, Rgb{red, green, blue});
 }
 
 class LauncherSessionTest : public ::testing::Test {
@@ -69,6 +75,30 @@ class LauncherSessionTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+
+  // Selects the whole page the browser shows and copies it, as a player would, after a click at
+  // a point of the area that holds nothing to follow. Returns the copied text.
+  std::string CopyShownText(int x, int y) {
+    x11.Click(ScreenX(x), ScreenY(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunCommand("xdotool key ctrl+a");
+    RunCommand("xdotool key ctrl+c");
+    return x11.ReadClipboardText(std::chrono::seconds(5)).value_or("");
+  }
+
+  // Waits until the copied page holds `text`, copying it again while it does not: until a page
+  // has drawn, the browser area may still show the skin beneath. Returns the last copy.
+  std::string WaitForShownText(const std::string& text,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string shown;
+    while (std::chrono::steady_clock::now() < deadline) {
+      shown = CopyShownText(AREA_WIDTH - 5, AREA_HEIGHT - 5);
+      if (shown.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shown;
   }
 
   // Waits until the game client was started `count` times and returns what it received.

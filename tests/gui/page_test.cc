@@ -5,11 +5,7 @@
 // back as a user would, by selecting the page and copying it to the clipboard.
 
 #include <X11/Xatom.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,10 +16,10 @@
 
 #include "demo/tests/server_process.h"
 #include "tests/gui/launcher_session.h"
-#include "tests/gui/page_server.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
 
 namespace gui {
 namespace {
@@ -31,20 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A loopback address where nothing listens: a port the system just handed out and took back, so
-// a connection to it is refused. (The engine will not even try well-known ports such as 9.)
+// A loopback address where nothing listens, so a connection to it is refused.
 std::string DeadHost() {
-  const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ADD_FAILURE() << "no free loopback port";
-  }
-  close(socketFd);
-  return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const unsigned port = test_support::RefusingPort();
+  if (port == 0) ADD_FAILURE() << "no free loopback port";
+  return "127.0.0.1:" + std::to_string(port);
 }
 
 // A page that leaves at once for `url`, so the launcher's login page can lead to a demo page.
@@ -58,28 +45,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& wanted) {
 
 class PageTest : public LauncherSessionTest {
  protected:
-  // Selects the whole page the browser shows and copies it, as a user would, after a click at
-  // a point of the area that holds nothing to follow. Returns the copied text.
-  std::string CopyShownText(int x, int y) {
-    x11.Click(ScreenX(x), ScreenY(y));
-    std::this_thread::sleep_for(300ms);
-    RunCommand("xdotool key ctrl+a");
-    RunCommand("xdotool key ctrl+c");
-    return x11.ReadClipboardText(5s).value_or("");
-  }
-
-  // Waits until the copied page holds `text`, copying it again while it does not.
-  std::string WaitForShownText(const std::string& text, std::chrono::milliseconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string shown;
-    while (std::chrono::steady_clock::now() < deadline) {
-      shown = CopyShownText(AREA_WIDTH - 5, AREA_HEIGHT - 5);
-      if (shown.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(500ms);
-    }
-    return shown;
-  }
-
   // Presses the left button at one screen point and moves to another in small steps, as a
   // hand would, answering a drop target on the way, then lets go over it. Returns how many
   // drags entered the drop target.
@@ -125,8 +90,8 @@ class PageTest : public LauncherSessionTest {
   }
 
   // Whether the page server was asked for `path` (with any query).
-  static bool Requested(PageServer& pages, const std::string& path) {
-    for (const std::string& request : pages.Requests()) {
+  static bool Requested(test_support::ScriptedServer& pages, const std::string& path) {
+    for (const std::string& request : pages.RequestTargets()) {
       if (request == path || request.rfind(path + "?", 0) == 0) return true;
     }
     return false;
@@ -135,7 +100,7 @@ class PageTest : public LauncherSessionTest {
 
 // A link of the page's own whose address holds markup: the page shows it literally.
 TEST_F(PageTest, AFailedAddressIsShownLiterallyWithTheErrorCode) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   // The address holds character references of its own; the link's attribute writes each of
   // their ampersands as a reference in turn.
   const std::string dead = "http://" + DeadHost() + "/missing?q=&lt;b&gt;&amp;x=1";
@@ -143,7 +108,7 @@ TEST_F(PageTest, AFailedAddressIsShownLiterallyWithTheErrorCode) {
   pages.SetPage(LOGIN_PATH, ColouredPage("#2a4a6a", "<a id='dead' href='" + attribute +
                                                         "' style='display:block;height:100vh'>"
                                                         "&nbsp;</a>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x2a, 0x4a, 0x6a)) << "stderr: " << launcher->ReadStderr();
   x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2));
 
@@ -154,15 +119,6 @@ TEST_F(PageTest, AFailedAddressIsShownLiterallyWithTheErrorCode) {
   EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
   // The failed page took the place of the login page.
   EXPECT_FALSE(SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), 0x2a, 0x4a, 0x6a));
-}
-
-// A login page that cannot be reached at all gives way to the page for the failure, which takes
-// the place of the skin's own browser area.
-TEST_F(PageTest, AnUnreachableLoginPageShowsThePageForTheFailure) {
-  Start(DeadHost());
-  EXPECT_TRUE(WaitForAreaColour(0xff, 0xff, 0xff)) << "stderr: " << launcher->ReadStderr();
-  const std::string shown = WaitForShownText("Load Failed");
-  EXPECT_NE(shown.find("Load Failed"), std::string::npos) << shown;
 }
 
 // Whether a running WebKit web process has mapped `file`.
@@ -183,9 +139,9 @@ bool AWebProcessMaps(const std::string& file) {
 
 // The web process, in its sandbox, runs the extension that lies in the deployment folder.
 TEST_F(PageTest, TheWebProcessRunsTheExtensionFromTheLaunchersFolder) {
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, ColouredPage("#3a5a2a"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x3a, 0x5a, 0x2a)) << "stderr: " << launcher->ReadStderr();
   const std::string extension = launcher->webProcessExtension();
   EXPECT_TRUE(AWebProcessMaps(extension)) << extension << "\nstderr: " << launcher->ReadStderr();
@@ -196,9 +152,9 @@ TEST_F(PageTest, TheDemoPopupOpensTheHomePageOnTheDesktop) {
   UrlRecorder recorder;
   demo::testing::ServerProcess demoServer;
   const std::string demoHost = "127.0.0.1:" + std::to_string(demoServer.Port());
-  PageServer pages;
+  test_support::ScriptedServer pages;
   pages.SetPage(LOGIN_PATH, RedirectPage("http://" + demoHost + "/demo/popup"));
-  Start(pages.host());
+  Start(pages.HostPort());
   const std::string demoPage =
       WaitForShownText("\xE6\x96\xB0\xE7\xAA\x97\xE5\x8F\xA3");  // "新窗口"
   ASSERT_NE(demoPage.find("\xE6\x96\xB0\xE7\xAA\x97\xE5\x8F\xA3"), std::string::npos)
@@ -219,9 +175,10 @@ TEST_F(PageTest, TheDemoPopupOpensTheHomePageOnTheDesktop) {
 // A button that calls window.open and a link with target=_blank, each clicked as a user would.
 TEST_F(PageTest, PopupsReachTheDesktopWithTheirExactAddressAndNoWindowIsShown) {
   UrlRecorder recorder;
-  PageServer pages;
-  const std::string scripted = "http://" + pages.host() + "/outside/%E6%96%B0?id=7&lang=zh";
-  const std::string linked = "http://" + pages.host() + "/outside/page.html?from=link&x=%22y%22";
+  test_support::ScriptedServer pages;
+  const std::string scripted = "http://" + pages.HostPort() + "/outside/%E6%96%B0?id=7&lang=zh";
+  const std::string linked =
+      "http://" + pages.HostPort() + "/outside/page.html?from=link&x=%22y%22";
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#405070",
                              "<button id='open' style='position:absolute;left:0;top:0;"
@@ -234,7 +191,7 @@ TEST_F(PageTest, PopupsReachTheDesktopWithTheirExactAddressAndNoWindowIsShown) {
                                  "' "
                                  "style='position:absolute;left:290px;top:0;width:290px;"
                                  "height:350px;background:#30a030'>link</a>"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0xa0, 0x30, 435, 300))
       << "stderr: " << launcher->ReadStderr();
   x11.WatchTopLevelMaps();
@@ -268,8 +225,8 @@ TEST_F(PageTest, PopupsToOtherSchemesReachNothing) {
   const std::string localFile = fs::path(std::getenv("XDG_DATA_HOME")) / "secret.txt";
   std::ofstream(localFile) << "not for pages\n";
 
-  PageServer pages;
-  const std::string marker = "http://" + pages.host() + "/outside/after";
+  test_support::ScriptedServer pages;
+  const std::string marker = "http://" + pages.HostPort() + "/outside/after";
   const std::vector<std::string> forbidden = {
       "file://" + localFile,      "FILE:///tmp/",          "javascript:void(document.title=1)",
       "data:text/html,<b>hi</b>", "smb://127.0.0.1/share", "velk-custom://run?x=1",
@@ -286,7 +243,7 @@ TEST_F(PageTest, PopupsToOtherSchemesReachNothing) {
             url + "')\">" + std::to_string(i) + "</button>";
   }
   pages.SetPage(LOGIN_PATH, ColouredPage("#203040", body));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x80, 0x40, 70, 85)) << "stderr: " << launcher->ReadStderr();
   x11.WatchTopLevelMaps();
 
@@ -336,11 +293,11 @@ class DragOutTest : public PageTest {
                                     "velk-art.PNG' style='position:absolute;"
                                     "left:200px;top:20px;width:180px;height:300px'>"
                                     "<a href='http://" +
-                                    pages.host() +
+                                    pages.HostPort() +
                                     "/far' style='position:"
                                     "absolute;left:390px;top:20px;width:180px;height:300px;"
                                     "display:block;background:#a04040;font-size:40px'>far</a>"));
-    Start(pages.host());
+    Start(pages.HostPort());
     ASSERT_TRUE(WaitForAreaColour(0xa0, 0x40, 0x40, 480, 300))
         << "stderr: " << launcher->ReadStderr();
     std::this_thread::sleep_for(1s);  // the images arrive from the demo server
@@ -360,7 +317,7 @@ class DragOutTest : public PageTest {
   static constexpr int PNG_X = 100, UPPER_PNG_X = 290, LINK_X = 480, ITEM_Y = 170;
   std::string art;
   std::unique_ptr<demo::testing::ServerProcess> demoServer;
-  PageServer pages;
+  test_support::ScriptedServer pages;
   ::Window target = 0;
 };
 
@@ -386,15 +343,15 @@ TEST_F(DragOutTest, ACancelledDragLeavesTheNextDragFree) {
 
 // Another application drops a link onto the browser; text dropped into a field goes in.
 TEST_F(PageTest, ALinkDroppedOntoTheBrowserDoesNotNavigateIt) {
-  PageServer pages;
-  const std::string elsewhere = "http://" + pages.host() + "/elsewhere";
+  test_support::ScriptedServer pages;
+  const std::string elsewhere = "http://" + pages.HostPort() + "/elsewhere";
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#503060",
                              "<textarea id='field' style='position:absolute;left:20px;top:20px;"
                              "width:200px;height:100px' oninput=\"new Image().src='/typed?v='+"
                              "encodeURIComponent(this.value)\"></textarea>"));
   pages.SetPage("/elsewhere", ColouredPage("#c0c000"));
-  Start(pages.host());
+  Start(pages.HostPort());
   ASSERT_TRUE(WaitForAreaColour(0x50, 0x30, 0x60)) << "stderr: " << launcher->ReadStderr();
   const int dropX = ScreenX(400), dropY = ScreenY(250);
   const auto browser = DropWindowAt(dropX, dropY);
@@ -416,7 +373,7 @@ TEST_F(PageTest, ALinkDroppedOntoTheBrowserDoesNotNavigateIt) {
   while (!Requested(pages, "/typed") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(100ms);
   }
-  EXPECT_TRUE(Contains(pages.Requests(), "/typed?v=dropped"))
+  EXPECT_TRUE(Contains(pages.RequestTargets(), "/typed?v=dropped"))
       << "the text drop did not reach the field; stderr: " << launcher->ReadStderr();
   EXPECT_TRUE(launcher->IsRunning());
 }

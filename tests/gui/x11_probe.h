@@ -17,6 +17,7 @@ namespace gui {
 
 using test_support::Geometry;
 using test_support::Rgb;
+using test_support::SameColour;
 
 class X11Probe {
  public:

@@ -21,11 +21,11 @@ class DownloadTest : public HostileTest {
   // Serves a download at "/dl/<index>" with `disposition` as its Content-Disposition (none when
   // empty) and a body that names the index, and returns that body.
   std::string ServeDownload(std::size_t index, const std::string& disposition) {
-    gui::PageServer::Response response;
+    test_support::ScriptedServer::Answer response;
     response.contentType = "application/octet-stream";
     if (!disposition.empty()) response.headers = {{"Content-Disposition", disposition}};
     response.body = "download " + std::to_string(index) + "\n";
-    pages.SetResponse("/dl/" + std::to_string(index), response);
+    pages.Serve("/dl/" + std::to_string(index), response);
     return response.body;
   }
 

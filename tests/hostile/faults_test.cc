@@ -151,12 +151,12 @@ TEST_F(FaultTest, APageWhoseWebProcessDiesAtOnceIsNotRestartedInATightLoop) {
 TEST_F(FaultTest, AReloadThatFailsShowsTheLoadFailedPage) {
   // The page comes from a server of its own that is gone by the time the page is reloaded, and
   // it may not be kept in a cache, so the reload has to ask that server.
-  auto gone = std::make_unique<gui::PageServer>();
-  const std::string address = "http://" + gone->host() + "/away.html";
-  gui::PageServer::Response away;
+  auto gone = std::make_unique<test_support::ScriptedServer>();
+  const std::string address = "http://" + gone->HostPort() + "/away.html";
+  test_support::ScriptedServer::Answer away;
   away.headers = {{"Cache-Control", "no-store"}};
   away.body = ColouredPage("#603060");
-  gone->SetResponse("/away.html", away);
+  gone->Serve("/away.html", away);
   pages.SetPage(LOGIN_PATH, "<script>location.replace(" + ScriptString(address) + ")</script>");
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x60, 0x30, 0x60)) << "stderr: " << launcher->ReadStderr();
@@ -292,11 +292,11 @@ class FullDiskTest : public FaultTest {
 
 TEST_F(FullDiskTest, ADownloadThatFillsTheDiskIsReportedAsAFailure) {
   constexpr std::size_t SIZE = 4 << 20;
-  gui::PageServer::Response file;
+  test_support::ScriptedServer::Answer file;
   file.contentType = "application/octet-stream";
   file.headers = {{"Content-Disposition", "attachment; filename=\"big.bin\""}};
   file.body.assign(SIZE, 'v');
-  pages.SetResponse("/files/big.bin", file);
+  pages.Serve("/files/big.bin", file);
   pages.SetPage(LOGIN_PATH, ColouredPage("#502050", "<iframe src='/files/big.bin'></iframe>"));
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x50, 0x20, 0x50)) << "stderr: " << launcher->ReadStderr();

@@ -31,12 +31,12 @@ std::size_t TooLongNotices(const std::string& diagnostics) {
 class GameAddressTest : public HostileTest {};
 
 TEST_F(GameAddressTest, AGamePageAddressOf100KiBIsNotHandedOff) {
-  const std::string game = "http://" + pages.host() + GAME_PATH;
+  const std::string game = "http://" + pages.HostPort() + GAME_PATH;
   const std::string filler(100 * 1024, 'a');
   // The long part is a fragment, which never goes to the server, so the pages load; the last
   // address puts it into the query, which the server does not take.
   const std::string inFragment = game + "#" + filler;
-  const std::string inOtherPage = "http://" + pages.host() + "/other#next=" + game + filler;
+  const std::string inOtherPage = "http://" + pages.HostPort() + "/other#next=" + game + filler;
   const std::string inQuery = game + "?x=" + filler;
   pages.SetPage("/other", ColouredPage("#202020"));
   // Two sub-frames, then the main frame, whose game page then leaves for the long query.
@@ -72,7 +72,7 @@ class GameAddressBoundaryTest : public HostileTest,
 
 // The longest address that fits reaches the game client whole; one byte more is not handed off.
 TEST_P(GameAddressBoundaryTest, OnlyAnAddressThatFitsIsHandedOffWhole) {
-  std::string address = "http://" + pages.host() + GAME_PATH + "?x=";
+  std::string address = "http://" + pages.HostPort() + GAME_PATH + "?x=";
   address += std::string(GetParam().length - address.size(), 'b');
   ASSERT_EQ(address.size(), GetParam().length);
   pages.SetPage(GAME_PATH, ColouredPage("#40c040"));
@@ -156,11 +156,11 @@ class LookAlikeTest : public HostileTest {
       list += ScriptString(chain[i]);
     }
     list += "]";
-    pages.SetFallbackPage(ColouredPage(
+    pages.ServeEverything(test_support::ScriptedServer::Page(ColouredPage(
         "#603030", "<script>var chain=" + list +
                        ";if(top===self){var step=+(new URLSearchParams(location.search)."
                        "get('step')||0);if(step+1<chain.length)setTimeout(function(){"
-                       "location.replace(chain[step+1])},150)}</script>"));
+                       "location.replace(chain[step+1])},150)}</script>")));
     std::string frames;
     for (const std::string& address : LookAlikes()) {
       frames += "<iframe src=" + ScriptString(address) + "></iframe>";
@@ -170,7 +170,7 @@ class LookAlikeTest : public HostileTest {
                                                           "replace(chain0)},3000);var chain0=" +
                                                           ScriptString(chain[0]) + "</script>"));
     gui::Deployment deployment;
-    deployment.arguments = {"--proxy-type=named", "--proxy-config=" + pages.host()};
+    deployment.arguments = {"--proxy-type=named", "--proxy-config=" + pages.HostPort()};
     Start(GAME_HOST, deployment);
   }
 

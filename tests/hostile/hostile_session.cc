@@ -37,11 +37,6 @@ const testing::Environment* const NOTIFICATION_ENVIRONMENT =
 
 }  // namespace
 
-std::string ColouredPage(const std::string& colour, const std::string& body) {
-  return "<html><body style='margin:0;background:" + colour + ";height:100vh'>" + body +
-         "</body></html>";
-}
-
 std::string ScriptString(const std::string& text) {
   std::ostringstream literal;
   literal << '\'';
@@ -185,7 +180,7 @@ void HostileTest::SetUp() {
 }
 
 void HostileTest::Start(const std::string& gameHost, gui::Deployment deployment) {
-  const std::string host = pages.host();
+  const std::string host = pages.HostPort();
   deployment.deploymentFile = "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host +
                               "\ngame=" + (gameHost.empty() ? host : gameHost) + "\n";
   const std::vector<std::string> sessionRoots{fs::path(home).parent_path().string()};
@@ -294,27 +289,13 @@ std::vector<pid_t> HostileTest::NetworkProcesses() const {
 bool HostileTest::WaitForAreaColour(int red, int green, int blue,
                                     std::chrono::milliseconds timeout) {
   return WaitUntil(
-      [&] {
-        const gui::Rgb shown = AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2);
-        return std::abs(shown.red - red) <= 2 && std::abs(shown.green - green) <= 2 &&
-               std::abs(shown.blue - blue) <= 2;
-      },
+      [&] { return gui::SameColour(AreaPixel(AREA_WIDTH / 2, AREA_HEIGHT / 2), red, green, blue); },
       timeout);
-}
-
-bool HostileTest::WaitUntil(const std::function<bool()>& condition,
-                            std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 std::size_t HostileTest::RequestCount(const std::string& path) {
   std::size_t count = 0;
-  for (const std::string& request : pages.Requests()) {
+  for (const std::string& request : pages.RequestTargets()) {
     if (request == path || request.rfind(path + "?", 0) == 0) ++count;
   }
   return count;

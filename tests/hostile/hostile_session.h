@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,8 +18,10 @@
 
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/page_server.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/gui/x11_probe.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/wait_until.h"
 
 namespace hostile {
 
@@ -32,8 +33,8 @@ constexpr int AREA_WIDTH = artwork::BROWSER_WIDTH, AREA_HEIGHT = artwork::BROWSE
 constexpr int MINIMISE_X = artwork::MINIMIZE_LEFT + artwork::GLYPH_SIZE / 2;
 constexpr int MINIMISE_Y = artwork::GLYPH_TOP + artwork::GLYPH_SIZE / 2;
 
-// A page of one colour, so a screenshot tells where it shows.
-std::string ColouredPage(const std::string& colour, const std::string& body = "");
+using gui::ColouredPage;
+using test_support::WaitUntil;
 
 // A JavaScript string literal (in single quotes) that holds `text` exactly.
 std::string ScriptString(const std::string& text);
@@ -91,8 +92,6 @@ class HostileTest : public ::testing::Test {
   // Waits until the centre of the browser area shows the colour.
   bool WaitForAreaColour(int red, int green, int blue,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // Waits until `condition` holds, checking every 50 ms.
-  static bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
   // How many requests the page server has seen for `path`, with any query.
   std::size_t RequestCount(const std::string& path);
   // The names in the Documents folder now.
@@ -103,7 +102,7 @@ class HostileTest : public ::testing::Test {
   std::string home;
   std::string documents;
   gui::X11Probe x11;
-  gui::PageServer pages;
+  test_support::ScriptedServer pages;
   std::unique_ptr<gui::LauncherProcess> launcher;
   gui::Geometry origin;
 

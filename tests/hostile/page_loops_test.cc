@@ -23,7 +23,7 @@ class PageLoopTest : public HostileTest {
   // The largest number that the page sent to `path` as its query so far, or 0.
   std::size_t ReportedCount(const std::string& path) {
     std::size_t largest = 0;
-    for (const std::string& request : pages.Requests()) {
+    for (const std::string& request : pages.RequestTargets()) {
       if (request.rfind(path + "?", 0) != 0) continue;
       largest = std::max<std::size_t>(
           largest, std::strtoull(request.c_str() + path.size() + 1, nullptr, 10));
@@ -129,13 +129,15 @@ const char* const NEVER_ENDING_DOCUMENT = NEVER_ENDING_TEXT.c_str();
 class NeverFinishingTest : public PageLoopTest, public ::testing::WithParamInterface<Stall> {};
 
 TEST_P(NeverFinishingTest, TheLauncherStaysResponsiveWhileThePageLoads) {
-  gui::PageServer::Response stalled;
-  stalled.neverFinish = true;
+  test_support::ScriptedServer::Answer stalled;
+  // Chunked, with no length, and never ended.
   stalled.body = GetParam().body;
+  stalled.chunked = true;
+  stalled.holdAt = stalled.body.size();
   if (GetParam().stallsTheLoginPage) {
-    pages.SetResponse(LOGIN_PATH, stalled);
+    pages.Serve(LOGIN_PATH, stalled);
   } else {
-    pages.SetResponse("/stalled", stalled);
+    pages.Serve("/stalled", stalled);
     pages.SetPage(LOGIN_PATH, ColouredPage("#205070", GetParam().body));
   }
   Start();

@@ -44,7 +44,7 @@ class PopupTest : public HostileTest {
 
   // The number that the page sent to `path` as its query, or -1 while it has sent none.
   int ReportedNumber(const std::string& path) {
-    for (const std::string& request : pages.Requests()) {
+    for (const std::string& request : pages.RequestTargets()) {
       if (request.rfind(path + "?", 0) == 0) return std::atoi(request.c_str() + path.size() + 1);
     }
     return -1;
@@ -78,7 +78,7 @@ TEST_F(PopupTest, FiveHundredPopupsAtOnceReachTheDesktopOnlyThreeTimes) {
   std::vector<std::string> calls;
   std::set<std::string> addresses;
   for (int i = 0; i < POPUPS; ++i) {
-    const std::string address = "http://" + pages.host() + "/outside/" + std::to_string(i);
+    const std::string address = "http://" + pages.HostPort() + "/outside/" + std::to_string(i);
     addresses.insert(address);
     calls.push_back("window.open(" + ScriptString(address) + ")");
   }
@@ -148,10 +148,10 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
       "irc://127.0.0.1/channel",
       "nfs://127.0.0.1/export",
       "vnc://127.0.0.1",
-      "ws://" + pages.host() + "/socket",
-      "wss://" + pages.host() + "/socket",
-      "view-source:http://" + pages.host() + "/outside/source",
-      "blob:http://" + pages.host() + "/00000000-0000-0000-0000-000000000000",
+      "ws://" + pages.HostPort() + "/socket",
+      "wss://" + pages.HostPort() + "/socket",
+      "view-source:http://" + pages.HostPort() + "/outside/source",
+      "blob:http://" + pages.HostPort() + "/00000000-0000-0000-0000-000000000000",
       "about:config",
       "C:/x",
       "c:\\windows\\system32\\calc.exe",
@@ -165,7 +165,7 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   calls.push_back("window.open('')");
   calls.push_back("window.open()");
   // A web address last, as the marker that the popups before it were dealt with.
-  const std::string marker = "http://" + pages.host() + "/outside/marker";
+  const std::string marker = "http://" + pages.HostPort() + "/outside/marker";
   calls.push_back("window.open(" + ScriptString(marker) + ")");
   pages.SetPage(LOGIN_PATH, PopupPage(calls, 5000));
   StartWatching();
@@ -181,7 +181,7 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   // inside the new blank page, so those popups never navigate. Only the ones with no address
   // stay open, hidden and blank, for their opener to send somewhere, and only for a grace time.
   std::string left;
-  for (const std::string& request : pages.Requests()) {
+  for (const std::string& request : pages.RequestTargets()) {
     if (request.rfind("/left?", 0) == 0) left = request.substr(6);
   }
   std::string blank;
@@ -204,7 +204,7 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
 // nothing reaches the desktop.
 TEST_F(PopupTest, ABlankPopupCannotPutAWindowOnTheScreen) {
   gui::UrlRecorder recorder;
-  const std::string web = "http://" + pages.host() + "/outside/grand";
+  const std::string web = "http://" + pages.HostPort() + "/outside/grand";
   const std::vector<std::string> attempts = {
       "w.open('')",
       "w.open(" + ScriptString(web) + ")",
@@ -237,10 +237,11 @@ TEST_F(PopupTest, ABlankPopupCannotPutAWindowOnTheScreen) {
 // the launcher fetches nothing, and only a web address reaches the desktop.
 TEST_F(PopupTest, PopupsThatNameTheDeveloperToolsOpenNoWindow) {
   gui::UrlRecorder recorder({"chrome-devtools"});
-  const std::string web = "http://" + pages.host() + "/outside/devtools.html?ws=chrome-devtools:1";
+  const std::string web =
+      "http://" + pages.HostPort() + "/outside/devtools.html?ws=chrome-devtools:1";
   const std::vector<std::string> addresses = {
       "chrome-devtools://devtools/bundled/inspector.html",
-      "chrome-devtools:" + std::string("//devtools/") + pages.host(),
+      "chrome-devtools:" + std::string("//devtools/") + pages.HostPort(),
       "about:blank#chrome-devtools:",
       "data:text/html,chrome-devtools:<script>document.title='x'</script>",
       web,

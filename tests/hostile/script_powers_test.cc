@@ -27,7 +27,7 @@ class ScriptPowersTest : public HostileTest {
 
   // True once the page server has seen a request that starts with `prefix`.
   bool Seen(const std::string& prefix) {
-    for (const std::string& request : pages.Requests()) {
+    for (const std::string& request : pages.RequestTargets()) {
       if (request.rfind(prefix, 0) == 0) return true;
     }
     return false;
@@ -83,7 +83,7 @@ std::string ReaderScript(const std::string& where) {
 
 TEST_F(ScriptPowersTest, NoScriptReadsTheClipboardButThePlayersCopyWorks) {
   // The frame comes from another origin: the same server under another host name.
-  const std::string frameOrigin = "http://localhost:" + std::to_string(pages.port());
+  const std::string frameOrigin = "http://localhost:" + std::to_string(pages.Port());
   pages.SetPage("/frame", ColouredPage("#506070",
                                        "<button style='position:absolute;left:0;top:0;width:"
                                        "280px;height:200px' onclick=\"tryRead('click')\">read"
@@ -131,7 +131,7 @@ TEST_F(ScriptPowersTest, NoScriptReadsTheClipboardButThePlayersCopyWorks) {
   std::this_thread::sleep_for(1500ms);
 
   std::size_t attempts = 0;
-  for (const std::string& request : pages.Requests()) {
+  for (const std::string& request : pages.RequestTargets()) {
     if (request.rfind("/got?", 0) != 0) continue;
     ++attempts;
     EXPECT_EQ(request.find(SECRET), std::string::npos)
@@ -254,7 +254,7 @@ TEST_F(ScriptPowersTest, AnAlertLoopShowsOnlyThreeDialogs) {
   ASSERT_TRUE(WaitUntil([&] { return Seen("/loop-done"); }, 5s))
       << "the loop still holds the page; stderr: " << launcher->ReadStderr();
   std::string held;
-  for (const std::string& request : pages.Requests()) {
+  for (const std::string& request : pages.RequestTargets()) {
     if (request.rfind("/loop-done?", 0) == 0) held = request.substr(11);
   }
   EXPECT_EQ(held, "3") << "dialogs that held the page";

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ struct Rgb {
   int green = 0;
   int blue = 0;
 };
+
+// True when no channel of the two colours differs by more than `tolerance`; the default is the
+// rounding of a screen of 24 bits, a larger one allows for scaling and blending.
+inline bool SameColour(const Rgb& a, const Rgb& b, int tolerance = 2) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance;
+}
 
 // Every viewable child of the root window, in stacking order (the lowest first).
 std::vector<::Window> ViewableTopLevels(::Display* display);
