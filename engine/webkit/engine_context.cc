@@ -11,7 +11,6 @@
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
 #include "engine/webkit/sandbox_probe.h"
-#include "engine/webkit/software_gl_driver.h"
 #include "engine/webkit/web_process_preload.h"
 #include "platform/platform.h"
 

@@ -7,32 +7,25 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/engine.h"
-#include "engine/webkit/cold_start_readahead.h"
 #include "engine/webkit/engine_module.h"
 #include "engine/webkit/sandbox_probe.h"
-#include "engine/webkit/software_gl_driver.h"
 #include "platform/platform.h"
 
 namespace engine_webkit {
 namespace {
 
 // The loading thread, joined by the first caller that needs the module, or at exit when nobody
-// did (a launcher whose window could not be made); and the thread that reads the engine's files
-// ahead, joined at exit.
+// did (a launcher whose window could not be made).
 struct ModuleLoading {
   std::mutex mutex;
   std::thread thread;
-  std::thread readingAhead;
   bool started = false;
   ~ModuleLoading() {
     if (thread.joinable()) thread.join();
-    if (readingAhead.joinable()) readingAhead.join();
   }
 };
 ModuleLoading g_loading;
@@ -65,20 +58,6 @@ void PreloadLibraries() {
 #endif
 }
 
-// After a boot, the files that the module's loading and the engine's first page map are read
-// ahead of their need (cold_start_readahead.h); on a warm start this looks at two files.
-void ReadEngineFilesAhead(std::string modulePath, std::set<std::string> mapped) {
-  const std::string arch = VELK_LIBRARY_ARCHITECTURE;
-  const std::vector<std::string> folders = {"/usr/lib/" + arch, "/lib/" + arch, "/usr/lib", "/lib"};
-  ReadAhead(EngineFilesToReadAhead(modulePath,
-                                   SoftwareDriverToPreload("/dev/dri", VELK_SOFTWARE_GL_DRIVER),
-                                   folders, mapped, LooksCached));
-}
-
-std::string ModulePath(const std::string& folder) {
-  return folder + "/" + VELK_ENGINE_MODULE_FILE;
-}
-
 void LoadModule() {
   const std::string folder = platform::GetExecutableDirectory();
   if (folder.empty()) {
@@ -93,7 +72,7 @@ void LoadModule() {
   PreloadLibraries();
   // An absolute path: the dynamic loader then searches nothing, neither its library path nor
   // the working folder. The engine is never shut down, so the module stays loaded.
-  const std::string path = ModulePath(folder);
+  const std::string path = folder + "/" + VELK_ENGINE_MODULE_FILE;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (module == nullptr) {
     std::fprintf(stderr,
@@ -140,13 +119,6 @@ void StartLoadingEngine() {
   std::lock_guard<std::mutex> lock(g_loading.mutex);
   if (g_loading.started) return;
   g_loading.started = true;
-  const std::string folder = platform::GetExecutableDirectory();
-  if (!folder.empty()) {
-    // What the process maps is read before the module's loading begins to add to it.
-    g_loading.readingAhead =
-        std::thread(engine_webkit::ReadEngineFilesAhead, engine_webkit::ModulePath(folder),
-                    engine_webkit::MappedFiles());
-  }
   g_loading.thread = std::thread(engine_webkit::LoadModule);
 }
 

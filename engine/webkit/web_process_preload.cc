@@ -1,8 +1,45 @@
 #include "engine/webkit/web_process_preload.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace engine_webkit {
+namespace {
+
+// Variables with which the user points Mesa or GLVND at other drivers; then the driver a web
+// process loads is not known here.
+constexpr const char* DRIVER_CHOICES[] = {"LIBGL_DRIVERS_PATH", "MESA_LOADER_DRIVER_OVERRIDE",
+                                          "__EGL_VENDOR_LIBRARY_FILENAMES",
+                                          "__EGL_VENDOR_LIBRARY_DIRS"};
+
+bool HoldsRenderNode(const std::string& deviceFolder) {
+  DIR* folder = opendir(deviceFolder.c_str());
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strncmp(entry->d_name, "renderD", 7) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
+}  // namespace
+
+std::string SoftwareDriverToPreload(const std::string& deviceFolder,
+                                    const std::string& driverPath) {
+  if (driverPath.empty() || access(driverPath.c_str(), R_OK) != 0) return "";
+  for (const char* name : DRIVER_CHOICES) {
+    if (std::getenv(name) != nullptr) return "";
+  }
+  if (HoldsRenderNode(deviceFolder)) return "";
+  return driverPath;
+}
 
 void PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
                            const std::string& driverPath) {

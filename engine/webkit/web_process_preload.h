@@ -17,6 +17,12 @@ namespace engine_webkit {
 // module in it into each web process, so it holds nothing else.
 inline constexpr char WEB_PROCESS_EXTENSION_FOLDER[] = "web-process";
 
+// The software OpenGL driver at `driverPath` when a web process will load it: the driver exists,
+// `deviceFolder` (/dev/dri on a running system) holds no render node, so no GPU driver will be
+// chosen, and the environment picks no other drivers or EGL vendors. Empty otherwise, and then
+// nothing is loaded ahead.
+std::string SoftwareDriverToPreload(const std::string& deviceFolder, const std::string& driverPath);
+
 // Has every web process of `context` load the extension in `extensionFolder`, which loads
 // `driverPath` ahead when that is not empty. Does nothing when the folder is missing. Main
 // thread, before the context has started a web process.

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "engine/webkit/gobject_ptr.h"
-#include "engine/webkit/software_gl_driver.h"
 #include "tests/engine_gui/test_support.h"
 #include "tests/support/temp_folder.h"
 
