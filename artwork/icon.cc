@@ -2,8 +2,6 @@
 
 #include <cairo-svg.h>
 
-#include <cstdio>
-
 namespace artwork {
 namespace {
 
@@ -112,13 +110,7 @@ bool WriteIconSvg(const std::string& folder, const char* name) {
     PaintIcon(context.get(), true);
   }
   cairo_surface_finish(svg.get());
-  const cairo_status_t status = cairo_surface_status(svg.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "artwork-generator: cannot write %s: %s\n", path.c_str(),
-                 cairo_status_to_string(status));
-    return false;
-  }
-  return true;
+  return WriteSucceeded(cairo_surface_status(svg.get()), path);
 }
 
 }  // namespace artwork

@@ -214,15 +214,16 @@ void UniteSubPaths(cairo_t* cr) {
   }
 }
 
+bool WriteSucceeded(cairo_status_t status, const std::string& path) {
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  std::fprintf(stderr, "artwork-generator: cannot write %s: %s\n", path.c_str(),
+               cairo_status_to_string(status));
+  return false;
+}
+
 bool WritePng(cairo_surface_t* surface, const std::string& folder, const char* name) {
   const std::string path = folder + "/" + name;
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "artwork-generator: cannot write %s: %s\n", path.c_str(),
-                 cairo_status_to_string(status));
-    return false;
-  }
-  return true;
+  return WriteSucceeded(cairo_surface_write_to_png(surface, path.c_str()), path);
 }
 
 }  // namespace artwork

@@ -147,6 +147,10 @@ void AppendDiamond(cairo_t* cr, double cx, double cy, double halfWidth, double h
 // where a mirrored piece runs the other way round.
 void UniteSubPaths(cairo_t* cr);
 
+// True when `status`, the outcome of writing the file at `path`, is success; otherwise says on
+// standard error which file could not be written and why, and returns false.
+bool WriteSucceeded(cairo_status_t status, const std::string& path);
+
 // Writes `surface` as the PNG file `name` in `folder`. On failure it writes one line naming the
 // file to standard error and returns false.
 bool WritePng(cairo_surface_t* surface, const std::string& folder, const char* name);
