@@ -4,8 +4,9 @@
 # the top-level CMakeLists.txt states in VELK_FOLDERS_IN_ORDER (the README explains it): a folder
 # includes only itself and the folders before it. The platform-bound subfolders platform/gtk and
 # engine/webkit include what their parent folder may, themselves and the backends their libraries
-# link; platform/fake, the desktop of the unit tests, includes what platform may. No other
-# product folder includes any of the three, and no product folder includes the folders beside
+# link; platform/fake, the desktop of the unit tests, includes what platform may. Both backends
+# also include platform/core, the window system's bookkeeping they share, which includes what
+# platform may. No other product folder includes any of the four, and no product folder includes the folders beside
 # the product (tests, benchmarks, demo), which may include anything. Includes are written from
 # the repository root, so a quoted include that names no folder of the repository is an error
 # too: relative to the including file, it would escape the check.
@@ -21,7 +22,7 @@ read -r -a folders <<<"$order"
 
 # Each platform-bound or test-only subfolder, then the backends its library links, which it may
 # therefore include besides itself (comma-separated).
-backends='platform/gtk= platform/fake= engine/webkit=platform/gtk'
+backends='platform/core= platform/gtk=platform/core platform/fake=platform/core engine/webkit=platform/gtk'
 
 mapfile -t files < <(for folder in "${folders[@]}"; do
   [ -d "$folder" ] && find "$folder" -type f \( -name '*.c' -o -name '*.cc' -o -name '*.h' \

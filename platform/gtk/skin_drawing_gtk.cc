@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/gtk/alpha_region.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/window_table.h"
@@ -200,9 +201,10 @@ void ApplyLayeredShapes(WindowObject* window) {
 // A compositing manager started or stopped: every layered window takes the shapes for the new
 // state, and draws again.
 void OnCompositedChanged(GdkScreen*, gpointer) {
-  for (auto& [handle, window] : Windows()) {
-    if (!IsClassTopLevel(window.get()) || window->layeredImage == nullptr) continue;
-    ApplyLayeredShapes(window.get());
+  for (auto& [handle, entry] : Windows()) {
+    WindowObject* window = AsObject(entry.get());
+    if (!IsClassTopLevel(window) || window->layeredImage == nullptr) continue;
+    ApplyLayeredShapes(window);
     gtk_widget_queue_draw(window->widget);
   }
 }
@@ -229,7 +231,7 @@ void SetChildCovered(Window handle, bool covered) {
 void SetLayeredColorKey(Window handle, Color key) {
   AssertMainThread("SetLayeredColorKey");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassWindow(window)) return;
   window->colorKey = key;
   if (IsClassChild(window)) {
     // Its key-coloured background is simply never painted (DefWindowProc), so what lies beneath

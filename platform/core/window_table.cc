@@ -1,0 +1,187 @@
+// The window table and what every backend does with it by the same rules: classes, owners and
+// children, and dispatch.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/window_system.h"
+#include "platform/platform.h"
+
+namespace platform::core {
+namespace {
+
+std::map<std::string, std::unique_ptr<ClassEntry>> g_classes;
+std::unordered_map<Window, std::unique_ptr<WindowEntry>> g_windows;
+Window g_nextHandle = 1;
+
+// Handles that may receive posts; read from any thread.
+std::mutex g_liveMutex;
+std::unordered_set<Window> g_live;
+
+std::atomic<bool> g_mainThreadSet{false};
+std::thread::id g_mainThread;
+
+}  // namespace
+
+void ResetQueueState();
+
+bool RegisterClass(std::unique_ptr<ClassEntry> entry) {
+  const WindowClass& definition = entry->definition;
+  if (definition.name.empty() || definition.procedure == nullptr ||
+      g_classes.count(definition.name) != 0) {
+    return false;
+  }
+  const std::string name = definition.name;
+  g_classes.emplace(name, std::move(entry));
+  return true;
+}
+
+ClassEntry* FindClass(const std::string& name) {
+  auto it = g_classes.find(name);
+  return it == g_classes.end() ? nullptr : it->second.get();
+}
+
+bool IsClassWindow(const WindowEntry* window) {
+  return window != nullptr && window->windowClass != nullptr;
+}
+
+bool IsClassTopLevel(const WindowEntry* window) {
+  return IsClassWindow(window) && window->parent == NO_WINDOW;
+}
+
+bool IsClassChild(const WindowEntry* window) {
+  return IsClassWindow(window) && window->parent != NO_WINDOW;
+}
+
+std::unordered_map<Window, std::unique_ptr<WindowEntry>>& Windows() {
+  return g_windows;
+}
+
+WindowEntry* Find(Window window) {
+  auto it = g_windows.find(window);
+  return it == g_windows.end() ? nullptr : it->second.get();
+}
+
+Window NextHandle() {
+  return g_nextHandle++;
+}
+
+Window Register(std::unique_ptr<WindowEntry> window) {
+  const Window handle = window->handle;
+  WindowEntry* owner = Find(window->owner);
+  if (owner == nullptr) window->owner = NO_WINDOW;
+  WindowEntry* parent = Find(window->parent);
+  if (parent == nullptr) window->parent = NO_WINDOW;
+  g_windows.emplace(handle, std::move(window));
+  if (owner != nullptr) owner->owned.push_back(handle);
+  if (parent != nullptr) parent->children.push_back(handle);
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  g_live.insert(handle);
+  return handle;
+}
+
+void LinkOwner(WindowEntry* window, Window owner) {
+  WindowEntry* ownerWindow = Find(owner);
+  if (ownerWindow == nullptr) return;
+  window->owner = owner;
+  ownerWindow->owned.push_back(window->handle);
+}
+
+std::unique_ptr<WindowEntry> Take(Window handle) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(handle);
+  }
+  auto it = g_windows.find(handle);
+  if (it == g_windows.end()) return nullptr;
+  std::unique_ptr<WindowEntry> window = std::move(it->second);
+  g_windows.erase(it);
+  return window;
+}
+
+void Unlink(const WindowEntry* window) {
+  if (WindowEntry* owner = Find(window->owner)) std::erase(owner->owned, window->handle);
+  if (WindowEntry* parent = Find(window->parent)) std::erase(parent->children, window->handle);
+}
+
+bool IsLive(Window handle) {
+  std::lock_guard<std::mutex> lock(g_liveMutex);
+  return g_live.count(handle) != 0;
+}
+
+WindowEntry* ForgetVanishedWindow(Window handle) {
+  WindowEntry* window = Find(handle);
+  if (window == nullptr || window->destroying) return nullptr;
+  Unlink(window);
+  WindowEntry* parent = Find(window->parent);
+  Take(handle);
+  return parent;
+}
+
+WindowEntry* TopLevelOf(WindowEntry* window) {
+  while (window != nullptr && window->parent != NO_WINDOW) window = Find(window->parent);
+  return window;
+}
+
+Rect ScreenRect(const WindowEntry* window) {
+  if (window == nullptr) return Rect{};
+  if (window->parent == NO_WINDOW) return window->rect;
+  // A child's rectangle is kept in its parent's window coordinates.
+  const Rect parent = ScreenRect(Find(window->parent));
+  const Rect& own = window->rect;
+  return Rect{parent.left + own.left, parent.top + own.top, parent.left + own.right,
+              parent.top + own.bottom};
+}
+
+void ResetWindowSystem() {
+  g_windows.clear();
+  g_classes.clear();
+  g_nextHandle = 1;
+  {
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.clear();
+  }
+  ResetQueueState();
+}
+
+LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  WindowEntry* window = Find(handle);
+  if (window == nullptr) return 0;
+  if (window->dialogProcedure != nullptr) {
+    return window->dialogProcedure(handle, message, wParam, lParam);
+  }
+  if (window->windowClass != nullptr) {
+    return window->windowClass->definition.procedure(handle, message, wParam, lParam);
+  }
+  return DefWindowProc(handle, message, wParam, lParam);
+}
+
+void RecordMainThread() {
+  g_mainThread = std::this_thread::get_id();
+  g_mainThreadSet.store(true, std::memory_order_release);
+}
+
+bool IsMainThread() {
+  return g_mainThreadSet.load(std::memory_order_acquire) &&
+         std::this_thread::get_id() == g_mainThread;
+}
+
+void AssertMainThread(const char* operation) {
+  if (!IsMainThread()) {
+    std::fprintf(stderr, "velk-launcher: %s called off the main thread\n", operation);
+    std::abort();
+  }
+}
+
+}  // namespace platform::core
