@@ -16,6 +16,8 @@
 //   backend whose desktop has no message queue (GTK, the fake). One whose desktop has a queue of
 //   its own (the Windows API) posts its messages there and keeps only the tasks and the payloads
 //   here, delivered in order by one message of its own.
+// - Default processing (DefaultProcessing): a backend whose desktop has none; the Windows API's
+//   DefWindowProc does it.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.
@@ -47,8 +49,8 @@ bool RegisterClass(std::unique_ptr<ClassEntry> entry);
 // The registered class of that name, or nullptr.
 ClassEntry* FindClass(const std::string& name);
 
-// The record behind a handle. A backend derives its own record from it and adds its native
-// parts.
+// The record behind a handle. A backend derives its own record from it and overrides the hooks
+// below for what its desktop does.
 struct WindowEntry {
   virtual ~WindowEntry() = default;
 
@@ -76,6 +78,12 @@ struct WindowEntry {
   bool hiddenWithOwner = false;
   // DestroyWindow is tearing the window down; it takes no second teardown.
   bool destroying = false;
+
+  // Default processing of WM_PAINT: fill the class background where the desktop draws it
+  // (BackgroundToFill tells which colour). Does nothing unless a backend overrides it.
+  virtual void PaintDefaultBackground() {}
+  // Default processing of WM_SETFOCUS: give the keyboard focus to the window's native content.
+  virtual void FocusNativeContent() {}
 };
 
 // A window of a registered class, whose messages go to the class's procedure.
@@ -133,6 +141,17 @@ void ResetWindowSystem();
 // Sends a message to a window's procedure now: a dialog's goes to its dialog procedure, a class
 // window's to its class's, every other window's to DefWindowProc. 0 for an unknown window.
 LRESULT Dispatch(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// The ordinary meaning of a message (DefWindowProc): WM_CLOSE destroys the window
+// (DestroyWindow); WM_SYSCOMMAND minimises it (ShowWindow, SC_MINIMIZE) or sends it WM_CLOSE
+// (SC_CLOSE); WM_PAINT and WM_SETFOCUS go to the window's hooks. Everything else, and any message
+// for an unknown window, returns 0.
+LRESULT DefaultProcessing(Window window, std::uint32_t message, WPARAM wParam);
+
+// The class background that default processing of WM_PAINT fills a window with: none for a
+// window without a class background, and none for a colour-keyed child whose background is its
+// key colour, because that would be transparent: its parent shows there.
+bool BackgroundToFill(const WindowEntry* window, Color* color);
 
 // The main thread: the one that called InitializePlatform.
 void RecordMainThread();

@@ -1,5 +1,5 @@
 // The window table and what every backend does with it by the same rules: classes, owners and
-// children, and dispatch.
+// children, dispatch and default processing.
 
 #include <algorithm>
 #include <atomic>
@@ -165,6 +165,42 @@ LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lPa
     return window->windowClass->definition.procedure(handle, message, wParam, lParam);
   }
   return DefWindowProc(handle, message, wParam, lParam);
+}
+
+LRESULT DefaultProcessing(Window handle, std::uint32_t message, WPARAM wParam) {
+  WindowEntry* window = Find(handle);
+  if (window == nullptr) return 0;
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(handle);
+      return 0;
+    case WM_SYSCOMMAND:
+      // The low four bits of a system command are reserved, as is customary.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        ShowWindow(handle, ShowCommand::Minimize);
+      } else if ((wParam & 0xFFF0) == SC_CLOSE) {
+        SendMessage(handle, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_PAINT:
+      window->PaintDefaultBackground();
+      return 0;
+    case WM_SETFOCUS:
+      window->FocusNativeContent();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool BackgroundToFill(const WindowEntry* window, Color* color) {
+  if (!IsClassWindow(window) || !window->windowClass->definition.hasBackground) return false;
+  const Color background = window->windowClass->definition.background;
+  // A colour-keyed child's key-coloured background would be transparent: it is not filled, so
+  // its parent shows there.
+  if (IsClassChild(window) && window->colorKeyed && window->colorKey == background) return false;
+  *color = background;
+  return true;
 }
 
 void RecordMainThread() {

@@ -17,6 +17,9 @@ struct FakeWindow final : fake::WindowRecord {
   bool native = false;
   // The native child holding a top-level window's keyboard focus.
   Window focus = NO_WINDOW;
+
+  void PaintDefaultBackground() override;
+  void FocusNativeContent() override;
 };
 
 struct State {
@@ -129,6 +132,19 @@ Window CreateDialogWindow(Window owner, DialogProc procedure) {
 bool DialogStillWaits(Window dialog) {
   if (IsWindow(dialog) && !core::QuitMessageArrived()) fake::DeliverPostedMessages();
   return IsWindow(dialog) && !core::QuitMessageArrived();
+}
+
+// Only a frame fills anything.
+void FakeWindow::PaintDefaultBackground() {
+  Color background = 0;
+  if (g_state.drawing && core::BackgroundToFill(this, &background)) {
+    paintedBackground = background;
+  }
+}
+
+void FakeWindow::FocusNativeContent() {
+  if (!native) return;
+  if (FakeWindow* top = TopLevelOf(this)) top->focus = handle;
 }
 
 }  // namespace
@@ -410,38 +426,7 @@ int RunMessageLoop(const KeyMessageFilter& keyFilter) {
 }
 
 LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr) return 0;
-  switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(handle);
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(handle, ShowCommand::Minimize);
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(handle, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_PAINT: {
-      // Only a frame fills anything; a colour-keyed child's key-coloured background would be
-      // transparent, so it is not filled and its parent shows there.
-      if (!g_state.drawing || !IsClassWindow(window) ||
-          !window->windowClass->definition.hasBackground) {
-        return 0;
-      }
-      const Color background = window->windowClass->definition.background;
-      if (window->parent != NO_WINDOW && window->colorKeyed && window->colorKey == background) {
-        return 0;
-      }
-      window->paintedBackground = background;
-      return 0;
-    }
-    case WM_SETFOCUS:
-      if (window->native) {
-        if (FakeWindow* top = TopLevelOf(window)) top->focus = handle;
-      }
-      return 0;
-    default:
-      return 0;
-  }
+  return core::DefaultProcessing(handle, message, wParam);
 }
 
 LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,

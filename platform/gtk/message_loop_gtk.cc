@@ -147,33 +147,7 @@ int RunMessageLoop(const KeyMessageFilter& keyFilter) {
 
 LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
   AssertMainThread("DefWindowProc");
-  WindowObject* window = Find(handle);
-  if (window == nullptr) return 0;
-  switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(handle);
-      return 0;
-    case WM_SYSCOMMAND:
-      // The low four bits of a system command are reserved, as is customary.
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-        ShowWindow(handle, ShowCommand::Minimize);
-      } else if ((wParam & 0xFFF0) == SC_CLOSE) {
-        SendMessage(handle, WM_CLOSE, 0, 0);
-      }
-      return 0;
-    case WM_PAINT:
-      PaintClassBackground(window);
-      return 0;
-    case WM_SETFOCUS:
-      if (window->adopted) {
-        gtk_window_present(GTK_WINDOW(window->widget));
-      } else if (window->windowClass == nullptr) {
-        gtk_widget_grab_focus(window->widget);
-      }
-      return 0;
-    default:
-      return 0;
-  }
+  return core::DefaultProcessing(handle, message, wParam);
 }
 
 }  // namespace platform

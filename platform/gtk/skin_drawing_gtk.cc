@@ -128,12 +128,8 @@ gboolean OnChildDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 }
 
 void PaintClassBackground(WindowObject* window) {
-  if (g_paintContext != nullptr && window->windowClass != nullptr &&
-      window->windowClass->definition.hasBackground &&
-      !(IsClassChild(window) && window->colorKeyed &&
-        window->windowClass->definition.background == window->colorKey)) {
-    // A colour-keyed child's key-coloured background would be transparent: it is not drawn.
-    const Color color = window->windowClass->definition.background;
+  Color color = 0;
+  if (g_paintContext != nullptr && core::BackgroundToFill(window, &color)) {
     cairo_save(g_paintContext);
     cairo_set_operator(g_paintContext, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(g_paintContext, ((color >> 16) & 0xFF) / 255.0,

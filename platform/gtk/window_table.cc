@@ -17,6 +17,18 @@ using namespace gtk;
 
 namespace gtk {
 
+void WindowObject::PaintDefaultBackground() {
+  PaintClassBackground(this);
+}
+
+void WindowObject::FocusNativeContent() {
+  if (adopted) {
+    gtk_window_present(GTK_WINDOW(widget));
+  } else if (windowClass == nullptr) {
+    gtk_widget_grab_focus(widget);
+  }
+}
+
 void OnChildDestroyed(GtkWidget*, gpointer data) {
   // The widget of a child or adopted window went away on its own (its maker destroyed it):
   // forget the handle.

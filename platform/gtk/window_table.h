@@ -42,6 +42,11 @@ struct WindowObject final : core::WindowEntry {
   std::vector<PostedMessage> afterFrame;
   bool drawnForAfterFrame = false;
   bool watchingFrames = false;
+
+  // Fills the class background while a draw signal dispatches WM_PAINT.
+  void PaintDefaultBackground() override;
+  // Presents an adopted window or a dialog's; gives a native child's widget the focus.
+  void FocusNativeContent() override;
 };
 
 // The window table (window_table.cc).
@@ -120,8 +125,8 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data);
 // The draw handler of a child window of a class: its WM_PAINT.
 gboolean OnChildDraw(GtkWidget* widget, cairo_t* cr, gpointer data);
 
-// Default processing of WM_PAINT: fills the window with its class background while a draw
-// signal dispatches the message.
+// Default processing of WM_PAINT: fills the window with its class background (as
+// core::BackgroundToFill gives it) while a draw signal dispatches the message.
 void PaintClassBackground(WindowObject* window);
 
 // Gives a layered top-level window the shapes of its layered image.
