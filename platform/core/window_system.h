@@ -16,8 +16,10 @@
 //   backend whose desktop has no message queue (GTK, the fake). One whose desktop has a queue of
 //   its own (the Windows API) posts its messages there and keeps only the tasks and the payloads
 //   here, delivered in order by one message of its own.
-// - Default processing (DefaultProcessing): a backend whose desktop has none; the Windows API's
-//   DefWindowProc does it.
+// - Owned windows hidden and shown again with their owner (HideOwnedWindows,
+//   RestoreOwnedWindows): every backend whose desktop does not do it itself.
+// - Default processing (DefaultProcessing) and the teardown order (DestroyWindowTree): a backend
+//   whose desktop has neither; the Windows API's DefWindowProc and DestroyWindow do both.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.
@@ -76,14 +78,27 @@ struct WindowEntry {
   bool iconic = false;
   // An owned window that its owner's minimising hid, to be shown again when the owner is.
   bool hiddenWithOwner = false;
-  // DestroyWindow is tearing the window down; it takes no second teardown.
+  // DestroyWindowTree is tearing the window down; it takes no second teardown.
   bool destroying = false;
+
+  // Whether the window itself is shown on the desktop, and showing or hiding it there; the
+  // owned-window rules use them.
+  virtual bool IsShown() const = 0;
+  virtual void SetShown(bool shown) = 0;
 
   // Default processing of WM_PAINT: fill the class background where the desktop draws it
   // (BackgroundToFill tells which colour). Does nothing unless a backend overrides it.
   virtual void PaintDefaultBackground() {}
   // Default processing of WM_SETFOCUS: give the keyboard focus to the window's native content.
   virtual void FocusNativeContent() {}
+
+  // Teardown steps (DestroyWindowTree). After the window's WM_DESTROY, before its children go.
+  virtual void AfterDestroyMessage() {}
+  // The window has left the table, its handle is dead, and it is unlinked from its owner and
+  // parent (`parent` is that parent's record, or nullptr): the native part goes now.
+  virtual void ReleaseNative(WindowEntry* parent) { static_cast<void>(parent); }
+  // A native child has left the table with its parent, whose native part takes its own with it.
+  virtual void GoneWithParent() {}
 };
 
 // A window of a registered class, whose messages go to the class's procedure.
@@ -142,6 +157,11 @@ void ResetWindowSystem();
 // window's to its class's, every other window's to DefWindowProc. 0 for an unknown window.
 LRESULT Dispatch(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 
+// Owned windows. Minimising marks the owner iconic and hides its shown owned windows, which
+// remember it; restoring clears the mark and shows those again.
+void HideOwnedWindows(WindowEntry* owner);
+void RestoreOwnedWindows(WindowEntry* owner);
+
 // The ordinary meaning of a message (DefWindowProc): WM_CLOSE destroys the window
 // (DestroyWindow); WM_SYSCOMMAND minimises it (ShowWindow, SC_MINIMIZE) or sends it WM_CLOSE
 // (SC_CLOSE); WM_PAINT and WM_SETFOCUS go to the window's hooks. Everything else, and any message
@@ -152,6 +172,12 @@ LRESULT DefaultProcessing(Window window, std::uint32_t message, WPARAM wParam);
 // window without a class background, and none for a colour-keyed child whose background is its
 // key colour, because that would be transparent: its parent shows there.
 bool BackgroundToFill(const WindowEntry* window, Color* color);
+
+// Destroys a window in the customary order: its owned windows first, then the window's
+// WM_DESTROY (class windows only) while its handle is still valid, then its child windows of a
+// class (each the same way), its native children with it, and the window itself. An unknown
+// window, or one already being torn down, is left alone.
+void DestroyWindowTree(Window window);
 
 // The main thread: the one that called InitializePlatform.
 void RecordMainThread();

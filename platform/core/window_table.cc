@@ -1,5 +1,5 @@
-// The window table and what every backend does with it by the same rules: classes, owners and
-// children, dispatch and default processing.
+// The window table and what every backend does with it by the same rules: classes, kinds,
+// owners and children, dispatch, default processing, owned windows and the teardown order.
 
 #include <algorithm>
 #include <atomic>
@@ -167,6 +167,28 @@ LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lPa
   return DefWindowProc(handle, message, wParam, lParam);
 }
 
+void HideOwnedWindows(WindowEntry* owner) {
+  owner->iconic = true;
+  for (Window ownedHandle : owner->owned) {
+    WindowEntry* owned = Find(ownedHandle);
+    if (owned != nullptr && owned->IsShown()) {
+      owned->hiddenWithOwner = true;
+      owned->SetShown(false);
+    }
+  }
+}
+
+void RestoreOwnedWindows(WindowEntry* owner) {
+  owner->iconic = false;
+  for (Window ownedHandle : owner->owned) {
+    WindowEntry* owned = Find(ownedHandle);
+    if (owned != nullptr && owned->hiddenWithOwner) {
+      owned->hiddenWithOwner = false;
+      owned->SetShown(true);
+    }
+  }
+}
+
 LRESULT DefaultProcessing(Window handle, std::uint32_t message, WPARAM wParam) {
   WindowEntry* window = Find(handle);
   if (window == nullptr) return 0;
@@ -201,6 +223,38 @@ bool BackgroundToFill(const WindowEntry* window, Color* color) {
   if (IsClassChild(window) && window->colorKeyed && window->colorKey == background) return false;
   *color = background;
   return true;
+}
+
+void DestroyWindowTree(Window handle) {
+  WindowEntry* window = Find(handle);
+  if (window == nullptr || window->destroying) return;
+  window->destroying = true;
+
+  const std::vector<Window> owned = window->owned;
+  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
+
+  if (IsClassWindow(Find(handle))) SendMessage(handle, WM_DESTROY, 0, 0);
+
+  window = Find(handle);
+  window->AfterDestroyMessage();
+  // Child windows of a class go after their parent has had its WM_DESTROY, as is customary;
+  // native ones go with the parent's native part.
+  const std::vector<Window> children = window->children;
+  for (Window childHandle : children) {
+    WindowEntry* child = Find(childHandle);
+    if (IsClassChild(child)) {
+      DestroyWindow(childHandle);
+      continue;
+    }
+    if (child == nullptr) continue;
+    child->destroying = true;
+    std::unique_ptr<WindowEntry> gone = Take(childHandle);
+    gone->GoneWithParent();
+  }
+  window = Find(handle);
+  Unlink(window);
+  std::unique_ptr<WindowEntry> gone = Take(handle);
+  gone->ReleaseNative(Find(gone->parent));
 }
 
 void RecordMainThread() {

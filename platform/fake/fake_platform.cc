@@ -18,8 +18,12 @@ struct FakeWindow final : fake::WindowRecord {
   // The native child holding a top-level window's keyboard focus.
   Window focus = NO_WINDOW;
 
+  bool IsShown() const override { return visible; }
+  void SetShown(bool shown) override { visible = shown; }
   void PaintDefaultBackground() override;
   void FocusNativeContent() override;
+  void ReleaseNative(core::WindowEntry* parentEntry) override;
+  void GoneWithParent() override;
 };
 
 struct State {
@@ -83,28 +87,6 @@ Window FirstNativeDescendant(const FakeWindow* window) {
   return NO_WINDOW;
 }
 
-void RestoreOwnedWindows(FakeWindow* window) {
-  window->iconic = false;
-  for (Window ownedHandle : window->owned) {
-    FakeWindow* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->hiddenWithOwner) {
-      owned->hiddenWithOwner = false;
-      owned->visible = true;
-    }
-  }
-}
-
-void HideOwnedWindows(FakeWindow* window) {
-  window->iconic = true;
-  for (Window ownedHandle : window->owned) {
-    FakeWindow* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->visible) {
-      owned->hiddenWithOwner = true;
-      owned->visible = false;
-    }
-  }
-}
-
 // Sends WM_PAINT to a visible window of a class and then to its children, as a frame draws them.
 void DrawWindow(Window handle) {
   FakeWindow* window = Find(handle);
@@ -145,6 +127,17 @@ void FakeWindow::PaintDefaultBackground() {
 void FakeWindow::FocusNativeContent() {
   if (!native) return;
   if (FakeWindow* top = TopLevelOf(this)) top->focus = handle;
+}
+
+void FakeWindow::ReleaseNative(core::WindowEntry* parentEntry) {
+  if (FakeWindow* top = TopLevelOf(static_cast<FakeWindow*>(parentEntry)); top != nullptr) {
+    if (top->focus == handle) top->focus = NO_WINDOW;
+  }
+  if (g_state.capture == handle) g_state.capture = NO_WINDOW;
+}
+
+void FakeWindow::GoneWithParent() {
+  ReleaseNative(core::Find(parent));
 }
 
 }  // namespace
@@ -212,24 +205,7 @@ Window GetParent(Window handle) {
 }
 
 void DestroyWindow(Window handle) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr || window->destroying) return;
-  window->destroying = true;
-  const std::vector<Window> owned = window->owned;
-  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
-  window = Find(handle);
-  if (IsClassWindow(window)) SendMessage(handle, WM_DESTROY, 0, 0);
-  // Child windows go after their parent has had its WM_DESTROY, as is customary.
-  window = Find(handle);
-  const std::vector<Window> children = window->children;
-  for (Window childHandle : children) DestroyWindow(childHandle);
-  window = Find(handle);
-  core::Unlink(window);
-  if (FakeWindow* top = TopLevelOf(Find(window->parent)); top != nullptr) {
-    if (top->focus == handle) top->focus = NO_WINDOW;
-  }
-  if (g_state.capture == handle) g_state.capture = NO_WINDOW;
-  core::Take(handle);
+  core::DestroyWindowTree(handle);
 }
 
 bool IsWindow(Window window) {
@@ -297,12 +273,12 @@ void ShowWindow(Window handle, ShowCommand command) {
       break;
     case ShowCommand::Minimize:
       // The window manager iconifies the window, which stays shown; its owned windows hide.
-      HideOwnedWindows(window);
+      core::HideOwnedWindows(window);
       break;
     case ShowCommand::Show:
     case ShowCommand::ShowNormal:
     case ShowCommand::ShowMaximized:
-      if (window->iconic) RestoreOwnedWindows(window);
+      if (window->iconic) core::RestoreOwnedWindows(window);
       window->visible = true;
       break;
   }

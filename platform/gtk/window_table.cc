@@ -17,6 +17,18 @@ using namespace gtk;
 
 namespace gtk {
 
+bool WindowObject::IsShown() const {
+  return gtk_widget_get_visible(widget);
+}
+
+void WindowObject::SetShown(bool shown) {
+  if (shown) {
+    gtk_widget_show(widget);
+  } else {
+    gtk_widget_hide(widget);
+  }
+}
+
 void WindowObject::PaintDefaultBackground() {
   PaintClassBackground(this);
 }
@@ -27,6 +39,17 @@ void WindowObject::FocusNativeContent() {
   } else if (windowClass == nullptr) {
     gtk_widget_grab_focus(widget);
   }
+}
+
+void WindowObject::AfterDestroyMessage() {
+  if (GetCapture() == handle) ReleaseCapture();
+}
+
+void WindowObject::ReleaseNative(core::WindowEntry* parentEntry) {
+  if (layeredImage != nullptr) cairo_surface_destroy(layeredImage);
+  layeredImage = nullptr;
+  gtk_widget_destroy(widget);
+  UpdateKeyShape(AsObject(parentEntry));
 }
 
 void OnChildDestroyed(GtkWidget*, gpointer data) {

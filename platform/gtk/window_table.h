@@ -43,10 +43,17 @@ struct WindowObject final : core::WindowEntry {
   bool drawnForAfterFrame = false;
   bool watchingFrames = false;
 
+  // The widget's own visibility (window_table.cc).
+  bool IsShown() const override;
+  void SetShown(bool shown) override;
   // Fills the class background while a draw signal dispatches WM_PAINT.
   void PaintDefaultBackground() override;
   // Presents an adopted window or a dialog's; gives a native child's widget the focus.
   void FocusNativeContent() override;
+  // Ends the pointer capture the window holds.
+  void AfterDestroyMessage() override;
+  // Destroys the layered image and the widget, and reshapes a colour-keyed parent.
+  void ReleaseNative(core::WindowEntry* parentEntry) override;
 };
 
 // The window table (window_table.cc).

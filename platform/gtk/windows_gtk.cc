@@ -32,28 +32,6 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-void RestoreOwnedWindows(WindowObject* window) {
-  window->iconic = false;
-  for (Window ownedHandle : window->owned) {
-    WindowObject* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->hiddenWithOwner) {
-      owned->hiddenWithOwner = false;
-      gtk_widget_show(owned->widget);
-    }
-  }
-}
-
-void HideOwnedWindows(WindowObject* window) {
-  window->iconic = true;
-  for (Window ownedHandle : window->owned) {
-    WindowObject* owned = Find(ownedHandle);
-    if (owned != nullptr && gtk_widget_get_visible(owned->widget)) {
-      owned->hiddenWithOwner = true;
-      gtk_widget_hide(owned->widget);
-    }
-  }
-}
-
 // Owned windows stay above their owner. A window manager keeps transient windows there; with
 // none, the stacking is the order of mapping, so they are raised after their owner shows.
 void RaiseOwnedWindows(WindowObject* window) {
@@ -74,9 +52,9 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   }
   if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
   if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
-    HideOwnedWindows(window);
+    core::HideOwnedWindows(window);
   } else {
-    RestoreOwnedWindows(window);
+    core::RestoreOwnedWindows(window);
   }
   return FALSE;
 }
@@ -270,38 +248,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
 
 void DestroyWindow(Window handle) {
   AssertMainThread("DestroyWindow");
-  WindowObject* window = Find(handle);
-  if (window == nullptr || window->destroying) return;
-  window->destroying = true;
-
-  const std::vector<Window> owned = window->owned;
-  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
-
-  window = Find(handle);
-  if (window->windowClass != nullptr) SendMessage(handle, WM_DESTROY, 0, 0);
-
-  window = Find(handle);
-  if (GetCapture() == handle) ReleaseCapture();
-  // Child windows of a class go after their parent has had its WM_DESTROY, as is customary;
-  // native ones go with the parent's widget.
-  const std::vector<Window> children = window->children;
-  for (Window childHandle : children) {
-    WindowObject* child = Find(childHandle);
-    if (IsClassChild(child)) {
-      DestroyWindow(childHandle);
-      continue;
-    }
-    if (child != nullptr) child->destroying = true;
-    core::Take(childHandle);
-  }
-  window = Find(handle);
-  core::Unlink(window);
-  WindowObject* parent = Find(window->parent);
-  if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
-  GtkWidget* widget = window->widget;
-  core::Take(handle);
-  gtk_widget_destroy(widget);
-  UpdateKeyShape(parent);
+  core::DestroyWindowTree(handle);
 }
 
 void SetWindowStyle(Window handle, std::uint32_t style) {
@@ -362,7 +309,7 @@ void ShowWindow(Window handle, ShowCommand command) {
       // Whichever way it shows, a minimised window is restored, and its owned windows with it.
       if (window->iconic) {
         gtk_window_deiconify(GTK_WINDOW(widget));
-        RestoreOwnedWindows(window);
+        core::RestoreOwnedWindows(window);
       }
       if (command == ShowCommand::ShowMaximized) gtk_window_maximize(GTK_WINDOW(widget));
       gtk_widget_show(widget);
@@ -371,7 +318,7 @@ void ShowWindow(Window handle, ShowCommand command) {
     case ShowCommand::Minimize:
       // With no window manager nobody iconifies, so the window hides itself instead; its owned
       // windows hide with it either way.
-      HideOwnedWindows(window);
+      core::HideOwnedWindows(window);
       if (HasWindowManager(widget)) {
         gtk_window_iconify(GTK_WINDOW(widget));
       } else {
