@@ -6,10 +6,10 @@
 // WindowEntry and adds its native parts.
 //
 // The parts, and which backends take them:
-// - Window classes, the window table, the handles that accept posts, and the owner and child
-//   bookkeeping (RegisterClass .. ForgetVanishedWindow): every backend. A backend whose desktop
-//   has handles of its own still keeps the launcher's here, so a message posted to a window that
-//   has gone is dropped by handle.
+// - Window classes, the window table with each window's kind, the handles that accept posts, and
+//   the owner and child bookkeeping (RegisterClass .. ForgetVanishedWindow): every backend. A
+//   backend whose desktop has handles of its own still keeps the launcher's here, so a message
+//   posted to a window that has gone is dropped by handle.
 // - Dispatch of a sent message to the window's procedure (Dispatch): every backend.
 // - The main thread (RecordMainThread, IsMainThread, AssertMainThread): every backend.
 // - The main-thread queue (PostedQueue, DeliverPosted, the quit message and the key step): a
@@ -38,6 +38,22 @@
 
 namespace platform::core {
 
+// What a window is, which decides who receives its messages and what the desktop calls it.
+enum class WindowKind {
+  // A top-level window of a registered class: its messages go to the class's procedure.
+  TopLevel,
+  // A child window of a registered class, inside a top-level window or another child window.
+  Child,
+  // A backend's native content placed as a child window (the browser): it has no procedure, its
+  // messages get default processing, and it goes with its parent's native part.
+  NativeChild,
+  // A top-level window that other platform-bound code made (an engine's popup window): no
+  // procedure, default processing only.
+  Adopted,
+  // The window of a running dialog: its messages go to the dialog's procedure.
+  Dialog,
+};
+
 // A registered window class. A backend may derive from it to keep native parts (icons).
 struct ClassEntry {
   virtual ~ClassEntry() = default;
@@ -57,9 +73,10 @@ struct WindowEntry {
   virtual ~WindowEntry() = default;
 
   Window handle = NO_WINDOW;
-  // The window's class; null for a backend's native child windows, adopted windows and dialogs.
+  WindowKind kind = WindowKind::TopLevel;
+  // The window's class; null for every kind but TopLevel and Child.
   ClassEntry* windowClass = nullptr;
-  // The procedure of a running dialog's window; null for every other window.
+  // The procedure of a Dialog; null for every other kind.
   DialogProc dialogProcedure = nullptr;
   Window owner = NO_WINDOW;
   // The window a child window lies in (its rect is then in the parent's window coordinates);
@@ -101,7 +118,7 @@ struct WindowEntry {
   virtual void GoneWithParent() {}
 };
 
-// A window of a registered class, whose messages go to the class's procedure.
+// True for the kinds whose messages go to a class's procedure (TopLevel, Child).
 bool IsClassWindow(const WindowEntry* window);
 // A top-level window of a registered class.
 bool IsClassTopLevel(const WindowEntry* window);
@@ -153,8 +170,8 @@ Rect ScreenRect(const WindowEntry* window);
 // again: for a backend that stands in for the desktop and starts afresh for each test.
 void ResetWindowSystem();
 
-// Sends a message to a window's procedure now: a dialog's goes to its dialog procedure, a class
-// window's to its class's, every other window's to DefWindowProc. 0 for an unknown window.
+// Sends a message to a window's procedure now: a Dialog's goes to its dialog procedure, a class
+// window's to its class's, every other kind's to DefWindowProc. 0 for an unknown window.
 LRESULT Dispatch(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // Owned windows. Minimising marks the owner iconic and hides its shown owned windows, which

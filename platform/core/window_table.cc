@@ -53,15 +53,16 @@ ClassEntry* FindClass(const std::string& name) {
 }
 
 bool IsClassWindow(const WindowEntry* window) {
-  return window != nullptr && window->windowClass != nullptr;
+  return window != nullptr &&
+         (window->kind == WindowKind::TopLevel || window->kind == WindowKind::Child);
 }
 
 bool IsClassTopLevel(const WindowEntry* window) {
-  return IsClassWindow(window) && window->parent == NO_WINDOW;
+  return window != nullptr && window->kind == WindowKind::TopLevel;
 }
 
 bool IsClassChild(const WindowEntry* window) {
-  return IsClassWindow(window) && window->parent != NO_WINDOW;
+  return window != nullptr && window->kind == WindowKind::Child;
 }
 
 std::unordered_map<Window, std::unique_ptr<WindowEntry>>& Windows() {
@@ -158,11 +159,16 @@ void ResetWindowSystem() {
 LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   WindowEntry* window = Find(handle);
   if (window == nullptr) return 0;
-  if (window->dialogProcedure != nullptr) {
-    return window->dialogProcedure(handle, message, wParam, lParam);
-  }
-  if (window->windowClass != nullptr) {
-    return window->windowClass->definition.procedure(handle, message, wParam, lParam);
+  switch (window->kind) {
+    case WindowKind::Dialog:
+      if (window->dialogProcedure == nullptr) break;
+      return window->dialogProcedure(handle, message, wParam, lParam);
+    case WindowKind::TopLevel:
+    case WindowKind::Child:
+      return window->windowClass->definition.procedure(handle, message, wParam, lParam);
+    case WindowKind::NativeChild:
+    case WindowKind::Adopted:
+      break;
   }
   return DefWindowProc(handle, message, wParam, lParam);
 }

@@ -13,8 +13,6 @@ namespace {
 
 // A window of the fake desktop: its record, and what the desktop does with it.
 struct FakeWindow final : fake::WindowRecord {
-  // A native child window's messages get default processing only.
-  bool native = false;
   // The native child holding a top-level window's keyboard focus.
   Window focus = NO_WINDOW;
 
@@ -80,7 +78,7 @@ Window FirstNativeDescendant(const FakeWindow* window) {
   for (Window childHandle : window->children) {
     const FakeWindow* child = Find(childHandle);
     if (child == nullptr || !child->visible) continue;
-    if (child->native) return childHandle;
+    if (child->kind == core::WindowKind::NativeChild) return childHandle;
     const Window below = FirstNativeDescendant(child);
     if (below != NO_WINDOW) return below;
   }
@@ -103,6 +101,7 @@ void DrawWindow(Window handle) {
 Window CreateDialogWindow(Window owner, DialogProc procedure) {
   auto window = std::make_unique<FakeWindow>();
   window->handle = core::NextHandle();
+  window->kind = core::WindowKind::Dialog;
   window->dialogProcedure = procedure;
   window->owner = owner;
   return core::Register(std::move(window));
@@ -125,7 +124,7 @@ void FakeWindow::PaintDefaultBackground() {
 }
 
 void FakeWindow::FocusNativeContent() {
-  if (!native) return;
+  if (kind != core::WindowKind::NativeChild) return;
   if (FakeWindow* top = TopLevelOf(this)) top->focus = handle;
 }
 
@@ -160,6 +159,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   if (windowClass == nullptr || width < 0 || height < 0) return NO_WINDOW;
   auto window = std::make_unique<FakeWindow>();
   window->handle = core::NextHandle();
+  window->kind = core::WindowKind::TopLevel;
   window->windowClass = windowClass;
   window->className = className;
   window->title = title;
@@ -183,6 +183,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   }
   auto window = std::make_unique<FakeWindow>();
   window->handle = core::NextHandle();
+  window->kind = core::WindowKind::Child;
   window->windowClass = windowClass;
   window->className = className;
   window->title = title;
@@ -262,7 +263,8 @@ void ShowWindow(Window handle, ShowCommand command) {
     // keyboard focus is nowhere yet gives that focus to its first native descendant.
     window->visible = shows;
     FakeWindow* top = TopLevelOf(window);
-    if (shows && !window->native && top != nullptr && top->focus == NO_WINDOW) {
+    if (shows && window->kind != core::WindowKind::NativeChild && top != nullptr &&
+        top->focus == NO_WINDOW) {
       top->focus = FirstNativeDescendant(window);
     }
     return;
@@ -578,7 +580,7 @@ Window CreateNativeChildWindow(Window parent, Rect rect, bool visible) {
   if (!IsClassWindow(Find(parent))) return NO_WINDOW;
   auto window = std::make_unique<FakeWindow>();
   window->handle = core::NextHandle();
-  window->native = true;
+  window->kind = core::WindowKind::NativeChild;
   window->style = WS_CHILD | (visible ? WS_VISIBLE : 0);
   window->rect = rect;
   window->parent = parent;

@@ -18,7 +18,7 @@
 
 namespace platform::fake {
 
-// The record of a window: the core's bookkeeping (its class, style, rectangle, owner and parent,
+// The record of a window: the core's bookkeeping (its kind, style, rectangle, owner and parent,
 // colour key, minimised state) and what the fake desktop shows of it.
 struct WindowRecord : core::WindowEntry {
   std::string className;

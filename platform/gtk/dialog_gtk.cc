@@ -231,6 +231,7 @@ Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedur
   WindowObject* dialog = Find(handle);
   if (dialog == nullptr) return NO_WINDOW;
   dialog->dialogProcedure = procedure;
+  if (procedure != nullptr) dialog->kind = core::WindowKind::Dialog;
   core::LinkOwner(dialog, owner);
   return handle;
 }

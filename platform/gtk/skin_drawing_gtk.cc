@@ -208,7 +208,7 @@ void OnCompositedChanged(GdkScreen*, gpointer) {
 void SetChildCovered(Window handle, bool covered) {
   AssertMainThread("SetChildCovered");
   WindowObject* child = Find(handle);
-  if (child == nullptr || child->windowClass != nullptr || child->parent == NO_WINDOW ||
+  if (child == nullptr || child->kind != core::WindowKind::NativeChild ||
       (child->coverHandler != 0) == covered) {
     return;
   }

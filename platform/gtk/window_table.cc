@@ -34,9 +34,9 @@ void WindowObject::PaintDefaultBackground() {
 }
 
 void WindowObject::FocusNativeContent() {
-  if (adopted) {
+  if (IsAdopted(this)) {
     gtk_window_present(GTK_WINDOW(widget));
-  } else if (windowClass == nullptr) {
+  } else if (kind == core::WindowKind::NativeChild) {
     gtk_widget_grab_focus(widget);
   }
 }
@@ -63,8 +63,8 @@ Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {
   if (!GTK_IS_WINDOW(gtkWindow)) return NO_WINDOW;
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
+  window->kind = core::WindowKind::Adopted;
   window->widget = gtkWindow;
-  window->adopted = true;
   g_signal_connect(gtkWindow, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(window->handle));
   return Register(std::move(window));
 }
@@ -76,7 +76,7 @@ GtkWidget* GetNativeWidget(Window window) {
 
 Window FindChildWindow(GtkWidget* widget) {
   for (auto& [handle, window] : Windows()) {
-    if (window->windowClass == nullptr && AsObject(window.get())->widget == widget) return handle;
+    if (!IsClassWindow(window.get()) && AsObject(window.get())->widget == widget) return handle;
   }
   return NO_WINDOW;
 }

@@ -24,7 +24,7 @@ struct ClassInfo : core::ClassEntry {
 
 using core::PostedMessage;
 
-// A window: the core's record (its class, owner, parent, style, rectangle, colour key and
+// A window: the core's record (its kind, class, owner, parent, style, rectangle, colour key and
 // minimised state) and its GTK parts.
 struct WindowObject final : core::WindowEntry {
   GtkWidget* widget = nullptr;  // the GtkWindow, or the child's own widget
@@ -35,8 +35,7 @@ struct WindowObject final : core::WindowEntry {
   double layeredAlpha = 1.0;
   // A move is handed to the window manager and the left button is still held (BeginWindowMoveDrag).
   bool handedMove = false;
-  gint64 handedAt = 0;   // when, in g_get_monotonic_time's microseconds
-  bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
+  gint64 handedAt = 0;  // when, in g_get_monotonic_time's microseconds
   // Messages waiting for the window's next frame on screen (PostMessageAfterFrame), and whether
   // the window has drawn itself, mapped, since they were queued.
   std::vector<PostedMessage> afterFrame;
@@ -75,6 +74,11 @@ inline WindowObject* AsObject(core::WindowEntry* entry) {
 // The record of a live window, or nullptr.
 inline WindowObject* Find(Window window) {
   return AsObject(core::Find(window));
+}
+
+// A GtkWindow made elsewhere and given a handle: an adopted window or a dialog's.
+inline bool IsAdopted(const WindowObject* window) {
+  return window->kind == core::WindowKind::Adopted || window->kind == core::WindowKind::Dialog;
 }
 
 // The "destroy" handler of a child or adopted window's widget: forgets the handle when the widget

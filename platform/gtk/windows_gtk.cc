@@ -95,6 +95,7 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   if (!IsClassWindow(parent) || widget == nullptr) return NO_WINDOW;
   auto child = std::make_unique<WindowObject>();
   child->handle = NextHandle();
+  child->kind = core::WindowKind::NativeChild;
   child->widget = widget;
   child->parent = parentHandle;
   child->style = WS_CHILD | (visible ? WS_VISIBLE : 0);
@@ -159,6 +160,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
 
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
+  window->kind = core::WindowKind::TopLevel;
   window->windowClass = info;
   window->style = style;
   window->rect = Rect{x, y, x + width, y + height};
@@ -223,6 +225,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   }
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
+  window->kind = core::WindowKind::Child;
   window->windowClass = windowClass;
   window->style = style;
   window->parent = parentHandle;
@@ -342,7 +345,7 @@ bool IsIconic(Window handle) {
 Rect GetWindowRect(Window handle) {
   WindowObject* window = Find(handle);
   if (window == nullptr) return Rect{};
-  if (window->adopted) {
+  if (IsAdopted(window)) {
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(GTK_WINDOW(window->widget), &x, &y);
     gtk_window_get_size(GTK_WINDOW(window->widget), &width, &height);
@@ -362,7 +365,7 @@ void MoveWindow(Window handle, int x, int y, int width, int height) {
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
     return;
   }
-  if (window->adopted) {
+  if (IsAdopted(window)) {
     gtk_window_move(GTK_WINDOW(window->widget), x, y);
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
     return;
