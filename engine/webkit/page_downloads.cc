@@ -40,8 +40,7 @@ bool PageDownloads::AllowScriptDownload(Clock::time_point now) {
     case RateLimiter::Verdict::RefuseFirst:
       ReportEngineNotice(LOG_SEVERITY_WARNING,
                          "a page started more than " + std::to_string(PAGE_DOWNLOAD_LIMIT) +
-                             " downloads within " +
-                             std::to_string(PAGE_DOWNLOAD_WINDOW.count()) +
+                             " downloads within " + std::to_string(PAGE_DOWNLOAD_WINDOW.count()) +
                              " s without the player; the rest are refused");
       return false;
     case RateLimiter::Verdict::Refuse:
