@@ -5,7 +5,7 @@
 // are at most PAGE_DOWNLOAD_LIMIT within PAGE_DOWNLOAD_WINDOW for one browser. The rest are
 // refused, with one line on standard error for each run of refusals, and a refused download
 // never reaches the client, so there is no file and no notice for it. A run of refusals lasts
-// until a whole window passes without any download of the page's own (engine/rate_limiter.h).
+// until a whole window passes without any download of the page's own (base/rate_limiter.h).
 // Given the time by its caller, so a test can drive it with any clock. Main thread only.
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/rate_limiter.h"
+#include "base/rate_limiter.h"
 
 namespace engine_webkit {
 
