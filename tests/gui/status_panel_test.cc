@@ -2,8 +2,10 @@
 // shows once GTK has given it its width, read from its Pango layout, with "…" where the layout
 // cut text out. Only the name may be shortened; the sizes, share and speed always show whole.
 
-#include <gtk/gtk.h>
+#include "platform/status_panel.h"
+
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,7 +15,6 @@
 #include "host/download_rows.h"
 #include "platform/gtk/native_window.h"
 #include "platform/platform.h"
-#include "platform/status_panel.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST(StatusPanelTest, OnlyTheNameIsShortenedAndTheFiguresShowWhole) {
   plain.name = "StatusPanelPlain";
   plain.procedure = PlainProc;
   ASSERT_TRUE(RegisterWindowClass(plain));
-  const Window top = CreateTopLevelWindow("StatusPanelPlain", "panel", 0, 0, 0, 640, 200, NO_WINDOW);
+  const Window top =
+      CreateTopLevelWindow("StatusPanelPlain", "panel", 0, 0, 0, 640, 200, NO_WINDOW);
   ASSERT_NE(top, NO_WINDOW);
   ShowWindow(top, ShowCommand::Show);
   const Window panel = CreateStatusPanel(top, 20, 20, DOWNLOAD_PANEL_WIDTH);
