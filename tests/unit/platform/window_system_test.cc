@@ -3,13 +3,14 @@
 // platform contract covers what the desktop shows of these through both real backends; this
 // covers what a backend relies on the core for.
 
+#include "platform/core/window_system.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/window_system.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,9 +28,7 @@ struct TracedWindow final : core::WindowEntry {
   bool shown = false;
   bool IsShown() const override { return shown; }
   void SetShown(bool value) override { shown = value; }
-  void AfterDestroyMessage() override {
-    g_trace.push_back("after-destroy " + Name(handle));
-  }
+  void AfterDestroyMessage() override { g_trace.push_back("after-destroy " + Name(handle)); }
   void ReleaseNative(core::WindowEntry* parentEntry) override {
     // The handle is dead by now: no post reaches it, and the table no longer finds it.
     g_trace.push_back("release " + Name(handle) + " parent " +
@@ -37,8 +36,7 @@ struct TracedWindow final : core::WindowEntry {
                       (core::IsLive(handle) || core::Find(handle) != nullptr ? " live" : ""));
   }
   void GoneWithParent() override {
-    g_trace.push_back("gone-with-parent " + Name(handle) +
-                      (core::IsLive(handle) ? " live" : ""));
+    g_trace.push_back("gone-with-parent " + Name(handle) + (core::IsLive(handle) ? " live" : ""));
   }
 };
 
@@ -192,8 +190,8 @@ TEST(PostedQueueTest, DiscardsWorkWithoutRunningItWhileItsPayloadsMayPost) {
   core::PostedQueue queue;
   bool ran = false;
   queue.Push(core::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, [&ran] { ran = true; }});
-  queue.Push(core::PostedMessage{1, WM_USER, 0, 0, std::make_shared<PostsWhenDestroyed>(&queue),
-                                 {}});
+  queue.Push(
+      core::PostedMessage{1, WM_USER, 0, 0, std::make_shared<PostsWhenDestroyed>(&queue), {}});
   queue.Clear();
   EXPECT_FALSE(ran);
   EXPECT_EQ(queue.Size(), 1u) << "the payload's own post, queued after the discarding";
@@ -204,8 +202,7 @@ TEST_F(WindowSystemTest, TheFirstQuitMessageEndsTheLoopAndALaterOneChangesNothin
   auto payload = std::make_shared<int>(7);
   std::weak_ptr<int> watch = payload;
   bool schedule = false;
-  ASSERT_TRUE(core::PostToWindow(core::PostedMessage{main, WM_USER, 0, 0, payload, {}},
-                                 &schedule));
+  ASSERT_TRUE(core::PostToWindow(core::PostedMessage{main, WM_USER, 0, 0, payload, {}}, &schedule));
   EXPECT_TRUE(schedule);
   payload.reset();
   EXPECT_FALSE(core::PostToWindow(core::PostedMessage{999, WM_USER, 0, 0, nullptr, {}}, &schedule))
