@@ -18,8 +18,9 @@
 //   here, delivered in order by one message of its own.
 // - Owned windows hidden and shown again with their owner (HideOwnedWindows,
 //   RestoreOwnedWindows): every backend whose desktop does not do it itself.
-// - Default processing (DefaultProcessing) and the teardown order (DestroyWindowTree): a backend
-//   whose desktop has neither; the Windows API's DefWindowProc and DestroyWindow do both.
+// - WM_CREATE at creation (RegisterAndCreate), default processing (DefaultProcessing) and the
+//   teardown order (DestroyWindowTree): a backend whose desktop has none of them; the Windows
+//   API's CreateWindowEx, DefWindowProc and DestroyWindow do them.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.
@@ -162,6 +163,9 @@ WindowEntry* ForgetVanishedWindow(Window handle);
 // The top-level window that a window lies in, itself for a top-level.
 WindowEntry* TopLevelOf(WindowEntry* window);
 
+// True while the window and every window it lies in are shown (IsShown).
+bool IsShownWithParents(const WindowEntry* window);
+
 // The window's rectangle in screen coordinates: a top-level's own, a child's moved by its
 // parent's.
 Rect ScreenRect(const WindowEntry* window);
@@ -189,6 +193,11 @@ LRESULT DefaultProcessing(Window window, std::uint32_t message, WPARAM wParam);
 // window without a class background, and none for a colour-keyed child whose background is its
 // key colour, because that would be transparent: its parent shows there.
 bool BackgroundToFill(const WindowEntry* window, Color* color);
+
+// Enters a new window of a class into the table (Register) and sends it WM_CREATE, its handle
+// already valid. A procedure that answers -1 refuses it: the window is destroyed (DestroyWindow)
+// and this returns NO_WINDOW.
+Window RegisterAndCreate(std::unique_ptr<WindowEntry> window);
 
 // Destroys a window in the customary order: its owned windows first, then the window's
 // WM_DESTROY (class windows only) while its handle is still valid, then its child windows of a

@@ -135,6 +135,11 @@ WindowEntry* TopLevelOf(WindowEntry* window) {
   return window;
 }
 
+bool IsShownWithParents(const WindowEntry* window) {
+  if (window == nullptr || !window->IsShown()) return false;
+  return window->parent == NO_WINDOW || IsShownWithParents(Find(window->parent));
+}
+
 Rect ScreenRect(const WindowEntry* window) {
   if (window == nullptr) return Rect{};
   if (window->parent == NO_WINDOW) return window->rect;
@@ -229,6 +234,15 @@ bool BackgroundToFill(const WindowEntry* window, Color* color) {
   if (IsClassChild(window) && window->colorKeyed && window->colorKey == background) return false;
   *color = background;
   return true;
+}
+
+Window RegisterAndCreate(std::unique_ptr<WindowEntry> window) {
+  const Window handle = Register(std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
 }
 
 void DestroyWindowTree(Window handle) {
