@@ -17,7 +17,8 @@
 //   its own (the Windows API) posts its messages there and keeps only the tasks and the payloads
 //   here, delivered in order by one message of its own.
 // - Owned windows hidden and shown again with their owner (HideOwnedWindows,
-//   RestoreOwnedWindows): every backend whose desktop does not do it itself.
+//   RestoreOwnedWindows): every backend whose desktop does not do it itself. They ask a record
+//   only IsShown and SetShown, so a backend may take them without the rest.
 // - WM_CREATE at creation (RegisterAndCreate), default processing (DefaultProcessing) and the
 //   teardown order (DestroyWindowTree): a backend whose desktop has none of them; the Windows
 //   API's CreateWindowEx, DefWindowProc and DestroyWindow do them.
