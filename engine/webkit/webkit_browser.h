@@ -21,6 +21,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,10 @@
 #include "engine/webkit/gobject_ptr.h"
 
 namespace engine_webkit {
+
+// How long after the player's press in a browser a popup that its page opens counts as the
+// player's own (CefPopupFeatures::user_gesture): a pay button's page may first ask its server.
+constexpr std::chrono::seconds PLAYER_POPUP_SPAN{1};
 
 class BrowsingKeys;
 class DragWatch;
@@ -58,6 +64,11 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
 
   // The live browser whose view is `view`, or none.
   static CefRefPtr<WebKitBrowser> FromView(WebKitWebView* view);
+
+  // How many browser objects, and how many of their views, exist in the process: a closed
+  // browser gives both back, which the tests of closed popups check. Main thread only.
+  static std::size_t LiveBrowserCount();
+  static std::size_t LiveViewCount();
 
   // CefBrowser. Safe from any thread.
   void ParentWindowWillClose() override;
@@ -108,6 +119,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static void OnDestroy(GtkWidget* view, gpointer self);
+  static gboolean OnPress(GtkWidget* view, GdkEvent* event, gpointer self);
 
   // Tells the client that the main frame's load of `url` failed with `number` (`why` goes to the
   // engine log) and shows the page it gives in place of the failed one. Returns true when the
@@ -142,6 +154,10 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   std::unique_ptr<PageScriptLimits> scriptLimits;
   std::unique_ptr<BrowsingKeys> keys;
   std::unique_ptr<LoadRetry> retry;
+  // When the player last pressed a mouse button or an activation key in the view, and whether
+  // that press has not yet counted for a popup.
+  std::chrono::steady_clock::time_point lastPress;
+  bool pressForPopup = false;
   // The address the main frame's current load started with, and whether WebKit refused it.
   std::string startedUrl;
   bool loadRefused = false;
