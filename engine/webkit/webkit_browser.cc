@@ -30,9 +30,14 @@ constexpr const char* BROWSER_KEY = "velk-browser";
 // Browser objects and views that exist; touched on the main thread only.
 std::size_t g_liveBrowsers = 0;
 std::size_t g_liveViews = 0;
+std::size_t g_livePopupWindows = 0;
 
 void OnViewFinalized(gpointer, GObject*) {
   --g_liveViews;
+}
+
+void OnPopupWindowFinalized(gpointer, GObject*) {
+  --g_livePopupWindows;
 }
 
 // A popup window's size when neither the client nor the page gave one.
@@ -99,6 +104,10 @@ std::size_t WebKitBrowser::LiveBrowserCount() {
 
 std::size_t WebKitBrowser::LiveViewCount() {
   return g_liveViews;
+}
+
+std::size_t WebKitBrowser::LivePopupWindowCount() {
+  return g_livePopupWindows;
 }
 
 CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
@@ -439,6 +448,8 @@ GtkWidget* WebKitBrowser::CreatePopup(WebKitNavigationAction* action) {
       new WebKitBrowser(engine, popupClient, popupSettings, true);
   popupBrowser->MakeView(view.get());
   GtkWidget* topLevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ++g_livePopupWindows;
+  g_object_weak_ref(G_OBJECT(topLevel), OnPopupWindowFinalized, nullptr);
   gtk_container_add(GTK_CONTAINER(topLevel), GTK_WIDGET(popupBrowser->view.get()));
   gtk_widget_show(GTK_WIDGET(popupBrowser->view.get()));
   popupBrowser->popupWindow = topLevel;

@@ -65,10 +65,12 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   // The live browser whose view is `view`, or none.
   static CefRefPtr<WebKitBrowser> FromView(WebKitWebView* view);
 
-  // How many browser objects, and how many of their views, exist in the process: a closed
-  // browser gives both back, which the tests of closed popups check. Main thread only.
+  // How many browser objects, how many of their views and how many popup windows exist in the
+  // process: a closed browser gives each back, which the tests of closed popups check. Main
+  // thread only.
   static std::size_t LiveBrowserCount();
   static std::size_t LiveViewCount();
+  static std::size_t LivePopupWindowCount();
 
   // CefBrowser. Safe from any thread.
   void ParentWindowWillClose() override;

@@ -119,7 +119,9 @@ void CheckPopup(const std::string& url) {
     FUZZ_CHECK(opened.empty(), "a non-web address reached the desktop: " + fuzz::Quoted(address));
   }
   FUZZ_CHECK(fake::StartedPrograms().empty(), "a popup started a program");
-  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 2 : blank ? 0 : 1),
+  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 2
+                                          : blank      ? 0
+                                                       : 1),
              "the popup was not closed once at its creation and once at its navigation, or a "
              "blank one was closed before its opener sent it anywhere");
   FUZZ_CHECK(handler->WaitingPopupCount() == (blank ? 1u : 0u),

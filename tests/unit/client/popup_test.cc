@@ -375,7 +375,8 @@ TEST_F(PopupHandlerTest, ABlankPopupWaitsForTheAddressItsOpenerSendsItTo) {
     EXPECT_EQ(waiting->Count(), 1u);
     EXPECT_EQ(parent->GetRefCt(), alone + 1);
     EXPECT_TRUE(Browse(*popupClient, "https://pay.example/charge?order=1"));
-    EXPECT_EQ(fake::OpenedAddresses(), std::vector<std::string>{"https://pay.example/charge?order=1"});
+    EXPECT_EQ(fake::OpenedAddresses(),
+              std::vector<std::string>{"https://pay.example/charge?order=1"});
     EXPECT_EQ(popup->closeBrowserCalls, 1);
     EXPECT_EQ(waiting->Count(), 0u) << "a popup sent on no longer waits";
     EXPECT_EQ(parent->GetRefCt(), alone);
@@ -460,11 +461,10 @@ TEST_F(PopupHandlerTest, ThePlayersOwnPopupsPassTheFloodGuardAndDoNotCount) {
   for (int i = 0; i < 10; ++i) open("http://ad.example/" + std::to_string(i), false);
   open("https://pay.example/last", true);
   EXPECT_EQ(fake::OpenedAddresses(),
-            (std::vector<std::string>{"https://pay.example/0", "https://pay.example/1",
-                                      "https://pay.example/2", "https://pay.example/3",
-                                      "https://pay.example/4", "http://ad.example/0",
-                                      "http://ad.example/1", "http://ad.example/2",
-                                      "https://pay.example/last"}));
+            (std::vector<std::string>{
+                "https://pay.example/0", "https://pay.example/1", "https://pay.example/2",
+                "https://pay.example/3", "https://pay.example/4", "http://ad.example/0",
+                "http://ad.example/1", "http://ad.example/2", "https://pay.example/last"}));
 }
 
 TEST(PopupFloodGuardTest, AFloodIsRefusedUntilAWholeWindowPassesWithoutAPopup) {
