@@ -7,13 +7,13 @@
 // cancelled), until a whole window passes without any dialog asked for. Loads do not lift it:
 // a page that reloads itself, or sends the browser to another page that goes on asking, stays
 // limited for as long as it keeps asking. Only the first suppressed dialog of a run is
-// reported. The counting is engine/rate_limiter.h's, released by a quiet window. Portable and
+// reported. The counting is base/rate_limiter.h's, released by a quiet window. Portable and
 // given the time by its caller; one per browser, not thread-safe.
 
 #include <chrono>
 #include <cstddef>
 
-#include "engine/rate_limiter.h"
+#include "base/rate_limiter.h"
 
 constexpr std::size_t SCRIPT_DIALOG_RUN_LIMIT = 3;
 constexpr std::chrono::seconds SCRIPT_DIALOG_RUN_WINDOW{20};
