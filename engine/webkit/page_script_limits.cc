@@ -50,6 +50,10 @@ constexpr const char* PLAYER_ACTION_SCRIPT = R"js(
 })();
 )js";
 
+// How long a frame's word that it may print waits for the print it announces, which follows it
+// at once.
+constexpr std::chrono::seconds PRINT_ASK_SPAN{1};
+
 bool IsActivationKey(guint key) {
   return key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter ||
          key == GDK_KEY_space || key == GDK_KEY_KP_Space;
@@ -114,6 +118,7 @@ void PageScriptLimits::OnPlayerAction(WebKitUserContentManager*, WebKitJavascrip
                                       gpointer data) {
   auto* self = static_cast<PageScriptLimits*>(data);
   self->printAsked = true;
+  self->printAskedAt = std::chrono::steady_clock::now();
 }
 
 gboolean PageScriptLimits::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
@@ -132,8 +137,11 @@ gboolean PageScriptLimits::OnPermissionRequest(WebKitWebView*, WebKitPermissionR
 gboolean PageScriptLimits::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
   auto* self = static_cast<PageScriptLimits*>(data);
   // The frame's own word that the player pressed in it comes just ahead of its print; the view's
-  // press is the binding's own check of the same. Both count for this print only.
-  const bool asked = std::exchange(self->printAsked, false);
+  // press is the binding's own check of the same. Both count for this print only. A word that no
+  // print followed at once (the page's print failed before reaching the engine) does not wait for
+  // a later print that reached the engine some other way.
+  const bool asked = std::exchange(self->printAsked, false) &&
+                     std::chrono::steady_clock::now() - self->printAskedAt < PRINT_ASK_SPAN;
   const bool pressed =
       self->hadInput && std::chrono::steady_clock::now() - self->lastInput < USER_ACTIVATION_SPAN;
   if (asked && pressed) {

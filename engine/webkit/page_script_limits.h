@@ -54,8 +54,9 @@ class PageScriptLimits {
 
   WebKitUserContentManager* const userContent;
   SignalConnections signals;
-  // A frame said that the player's press in it allows the print that follows.
+  // A frame said that the player's press in it allows the print that follows, and when.
   bool printAsked = false;
+  std::chrono::steady_clock::time_point printAskedAt;
   // When the player last pressed a button or a key in the view; nothing before the first.
   std::chrono::steady_clock::time_point lastInput;
   bool hadInput = false;
