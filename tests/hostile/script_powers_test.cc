@@ -4,6 +4,7 @@
 // though the player's own copy works; a print needs the player's click; the fourth dialog of a
 // loop is not shown; a line break in a switch value never becomes a header of its own.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -237,7 +238,8 @@ TEST_F(ScriptPowersTest, APrintNeedsThePlayersClick) {
 // with the Escape key, and the rest of the loop runs without a dialog.
 // An ad frame beside the form prints all the time; the player's click on the form allows it
 // nothing, since the click was not in the ad. The player's print button opens the print dialog,
-// for that one print: the second print of the same click, after the dialog, opens none.
+// for that one print: the second print of the same click, after the dialog, opens none, and
+// neither does the Escape that answers the dialog.
 TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
   const std::string adOrigin = "http://localhost:" + std::to_string(pages.Port());
   pages.SetPage("/ad",
@@ -285,11 +287,21 @@ TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
       },
       15s))
       << "the player's print opened no dialog; stderr: " << launcher->ReadStderr();
-  for (const ::Window window : dialog) x11.SendDeleteWindow(window);
+  // The player answers the dialog with Escape, which is no new action on the page; a dialog that
+  // the key did not reach is closed as a window manager would.
+  std::this_thread::sleep_for(1s);
+  x11.TapKey(ESCAPE_KEY);
+  std::this_thread::sleep_for(1s);
+  const std::vector<::Window> viewable = x11.ViewableTopLevels();
+  for (const ::Window window : dialog) {
+    if (std::find(viewable.begin(), viewable.end(), window) != viewable.end()) {
+      x11.SendDeleteWindow(window);
+    }
+  }
   ASSERT_TRUE(WaitUntil([&] { return Seen("/second"); }, 10s));
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(shown().empty()) << "a second print, or the ad's, opened a dialog";
-  RecordInputs(3);
+  RecordInputs(4);
   ExpectContained();
 }
 
