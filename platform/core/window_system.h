@@ -10,7 +10,8 @@
 //   the owner and child bookkeeping (RegisterClass .. ForgetVanishedWindow): every backend. A
 //   backend whose desktop has handles of its own still keeps the launcher's here, so a message
 //   posted to a window that has gone is dropped by handle.
-// - Dispatch of a sent message to the window's procedure (Dispatch): every backend.
+// - Dispatch of a sent message to the window's procedure (Dispatch), and which pushed surfaces a
+//   window takes (TakesLayeredSurface): every backend.
 // - The main thread (RecordMainThread, IsMainThread, AssertMainThread): every backend.
 // - The main-thread queue (PostedQueue, DeliverPosted, the quit message and the key step): a
 //   backend whose desktop has no message queue (GTK, the fake). One whose desktop has a queue of
@@ -178,6 +179,12 @@ void ResetWindowSystem();
 // Sends a message to a window's procedure now: a Dialog's goes to its dialog procedure, a class
 // window's to its class's, every other kind's to DefWindowProc. 0 for an unknown window.
 LRESULT Dispatch(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// True when UpdateLayeredWindow may push the surface to the window: a top-level window of a class
+// with WS_EX_LAYERED, a surface that is not empty with a scale of at least 1, and a blend of
+// per-pixel alpha over.
+bool TakesLayeredSurface(const WindowEntry* window, const Surface& surface,
+                         const BlendFunction& blend);
 
 // Owned windows. Minimising marks the owner iconic and hides its shown owned windows, which
 // remember it; restoring clears the mark and shows those again.

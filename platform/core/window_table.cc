@@ -178,6 +178,13 @@ LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lPa
   return DefWindowProc(handle, message, wParam, lParam);
 }
 
+bool TakesLayeredSurface(const WindowEntry* window, const Surface& surface,
+                         const BlendFunction& blend) {
+  return IsClassTopLevel(window) && surface.width > 0 && surface.height > 0 && surface.scale >= 1 &&
+         (window->exStyle & WS_EX_LAYERED) != 0 && blend.operation == AC_SRC_OVER &&
+         blend.alphaFormat == AC_SRC_ALPHA;
+}
+
 void HideOwnedWindows(WindowEntry* owner) {
   owner->iconic = true;
   for (Window ownedHandle : owner->owned) {

@@ -232,11 +232,7 @@ void SetLayeredColorKey(Window handle, Color key) {
 bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
-  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
-      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
-      blend.alphaFormat != AC_SRC_ALPHA) {
-    return false;
-  }
+  if (!core::TakesLayeredSurface(window, surface, blend)) return false;
   window->layeredUpdates++;
   window->lastSurface = surface;
   window->rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
