@@ -11,8 +11,7 @@ namespace {
 template <typename To, typename From>
 bool CopyWellFormed(std::basic_string_view<From> input, std::basic_string<To>& output) {
   std::u32string values;
-  const bool wellFormed =
-      Utf16ToUtf32(std::u16string(input.begin(), input.end()), values);
+  const bool wellFormed = Utf16ToUtf32(std::u16string(input.begin(), input.end()), values);
   std::u16string units;
   Utf32ToUtf16(values, units);
   output.append(units.begin(), units.end());

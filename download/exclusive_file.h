@@ -29,6 +29,6 @@ struct ReservedFiles {
 CandidateResult CreateReservedFiles(const std::string& path, ReservedFiles& files);
 
 // Gives the closed, complete companion at `partPath` the final name `path` in one step, only
-// while nothing is there (platform::MoveWithoutReplacing says how on each system). On failure (false, errno set; EEXIST when something is at `path`) the companion is where it
-// was.
+// while nothing is there (platform::MoveWithoutReplacing says how on each system). On failure
+// (false, errno set; EEXIST when something is at `path`) the companion is where it was.
 bool MovePartToFinalName(const std::string& partPath, const std::string& path);

@@ -18,8 +18,8 @@ class CefStringBase {
   // An empty string that owns its buffer.
   CefStringBase() = default;
 
-  // Owning copies of other text. Narrow text is read as UTF-8 and wide text as the system's wide form; what
-  // cannot be read becomes U+FFFD. A null pointer gives an empty string.
+  // Owning copies of other text. Narrow text is read as UTF-8 and wide text as the system's wide
+  // form; what cannot be read becomes U+FFFD. A null pointer gives an empty string.
   CefStringBase(const char* utf8);
   CefStringBase(const std::string& utf8);
   CefStringBase(const wchar_t* wide);
@@ -67,7 +67,8 @@ class CefStringBase {
   // The text as UTF-8. Unpaired surrogates become U+FFFD.
   std::string ToString() const;
 
-  // The text as wide characters (UTF-32 on Linux, UTF-16 on Windows). Unpaired surrogates become U+FFFD.
+  // The text as wide characters (UTF-32 on Linux, UTF-16 on Windows). Unpaired surrogates become
+  // U+FFFD.
   std::wstring ToWString() const;
 
   // The text as UTF-16 units, unchanged.

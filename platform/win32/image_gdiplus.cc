@@ -194,8 +194,8 @@ Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault) {
     return Image{};
   }
   Image image;
-  IStream* stream = StartGdiplus() ? SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()))
-                                   : nullptr;
+  IStream* stream =
+      StartGdiplus() ? SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())) : nullptr;
   if (stream != nullptr) {
     Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(stream);
     if (bitmap != nullptr && bitmap->GetLastStatus() == Gdiplus::Ok) {

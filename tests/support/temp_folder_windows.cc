@@ -15,7 +15,8 @@ TempFolder::TempFolder() {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = base / ("velk-test." + std::to_string(random() % 1000000000));
+    const std::filesystem::path candidate =
+        base / ("velk-test." + std::to_string(random() % 1000000000));
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate;

@@ -31,7 +31,7 @@ std::set<std::string> Tree(const std::string& folder) {
   std::set<std::string> paths;
   std::error_code code;
   for (const auto& entry : fs::recursive_directory_iterator(folder, code)) {
-    paths.insert(entry.path().lexically_relative(folder).string());
+    paths.insert(entry.path().lexically_relative(folder).generic_string());
   }
   return paths;
 }
