@@ -160,6 +160,10 @@ void PaintClassBackground(WindowObject* window);
 // Gives a layered top-level window the shapes of its layered image.
 void ApplyLayeredShapes(WindowObject* window);
 
+// Asks the compositing managers that draw shadows for none under a realized layered top-level:
+// its transparent parts would show a dark rectangle, not the desktop.
+void DeclineCompositorShadow(WindowObject* window);
+
 // The screen's "composited-changed" handler.
 void OnCompositedChanged(GdkScreen* screen, gpointer data);
 

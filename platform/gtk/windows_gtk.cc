@@ -90,6 +90,12 @@ void OnRealize(GtkWidget*, gpointer data) {
   if (!window->afterFrame.empty()) WatchFrames(window);
 }
 
+// A window manager that reparents the window has done so by the time it maps.
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  if (WindowObject* window = Find(HandleFrom(data))) DeclineCompositorShadow(window);
+  return FALSE;
+}
+
 }  // namespace
 
 namespace gtk {
@@ -232,6 +238,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
   g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
+  g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), data);
   g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), data);
 
   const Window handle = Register(std::move(window));
@@ -339,6 +346,7 @@ void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window->widget), tool);
   // A layered window shows nothing until its first image is pushed.
   if (becomesLayered && window->layeredImage == nullptr) ApplyLayeredShapes(window);
+  if (becomesLayered) DeclineCompositorShadow(window);
 }
 
 void ShowWindow(Window handle, ShowCommand command) {
