@@ -35,7 +35,7 @@ for program in ${VELK_DESKTOP:-}; do
       wait_for_window_manager
       ;;
     picom)
-      picom ${VELK_PICOM_FLAGS--c} --backend xrender >"$root/picom.log" 2>&1 &
+      picom ${VELK_PICOM_FLAGS--c} --backend "${VELK_PICOM_BACKEND:-xrender}" >"$root/picom.log" 2>&1 &
       pids+=($!)
       ;;
     xcompmgr)
