@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev libxtst-dev libxfixes-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev libxi-dev libxtst-dev libxfixes-dev
   libgtest-dev libgmock-dev clang libclang-rt-14-dev libgnutls28-dev openssl
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
   openbox xfwm4 picom xcompmgr weston xwayland

@@ -141,6 +141,10 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data);
 gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus* event, gpointer data);
 // Gives a newly shown top-level window the keyboard focus when no window manager would.
 gboolean OnMapEvent(GtkWidget* widget, GdkEvent* event, gpointer data);
+// The pointer entered or left a top-level window or a native child window's widget: once the
+// events at hand have had their turn, the window under the pointer gets a WM_MOUSEMOVE at the
+// pointer's place and the X server the cursor of what lies there.
+gboolean OnPointerCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer data);
 
 // Skin drawing and shapes (skin_drawing_gtk.cc).
 

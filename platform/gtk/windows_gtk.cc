@@ -133,6 +133,9 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
   gtk_widget_set_visible(widget, visible);
   g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
+  gtk_widget_add_events(widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnPointerCrossing), nullptr);
+  g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnPointerCrossing), nullptr);
   parent->children.push_back(child->handle);
   const Window handle = Register(std::move(child));
   UpdateKeyShape(parent);
@@ -225,13 +228,16 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   gtk_widget_show(window->fixed);
 
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                    GDK_POINTER_MOTION_MASK | GDK_FOCUS_CHANGE_MASK |
+                                    GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                    GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
                                     GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK);
   const gpointer data = HandleData(window->handle);
   g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
   g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);
   g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), data);
   g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnPointerCrossing), data);
+  g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnPointerCrossing), data);
   g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), data);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), data);
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
