@@ -7,6 +7,7 @@
 # server beside the command, a space-separated list, started in order before the command:
 #   openbox   the openbox window manager
 #   xfwm4     Xfce's window manager with its compositor on
+#   mutter    GNOME's compositing window manager, in its X11 mode
 #   picom     the picom compositing manager, drawing shadows (-c), with the xrender backend or
 #             the one VELK_PICOM_BACKEND names (glx)
 #   xcompmgr  xcompmgr, drawing shadows (-c)

@@ -14,7 +14,10 @@ endfunction()
 velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
 velk_desktop_test(xfwm4 "xfwm4"
   "DesktopTest.OneWindow*:DesktopTest.AWindowManager*:DesktopTest.Shadowing*")
+velk_desktop_test(mutter "mutter" "DesktopTest.OneWindow*:DesktopTest.Shadowing*")
 velk_desktop_test(openbox_picom "openbox picom" "DesktopTest.OneWindow*:DesktopTest.Shadowing*")
+# picom with no window manager reads the switch from the launcher's own window.
+velk_desktop_test(picom "picom" "DesktopTest.Shadowing*")
 velk_desktop_test(openbox_picom_glx "openbox picom" "DesktopTest.Shadowing*"
   "VELK_PICOM_BACKEND=glx")
 # xcompmgr has no per-window switch for its shadows: it still draws the window's rectangle.

@@ -388,13 +388,17 @@ TEST_F(DesktopTest, ACompositorStoppingAndStartingKeepsTheTransparentPartsClear)
 
 // Under a compositing manager that draws shadows, every fully transparent pixel of the skin's
 // rectangle (the notches round the crown, the strip above the right panel) shows the desktop
-// behind it unchanged: no shadow of the window's rectangle darkens them.
+// behind it as it was before the launcher came: no shadow of the window's rectangle darkens them.
+// The desktop is a plain colour where the compositor paints the root's pixmap, and whatever it
+// paints itself where it does not (mutter).
 TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
-  const Rgb desktop{0x33, 0x66, 0xCC};
   SetDesktopBackground(0x3366CC);
   x11.MovePointer(2, 2);
   ASSERT_TRUE(WaitUntil([&] { return CompositingManagerRuns(x11.display()); }, 10s))
       << "no compositing manager on " << Desktop();
+  std::this_thread::sleep_for(500ms);
+  const Geometry screen = x11.GetGeometry(DefaultRootWindow(x11.display()));
+  const std::vector<Rgb> before = x11.PixelsIn({0, 0, screen.width, screen.height});
   Start();
   ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
       << "stderr: " << launcher->ReadStderr();
@@ -402,19 +406,25 @@ TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
   std::this_thread::sleep_for(1500ms);
   const Geometry at = Place();
   x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-shadow.png");
-  const std::vector<Rgb> shown =
-      x11.PixelsIn({at.x, at.y, artwork::SKIN_WIDTH, artwork::SKIN_HEIGHT});
-  ASSERT_EQ(shown.size(), static_cast<std::size_t>(artwork::SKIN_WIDTH * artwork::SKIN_HEIGHT));
+  const std::vector<Rgb> shown = x11.PixelsIn({0, 0, screen.width, screen.height});
+  ASSERT_EQ(shown.size(), before.size());
   std::size_t transparent = 0, darkened = 0;
   std::string first;
   for (int y = 0; y < artwork::SKIN_HEIGHT; ++y) {
     for (int x = 0; x < artwork::SKIN_WIDTH; ++x) {
-      const std::size_t index = static_cast<std::size_t>(y) * artwork::SKIN_WIDTH + x;
-      if ((background.pixels[index] >> 24) != 0) continue;
+      if ((background.pixels[static_cast<std::size_t>(y) * artwork::SKIN_WIDTH + x] >> 24) != 0) {
+        continue;
+      }
+      const int screenX = at.x + x, screenY = at.y + y;
+      if (screenX < 0 || screenY < 0 || screenX >= screen.width || screenY >= screen.height) {
+        continue;
+      }
       ++transparent;
-      if (SameColour(shown[index], desktop, 2)) continue;
+      const std::size_t index = static_cast<std::size_t>(screenY) * screen.width + screenX;
+      if (SameColour(shown[index], before[index], 2)) continue;
       if (darkened++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + Text(shown[index]);
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + Text(shown[index]) +
+                " over " + Text(before[index]);
       }
     }
   }
