@@ -7,6 +7,7 @@
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_proxy_info.h"
 #include "engine/cef_string.h"
+#include "engine/webkit/accessibility_events.h"
 #include "engine/webkit/download_staging.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
@@ -145,6 +146,9 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   if (!sandbox.usable) {
     ReportEngineNotice(LOG_SEVERITY_WARNING,
                        "web processes run without a sandbox: " + sandbox.reason);
+  } else {
+    // A sandboxed web process hears of a screen reader only if one listens when it starts.
+    ListenForAccessibilityEvents();
   }
 
   const std::string locale = Text(settings.locale);
