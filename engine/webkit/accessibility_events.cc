@@ -18,8 +18,9 @@ constexpr const char* EVENT_KINDS[] = {"object:", "window:", "focus:", "document
 GDBusConnection* g_registryConnection = nullptr;
 
 void Report(const char* what, GError* error) {
-  std::fprintf(stderr, "velk-launcher: screen readers started later may not hear the page: %s%s%s\n",
-               what, error != nullptr ? ": " : "", error != nullptr ? error->message : "");
+  std::fprintf(stderr,
+               "velk-launcher: screen readers started later may not hear the page: %s%s%s\n", what,
+               error != nullptr ? ": " : "", error != nullptr ? error->message : "");
   g_clear_error(&error);
 }
 

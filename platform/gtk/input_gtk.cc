@@ -100,9 +100,10 @@ gboolean ReviewPointerAfterCrossing(gpointer) {
   if (under == nullptr || g_capture != NO_WINDOW) return G_SOURCE_REMOVE;
   GdkWindow* top = gdk_window_get_toplevel(under);
   WindowObject* window = nullptr;
-  for (auto& [handle, candidate] : Windows()) {
-    if (IsClassTopLevel(candidate.get()) && gtk_widget_get_window(candidate->widget) == top) {
-      window = candidate.get();
+  for (auto& [handle, entry] : Windows()) {
+    WindowObject* candidate = AsObject(entry.get());
+    if (IsClassTopLevel(candidate) && gtk_widget_get_window(candidate->widget) == top) {
+      window = candidate;
     }
   }
   if (window == nullptr) return G_SOURCE_REMOVE;
@@ -222,11 +223,11 @@ gboolean OnMapEvent(GtkWidget* widget, GdkEvent*, gpointer data) {
 void SetClassCursor(Window handle, Cursor cursor) {
   AssertMainThread("SetClassCursor");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassWindow(window)) return;
   if (window->windowClass->definition.cursor == cursor) return;
   window->windowClass->definition.cursor = cursor;
   for (auto& [otherHandle, other] : Windows()) {
-    if (other->windowClass == window->windowClass) ApplyCursor(other.get());
+    if (other->windowClass == window->windowClass) ApplyCursor(AsObject(other.get()));
   }
 }
 
