@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/gtk/native_window.h"
+#include "platform/gtk/session_bus.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -46,6 +47,57 @@ void OnActivate(GApplication*, gpointer) {
   if (g_instanceWindow != NO_WINDOW && IsWindow(g_instanceWindow)) BringToFront(g_instanceWindow);
 }
 
+// How long the running launcher may take to answer a later start's activation.
+constexpr int ACTIVATION_TIMEOUT_MS = 2000;
+
+// The object path GApplication gives an application id: its dots become slashes and its dashes
+// underscores.
+std::string ApplicationObjectPath(const std::string& identity) {
+  std::string path = "/" + identity;
+  for (char& c : path) {
+    if (c == '.') c = '/';
+    if (c == '-') c = '_';
+  }
+  return path;
+}
+
+// The process that owns `name` on the bus, for the line about it; 0 when the bus does not say.
+guint32 OwnerProcess(GDBusConnection* bus, const std::string& name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, ACTIVATION_TIMEOUT_MS, nullptr, nullptr);
+  if (reply == nullptr) return 0;
+  guint32 pid = 0;
+  g_variant_get(reply, "(u)", &pid);
+  g_variant_unref(reply);
+  return pid;
+}
+
+// Asks the launcher that owns the identity's name to come to the front, and waits for its
+// answer; false, with one line, when the owner does not answer as a launcher does (another
+// program holds the name, or the owner hangs).
+bool ActivateRunningLauncher(GDBusConnection* bus, const std::string& identity) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, identity.c_str(), ApplicationObjectPath(identity).c_str(), "org.gtk.Application",
+      "Activate",
+      g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NO_AUTO_START, ACTIVATION_TIMEOUT_MS, nullptr, &error);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+    return true;
+  }
+  const guint32 owner = OwnerProcess(bus, identity);
+  std::fprintf(stderr,
+               "velk-launcher: the launcher's name on the session bus, %s, is held by %s (process "
+               "%u) that does not answer as a launcher (%s); this launcher runs alone\n",
+               identity.c_str(), owner != 0 ? "another program" : "a program", owner,
+               error != nullptr ? error->message : "unknown error");
+  g_clear_error(&error);
+  return false;
+}
+
 }  // namespace
 
 bool ClaimOnlyInstance(const std::string& identity) {
@@ -62,6 +114,16 @@ bool ClaimOnlyInstance(const std::string& identity) {
 #else
   constexpr GApplicationFlags FLAGS = G_APPLICATION_FLAGS_NONE;
 #endif
+  // GApplication's registration connects to the bus with no bound on the handshake; connected
+  // here first, within a bound, it finds the connection made.
+  std::string failure;
+  if (gtk::SessionBus(&failure) == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: no session bus (%s); this launcher runs alone and a second start "
+                 "is not recognised\n",
+                 failure.c_str());
+    return true;
+  }
   ApplicationHolder application(g_application_new(identity.c_str(), FLAGS));
   GError* error = nullptr;
   if (!g_application_register(application.get(), nullptr, &error)) {
@@ -81,10 +143,9 @@ bool ClaimOnlyInstance(const std::string& identity) {
     return true;
   }
   if (g_application_get_is_remote(application.get())) {
-    // The request must leave before the process does.
-    g_application_activate(application.get());
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    return false;
+    // The running launcher answers its activation; anything else holding the name does not, and
+    // then this start runs on its own rather than end without a word.
+    return !ActivateRunningLauncher(bus, identity);
   }
   g_signal_connect(application.get(), "activate", G_CALLBACK(OnActivate), nullptr);
   g_claim = application.release();
