@@ -138,9 +138,9 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   webkit_memory_pressure_settings_set_strict_threshold(memory, WEB_PROCESS_STRICT_THRESHOLD);
   webkit_memory_pressure_settings_set_kill_threshold(memory, WEB_PROCESS_KILL_THRESHOLD);
   webkit_memory_pressure_settings_set_poll_interval(memory, WEB_PROCESS_MEMORY_POLL_SECONDS);
-  engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
-                   "memory-pressure-settings", memory, nullptr)));
+  engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr)));
   webkit_memory_pressure_settings_free(memory);
   WebKitWebContext* context = engine->webContext.get();
 

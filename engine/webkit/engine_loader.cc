@@ -19,22 +19,28 @@
 namespace engine_webkit {
 namespace {
 
+// Set when LoadModule has returned, whatever its outcome.
+std::atomic<bool> g_loadingEnded{false};
+
 // The loading thread, joined by the first caller that needs the module, or at exit when nobody
-// did (a launcher whose window could not be made). A loading given up on is detached instead:
-// nothing waits for it again, and it ends with the process.
+// did (a launcher whose window could not be made, or that the player closed first). A loading
+// given up on, or still running at exit, is detached instead: its files or the sandbox probe may
+// hang, and the player's close must still end the process, which ends the loading with it.
 struct ModuleLoading {
   std::mutex mutex;
   std::thread thread;
   bool started = false;
   bool abandoned = false;
   ~ModuleLoading() {
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) return;
+    if (g_loadingEnded.load()) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
   }
 };
 ModuleLoading g_loading;
-
-// Set when LoadModule has returned, whatever its outcome.
-std::atomic<bool> g_loadingEnded{false};
 
 // Set once the module is loaded and its table found; never reset, as the module stays loaded.
 std::atomic<const EngineEntryPoints*> g_entryPoints{nullptr};

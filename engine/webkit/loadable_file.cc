@@ -72,8 +72,7 @@ std::string CheckOpenFile(int file) {
       header.e_phnum == PN_XNUM) {
     return "has damaged program headers";
   }
-  const std::uint64_t tableSize =
-      static_cast<std::uint64_t>(header.e_phnum) * sizeof(ElfW(Phdr));
+  const std::uint64_t tableSize = static_cast<std::uint64_t>(header.e_phnum) * sizeof(ElfW(Phdr));
   if (!WithinFile(header.e_phoff, tableSize, size)) {
     return "is cut short: its program headers lie past its end";
   }
@@ -81,7 +80,7 @@ std::string CheckOpenFile(int file) {
   if (!ReadAt(file, segments.data(), tableSize, header.e_phoff)) {
     return "cannot be read in full";
   }
-  for (const ElfW(Phdr)& segment : segments) {
+  for (const ElfW(Phdr) & segment : segments) {
     if (segment.p_type == PT_LOAD && segment.p_memsz < segment.p_filesz) {
       return "has a damaged segment";
     }

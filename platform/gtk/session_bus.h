@@ -15,11 +15,12 @@ namespace platform::gtk {
 // How long the first connection to the session bus may take, handshake included.
 constexpr std::chrono::milliseconds SESSION_BUS_BOUND{2000};
 
-// GDBus's shared session bus connection, once it answered within SESSION_BUS_BOUND; null when
-// there is no session bus, it refused, or it did not answer in time. Only the first call waits;
-// later calls give the same answer at once, and after a bus that did not answer they never touch
-// GDBus's shared connection again (its handshake is still waiting), so nothing later in the
-// process waits on it either. When it gives null, `failure` (when given) receives why, as a
+// GDBus's shared session bus connection, once the bus answered within SESSION_BUS_BOUND; null
+// when there is no session bus, it refused, or it did not answer in time. Only the first call
+// waits; later calls give the same answer at once. After a bus that did not answer, the process's
+// DBUS_SESSION_BUS_ADDRESS names a place where no bus is, so that nothing later in the process,
+// nor the processes it starts, waits on that bus in its turn. Call it before other threads read
+// the environment. When it gives null, `failure` (when given) receives why, as a
 // short English phrase. The connection is owned by GDBus and lives as long as the process. Main
 // thread.
 GDBusConnection* SessionBus(std::string* failure = nullptr);
