@@ -18,8 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,9 +118,9 @@ class DamagedStartTest : public ::testing::Test {
     background = platform::LoadImageFile(std::string(VELK_ARTWORK_DIR) + "/" +
                                          artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
     ASSERT_GT(background.width, PLAIN_X);
-    ASSERT_EQ(background.pixels[static_cast<std::size_t>(PLAIN_Y) * background.width + PLAIN_X] >>
-                  24,
-              0xFFu)
+    ASSERT_EQ(
+        background.pixels[static_cast<std::size_t>(PLAIN_Y) * background.width + PLAIN_X] >> 24,
+        0xFFu)
         << "the background is not opaque there";
     pages.SetPage(LOGIN_PATH, ColouredPage("#306090"));
   }
@@ -147,8 +147,9 @@ class DamagedStartTest : public ::testing::Test {
 
   // The background's pixel at a skin point where it is opaque, as the screen shows it.
   Rgb SkinPixel(int x, int y) const {
-    const std::uint32_t pixel = background.pixels[static_cast<std::size_t>(y) * background.width +
-                                                  static_cast<std::size_t>(x)];
+    const std::uint32_t pixel =
+        background
+            .pixels[static_cast<std::size_t>(y) * background.width + static_cast<std::size_t>(x)];
     return Rgb{static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                static_cast<int>(pixel & 0xFF)};
   }
@@ -299,8 +300,7 @@ TEST_P(DamagedModuleTest, IsAMissingModuleWithOneLine) {
   LauncherProcess launcher(deployment);
   const auto origin = WaitForSkin(launcher, 15s);
   ASSERT_TRUE(origin.has_value()) << "no skin; stderr: " << launcher.ReadStderr();
-  EXPECT_TRUE(WaitUntil(
-      [&] { return Count(launcher.ReadStderr(), GetParam().line) == 1; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return Count(launcher.ReadStderr(), GetParam().line) == 1; }, 10s))
       << launcher.ReadStderr();
   // Long enough for a browser to have shown, had there been one.
   std::this_thread::sleep_for(2s);
@@ -312,19 +312,15 @@ TEST_P(DamagedModuleTest, IsAMissingModuleWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedModuleTest,
-    ::testing::Values(ModuleCase{"CutTo4KiB", "is cut short",
-                                 [](const std::string& folder) {
-                                   Truncate(folder + "/" + MODULE_FILE, 4096);
-                                 }},
-                      ModuleCase{"Fifo", "is not a regular file",
-                                 [](const std::string& folder) {
-                                   ReplaceWithFifo(folder + "/" + MODULE_FILE);
-                                 }},
-                      ModuleCase{"NotElf", "is not an ELF shared object",
-                                 [](const std::string& folder) {
-                                   std::ofstream(folder + "/" + MODULE_FILE, std::ios::trunc)
-                                       << "#!/bin/sh\n";
-                                 }}),
+    ::testing::Values(
+        ModuleCase{"CutTo4KiB", "is cut short",
+                   [](const std::string& folder) { Truncate(folder + "/" + MODULE_FILE, 4096); }},
+        ModuleCase{"Fifo", "is not a regular file",
+                   [](const std::string& folder) { ReplaceWithFifo(folder + "/" + MODULE_FILE); }},
+        ModuleCase{"NotElf", "is not an ELF shared object",
+                   [](const std::string& folder) {
+                     std::ofstream(folder + "/" + MODULE_FILE, std::ios::trunc) << "#!/bin/sh\n";
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A web process extension cut short ended every web process as it started, and the browser stayed

@@ -12,7 +12,7 @@
 #include "common/commands.h"
 #include "common/endpoints.h"
 #include "common/launcher_globals.h"
-#include "engine/engine_command_line.h"
+#include "host/engine_command_line.h"
 #include "host/game_handoff.h"
 #include "platform/fake/fake_desktop_notices.h"
 #include "platform/fake/fake_platform.h"
