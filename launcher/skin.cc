@@ -26,8 +26,7 @@ platform::ImageBound LargestSkinImage(platform::Point screen) {
 }
 
 void LoadSkinImages() {
-  const int scale = platform::GetDisplayScale();
-  const bool dense = scale >= 2;
+  const bool dense = platform::GetDisplayScale() >= 2;
   // The screen's size is in logical pixels, the images' too; an image's decoded pixels are never
   // more than a window on the screen could show, so no image is decoded only to cost memory.
   const platform::ImageBound largest = LargestSkinImage(platform::GetPrimaryScreenSize());

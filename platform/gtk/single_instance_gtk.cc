@@ -76,8 +76,8 @@ guint32 OwnerProcess(GDBusConnection* bus, const std::string& name) {
   return pid;
 }
 
-// The program a process runs, as the kernel names it (a replaced file keeps its old path); empty
-// when it cannot be read.
+// The program a process runs, as the kernel names it (a replaced file keeps its old path), with
+// control characters shown as "?"; empty when it cannot be read.
 std::string ProgramOf(const std::string& process) {
   g_autofree char* target = g_file_read_link(("/proc/" + process + "/exe").c_str(), nullptr);
   if (target == nullptr) return "";
@@ -85,6 +85,10 @@ std::string ProgramOf(const std::string& process) {
   constexpr std::string_view DELETED = " (deleted)";
   if (path.size() > DELETED.size() && path.ends_with(DELETED)) {
     path.resize(path.size() - DELETED.size());
+  }
+  // A program's path may hold anything; the line about it stays one line.
+  for (char& c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return path;
 }
