@@ -51,7 +51,8 @@ TEST(LoadableFileTest, OnlyAWholeSharedObjectOfThisMachineMayBeLoaded) {
   std::size_t segmentsEnd = 0;
   for (int i = 0; i < header.e_phnum; ++i) {
     ElfW(Phdr) segment{};
-    module.copy(reinterpret_cast<char*>(&segment), sizeof segment, header.e_phoff + i * sizeof segment);
+    module.copy(reinterpret_cast<char*>(&segment), sizeof segment,
+                header.e_phoff + i * sizeof segment);
     segmentsEnd = std::max<std::size_t>(segmentsEnd, segment.p_offset + segment.p_filesz);
   }
   ASSERT_LE(segmentsEnd, module.size());
@@ -82,9 +83,8 @@ TEST(LoadableFileTest, OnlyAWholeSharedObjectOfThisMachineMayBeLoaded) {
        "is cut short: its program headers lie past its end"},
       {"cut to 4 KiB", [&](const std::string& path) { WriteAll(path, module.substr(0, 4096)); },
        "is cut short: a segment lies past its end"},
-      {"cut after its segments", [&](const std::string& path) {
-         WriteAll(path, module.substr(0, segmentsEnd));
-       }, ""},
+      {"cut after its segments",
+       [&](const std::string& path) { WriteAll(path, module.substr(0, segmentsEnd)); }, ""},
       {"its last segment one byte short",
        [&](const std::string& path) { WriteAll(path, module.substr(0, segmentsEnd - 1)); },
        "is cut short: a segment lies past its end"},
