@@ -131,8 +131,18 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   engine->proxyPlan = ApplyProxy(manager, app);
 
+  // The memory-pressure settings can only be given as the context is made; it copies them.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, WEB_PROCESS_MEMORY_LIMIT_MB);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory,
+                                                             WEB_PROCESS_CONSERVATIVE_THRESHOLD);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, WEB_PROCESS_STRICT_THRESHOLD);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, WEB_PROCESS_KILL_THRESHOLD);
+  webkit_memory_pressure_settings_set_poll_interval(memory, WEB_PROCESS_MEMORY_POLL_SECONDS);
   engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(
-      webkit_web_context_new_with_website_data_manager(manager));
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
   WebKitWebContext* context = engine->webContext.get();
 
   const std::string folder = platform::GetExecutableDirectory();
