@@ -1,6 +1,8 @@
 // The file operations whose safe forms differ between systems, against real files, on Linux and
 // under Wine alike.
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -87,11 +88,10 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
     const char* name;
     platform::ReadFault fault;
   };
-  for (const Case& c : {Case{"small", platform::ReadFault::NoFault},
-                        Case{"large", platform::ReadFault::TooLarge},
-                        Case{"folder", platform::ReadFault::Folder},
-                        Case{"absent", platform::ReadFault::Missing},
-                        Case{"absent/below", platform::ReadFault::Missing}}) {
+  for (const Case& c :
+       {Case{"small", platform::ReadFault::NoFault}, Case{"large", platform::ReadFault::TooLarge},
+        Case{"folder", platform::ReadFault::Folder}, Case{"absent", platform::ReadFault::Missing},
+        Case{"absent/below", platform::ReadFault::Missing}}) {
     SCOPED_TRACE(c.name);
     std::string content;
     EXPECT_EQ(platform::ReadRegularFile(Path(c.name), 1024, content), c.fault);
