@@ -5,7 +5,7 @@
 # associations in the user's desktop, and sees no X display: the unit tests open no window.
 # Usage: wine-run.sh PREFIX --prepare | wine-run.sh PREFIX PROGRAM.exe [ARGS...]
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 wine=${VELK_WINE64:-/usr/lib/wine/wine64}
 if [ ! -x "$wine" ]; then

@@ -72,6 +72,18 @@ bool WidePath(const std::string& path, std::wstring& wide) {
   return true;
 }
 
+// Marks the file that `file` refers to for deletion when its last handle closes. ReOpenFile
+// opens that very file, not whatever its name leads to now, so nothing else can be removed.
+void DeleteThroughHandle(HANDLE file) {
+  const HANDLE again =
+      ReOpenFile(file, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 FILE_FLAG_OPEN_REPARSE_POINT);
+  if (again == INVALID_HANDLE_VALUE) return;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(again, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(again);
+}
+
 }  // namespace
 
 ReadFault ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& content) {
@@ -126,14 +138,16 @@ ReadFault ReadRegularFile(const std::string& path, std::size_t maxBytes, std::st
 }
 
 // CREATE_NEW makes the existence check and the creation one step and fails on anything at the
-// name; FILE_FLAG_OPEN_REPARSE_POINT keeps a link from being followed. DELETE access lets
-// RemoveCreatedFile remove this very file through its handle.
+// name; FILE_FLAG_OPEN_REPARSE_POINT keeps a link from being followed. Others may read the file
+// while it is written, as on Linux (the C library's fopen shares reading and writing, not
+// deletion, so this handle asks for no DELETE access), and FILE_SHARE_DELETE lets
+// RemoveCreatedFile open the same file again for its removal.
 std::FILE* CreateNewFile(const std::string& path) {
   std::wstring wide;
   if (!WidePath(path, wide)) return nullptr;
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file = CreateFileW(
+      wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A folder at the name is refused with ACCESS_DENIED; it is in the way all the same.
@@ -143,8 +157,7 @@ std::FILE* CreateNewFile(const std::string& path) {
   const int descriptor =
       _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (descriptor < 0) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    DeleteThroughHandle(file);
     CloseHandle(file);
     errno = EMFILE;
     return nullptr;
@@ -152,8 +165,7 @@ std::FILE* CreateNewFile(const std::string& path) {
   std::FILE* stream = _fdopen(descriptor, "wb");
   if (stream == nullptr) {
     const int error = errno;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    DeleteThroughHandle(file);
     _close(descriptor);
     errno = error;
   }
@@ -165,10 +177,7 @@ std::FILE* CreateNewFile(const std::string& path) {
 void RemoveCreatedFile(const std::string& path, std::FILE* stream) {
   (void)path;
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  if (handle != INVALID_HANDLE_VALUE) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-  }
+  if (handle != INVALID_HANDLE_VALUE) DeleteThroughHandle(handle);
   std::fclose(stream);
 }
 
