@@ -12,6 +12,24 @@
 
 namespace platform {
 
+// The naming rules of the file systems that a system's files live on.
+enum class NameRules {
+  // Any bytes but "/" and zero; names that differ by case are different names.
+  POSIX,
+  // Windows' rules as well: none of <>:"/\|?* or the control characters, no dot or space at the
+  // end (Windows drops them), no device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or
+  // without an extension), a whole path of at most MAX_PATH_UNITS UTF-16 units, and names that
+  // differ only by case are one name.
+  WINDOWS,
+};
+
+// The longest path, in UTF-16 units, that a Windows program without long-path awareness can
+// open: MAX_PATH (260) less the terminating zero.
+constexpr std::size_t MAX_PATH_UNITS = 259;
+
+// The rules of the file systems of the system this build runs on.
+NameRules SystemNameRules();
+
 // Why a file could not be read.
 enum class ReadFault {
   NoFault,

@@ -21,6 +21,10 @@ bool Unsupported(int error) {
 
 }  // namespace
 
+NameRules SystemNameRules() {
+  return NameRules::POSIX;
+}
+
 ReadFault ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& content) {
   content.clear();
   struct stat status {};

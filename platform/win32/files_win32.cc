@@ -86,6 +86,10 @@ void DeleteThroughHandle(HANDLE file) {
 
 }  // namespace
 
+NameRules SystemNameRules() {
+  return NameRules::WINDOWS;
+}
+
 ReadFault ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& content) {
   content.clear();
   std::wstring wide;
