@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -222,7 +223,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
       << "the login page did not show; stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
   const Geometry at = Place();
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop.png").string());
 
   // One top-level of the launcher, of its main window's class; the host window has none.
   EXPECT_EQ(LauncherWindows().size(), 1u);
@@ -274,7 +275,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
   ExpectBrowserInPlace(moved, "after the drag");
   ExpectSkinAsInThePng(moved);
   EXPECT_EQ(LauncherWindows().size(), 1u);
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-moved.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-moved.png").string());
 }
 
 // Under a window manager, which moves the window for a drag: a press on the close button, a
@@ -427,7 +428,7 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
   ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(left + 40, top + 40), PAGE, 2); }, 20s))
       << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-scale2.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-scale2.png").string());
   // The page's box fills the area to its last pixel, and the skin is around it.
   EXPECT_TRUE(SameColour(x11.PixelAt(left, top), PAGE, 2)) << Text(x11.PixelAt(left, top));
   EXPECT_TRUE(SameColour(x11.PixelAt(right, bottom), PAGE, 2)) << Text(x11.PixelAt(right, bottom));

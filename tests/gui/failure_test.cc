@@ -139,7 +139,9 @@ TEST_P(MessageTest, AModalMessageNamesThePathAndTheLauncherEndsWithAFailureOnceI
     EXPECT_EQ(x11.GetTransientFor(*message), mains.front()) << "it stands over the launcher";
   }
   EXPECT_LT(PeakMemoryKiB(launcher.pid()), MEMORY_BOUND_KIB);
-  x11.SaveScreenshot(launcher.folder() + "/../velk-message-" + std::to_string(c.exitCode) + ".png");
+  x11.SaveScreenshot(
+      (fs::temp_directory_path() / ("velk-message-" + std::to_string(c.exitCode) + ".png"))
+          .string());
 
   // Its text, copied as a player would pass it on, names the path.
   std::this_thread::sleep_for(300ms);

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "artwork/skin_layout.h"
@@ -232,7 +233,7 @@ TEST_F(InputTest, ADragMovesBothWindowsTogetherWithTheSkinInView) {
   x11.ReleaseButton();
   x11.Sync();
   EXPECT_EQ(differing(x11.PixelsIn(bandNow)), 0u) << "right after the release";
-  x11.SaveScreenshot(launcher->folder() + "/../velk-after-drag.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-after-drag.png").string());
   EXPECT_EQ(launcher->ReadStdout(), std::string(PRESS_TRACE) + RELEASE_TRACE) << "no failed update";
 }
 
@@ -325,7 +326,7 @@ TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
     EXPECT_EQ(shown.width, expected.width);
     EXPECT_EQ(shown.height, expected.height);
     std::this_thread::sleep_for(300ms);
-    x11.SaveScreenshot(launcher->folder() + "/../velk-about.png");
+    x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-about.png").string());
     // Its texts and its button are drawn: the upper half and the lower right hold ink.
     auto ink = [&](const Geometry& area) {
       int dark = 0;

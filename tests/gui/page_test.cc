@@ -274,8 +274,9 @@ class DragOutTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    art = fs::temp_directory_path() / ("velk-art-" + std::to_string(getpid()));
-    fs::create_directories(art);
+    std::string pattern = (fs::temp_directory_path() / "velk-art.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    art = pattern;
     for (const char* name : {"velk-art.png", "velk-art.PNG"}) {
       fs::copy_file(fs::path(VELK_ARTWORK_DIR) / "btnormal.png", fs::path(art) / name,
                     fs::copy_options::overwrite_existing);
