@@ -36,15 +36,15 @@ fi
 # run, and then goes on as itself.
 script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 as_root="as root, run: bash $script${1:+ $1}"
-echo "Installing missing packages: ${missing[*]}" >&2
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: ${#missing[@]} package(s) missing and no sudo to install them; $as_root" >&2
+    echo "install-deps: missing ${missing[*]}, and no sudo to install them; $as_root" >&2
     exit 1
   fi
   sudo_cmd=(sudo)
 fi
+echo "Installing missing packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 if ! "${sudo_cmd[@]}" apt-get update -q ||
   ! "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
