@@ -42,10 +42,12 @@ desktop=" ${VELK_DESKTOP:-} "
 
 mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime" \
   "$root/tmp"
-chmod 700 "$root/runtime"
+chmod 700 "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime"
 # The command's temporary folder is the session's own too, so what it writes there (a test's
 # deployment, its screenshots) can meet no file of another session or another user, and goes
-# with the session.
+# with the session. Another account may pass through it to a folder a test made reachable on
+# purpose (the package test's player), as through the system's temporary folder.
+chmod 711 "$root" "$root/tmp"
 export TMPDIR="$root/tmp"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
