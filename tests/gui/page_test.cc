@@ -18,10 +18,15 @@
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 namespace fs = std::filesystem;
