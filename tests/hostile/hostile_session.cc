@@ -214,10 +214,11 @@ SnapshotRules HostileTest::Rules() const {
                     data + "/opened-addresses.txt", data + "/cefsimple"};
   if (launcher) {
     const std::string folder = launcher->folder();
-    // The engine's cache, and the files where the test collects the launcher's output and the
-    // game client's arguments (the game starts are counted on their own).
-    rules.excluded.insert({folder + "/cef/cache", folder + "/stdout.txt", folder + "/stderr.txt",
-                           folder + "/game-args.txt"});
+    // The deployment folder lies in the session's temporary folder, but is compared as a root of
+    // its own; the engine's cache, and the files where the test collects the launcher's output
+    // and the game client's arguments (the game starts are counted on their own).
+    rules.excluded.insert({folder, folder + "/cef/cache", folder + "/stdout.txt",
+                           folder + "/stderr.txt", folder + "/game-args.txt"});
     rules.ignored.insert(folder + "/cef");
   }
   return rules;
