@@ -412,7 +412,7 @@ TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
   // A compositor repaints after the window's properties and shapes have settled.
   std::this_thread::sleep_for(1500ms);
   const Geometry at = Place();
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-shadow.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-shadow.png").string());
   const std::vector<Rgb> shown = x11.PixelsIn({0, 0, screen.width, screen.height});
   ASSERT_EQ(shown.size(), before.size());
   std::size_t transparent = 0, darkened = 0;
