@@ -3,8 +3,7 @@
 // Engine text: UTF-16 with its length. A CefString either owns its own buffer or is attached to
 // a string field of an engine record, in which case reading it reads the field and assigning to
 // it replaces the field's text with an owned copy that the record frees later. Narrow strings
-// that carry engine text are UTF-8; wide strings are
-// UTF-32 on Linux and UTF-16 on Windows.
+// that carry engine text are UTF-8; wide strings are UTF-32 on Linux and UTF-16 on Windows.
 
 #include <cstddef>
 #include <cstdint>
