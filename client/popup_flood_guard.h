@@ -6,14 +6,14 @@
 // POPUP_HAND_OFF_WINDOW. Once one is refused, the flood has begun, and every popup is refused
 // until a whole window passes without a popup, so a flood that keeps going reaches the desktop
 // only that many times however long it lasts. Only the first refusal of a flood is reported.
-// The counting is engine/rate_limiter.h's, released by a quiet window. Shared by every popup of
+// The counting is base/rate_limiter.h's, released by a quiet window. Shared by every popup of
 // the launcher; safe from any thread.
 
 #include <chrono>
 #include <cstddef>
 
+#include "base/rate_limiter.h"
 #include "engine/cef_critical_section.h"
-#include "engine/rate_limiter.h"
 
 constexpr std::size_t POPUP_HAND_OFF_LIMIT = 3;
 constexpr std::chrono::seconds POPUP_HAND_OFF_WINDOW{10};

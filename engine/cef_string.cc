@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/utf_conversion.h"
+#include "base/utf_conversion.h"
 
 CefStringBase::CefStringBase(const char* utf8) {
   if (utf8 != nullptr) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/utf_conversion.h"
+#include "base/utf_conversion.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Fails when a source file of the product includes a header that the folders' order of
 # dependence forbids it, naming the file and the line of each such include. The order is the one
-# the top-level CMakeLists.txt states in VELK_FOLDERS_IN_ORDER (the README explains it): a folder
-# includes only itself and the folders before it. The platform-bound subfolders platform/gtk and
-# engine/webkit include what their parent folder may, themselves and the backends their libraries
-# link; platform/fake, the desktop of the unit tests, includes what platform may. No other
-# product folder includes any of the three, and no product folder includes the folders beside
-# the product (tests, benchmarks, demo), which may include anything. Includes are written from
-# the repository root, so a quoted include that names no folder of the repository is an error
-# too: relative to the including file, it would escape the check.
+# the top-level CMakeLists.txt states in VELK_FOLDERS_IN_ORDER (HACKING.md explains it): a folder
+# includes only itself and the folders before it. The platform-bound subfolders, each desktop
+# backend platform/<backend> and each engine binding engine/<binding>, include what their parent
+# folder may, themselves and the backends their libraries link; platform/fake, the desktop of the
+# unit tests, includes what platform may. No other product folder includes any of them, and no
+# product folder includes the folders beside the product (tests, benchmarks, demo), which may
+# include anything. Includes are written from the repository root, so a quoted include that
+# names no folder of the repository is an error too: relative to the including file, it would
+# escape the check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,8 +21,18 @@ fi
 read -r -a folders <<<"$order"
 
 # Each platform-bound or test-only subfolder, then the backends its library links, which it may
-# therefore include besides itself (comma-separated).
+# therefore include besides itself (comma-separated). Every subfolder of platform/ is a desktop
+# backend and every subfolder of engine/ an engine binding, named here or not; one not named here
+# links no backend.
 backends='platform/gtk= platform/fake= engine/webkit=platform/gtk'
+for subfolder in platform/*/ engine/*/; do
+  subfolder=${subfolder%/}
+  [ -d "$subfolder" ] || continue
+  case " $backends " in
+    *" $subfolder="*) ;;
+    *) backends="$backends $subfolder=" ;;
+  esac
+done
 
 mapfile -t files < <(for folder in "${folders[@]}"; do
   [ -d "$folder" ] && find "$folder" -type f \( -name '*.c' -o -name '*.cc' -o -name '*.h' \
@@ -110,8 +121,8 @@ awk -v order="$order" -v backends="$backends" -v repository="$repository_folders
   }
   END {
     if (failures > 0) {
-      printf "include-check: %d include(s) against the order of dependence (README, " \
-             "\"Order of dependence\")\n", failures > "/dev/stderr"
+      printf "include-check: %d include(s) against the order of dependence (HACKING.md, " \
+             "\"The order of dependence\")\n", failures > "/dev/stderr"
       exit 1
     }
   }

@@ -182,27 +182,3 @@ bool CurrentlyOn(CefThreadId threadId) {
 }
 
 }  // namespace engine_webkit
-
-// Programs that link the binding directly (its own GUI tests) call it through these. The
-// launcher's executable has its own definitions instead, which forward to the loaded module
-// (engine_loader.cc); in the module these stay unused.
-bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
-  return engine_webkit::Initialize(settings, std::move(app));
-}
-
-bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                      const CefString& url, const CefBrowserSettings& settings) {
-  return engine_webkit::CreateBrowser(windowInfo, std::move(client), url, settings);
-}
-
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
-  return engine_webkit::PostTask(threadId, std::move(task));
-}
-
-bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
-  return engine_webkit::PostDelayedTask(threadId, std::move(task), delayMs);
-}
-
-bool CefCurrentlyOn(CefThreadId threadId) {
-  return engine_webkit::CurrentlyOn(threadId);
-}

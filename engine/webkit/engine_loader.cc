@@ -1,5 +1,5 @@
-// The engine entry points of the launcher's executable: each waits for, or checks, the module
-// that StartLoadingEngine loads, and forwards to the table it exports.
+// The launcher's executable's side of the module: StartLoadingEngine loads it, and the entry
+// points (engine_entry_points.cc) reach the table it exports through here.
 
 #include <dlfcn.h>
 #include <gmodule.h>
@@ -122,32 +122,10 @@ void StartLoadingEngine() {
   g_loading.thread = std::thread(engine_webkit::LoadModule);
 }
 
-using engine_webkit::g_entryPoints;
-
-bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
-  const engine_webkit::EngineEntryPoints* engine = engine_webkit::WaitForModule();
-  return engine != nullptr && engine->initialize(settings, std::move(app));
+const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
+  return WaitForModule();
 }
 
-// The other entry points never wait: before the module is loaded there is no engine, and they
-// answer as the binding does without a started engine.
-bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                      const CefString& url, const CefBrowserSettings& settings) {
-  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
-  return engine != nullptr && engine->createBrowser(windowInfo, std::move(client), url, settings);
-}
-
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
-  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
-  return engine != nullptr && engine->postTask(threadId, std::move(task));
-}
-
-bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
-  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
-  return engine != nullptr && engine->postDelayedTask(threadId, std::move(task), delayMs);
-}
-
-bool CefCurrentlyOn(CefThreadId threadId) {
-  const engine_webkit::EngineEntryPoints* engine = g_entryPoints.load();
-  return engine != nullptr && engine->currentlyOn(threadId);
+const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
+  return g_entryPoints.load();
 }

@@ -1,6 +1,6 @@
-// The table that the binding's loadable module exports. The entry points are taken here, inside
-// the module, so the table names the module's own functions: the executable's forwarding
-// functions of the same names would otherwise win the symbol lookup and call themselves.
+// The binding's table. The module exports it; programs that link the binding's objects take it
+// directly (engine_linked.cc). It names the binding's own functions, never the entry points of
+// engine/engine.h: in the module those resolve to the executable's, which forward to this table.
 
 #include "engine/webkit/engine_module.h"
 

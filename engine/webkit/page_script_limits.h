@@ -18,7 +18,7 @@
 
 #include <chrono>
 
-#include "engine/script_dialog_limit.h"
+#include "base/script_dialog_limit.h"
 #include "engine/webkit/gobject_ptr.h"
 
 namespace engine_webkit {

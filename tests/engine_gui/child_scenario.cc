@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/cef_command_line.h"
-#include "engine/client_app.h"
 #include "engine/engine.h"
+#include "host/client_app.h"
 #include "tests/engine_gui/test_client.h"
 #include "tests/engine_gui/test_support.h"
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/browser_settings.h"
 #include "engine/cef_app.h"
 #include "engine/cef_browser_settings.h"
 #include "engine/cef_proxy_info.h"
 #include "engine/cef_settings.h"
 #include "engine/cef_string.h"
-#include "engine/engine_command_line.h"
-#include "engine/engine_settings.h"
+#include "host/browser_settings.h"
+#include "host/engine_command_line.h"
+#include "host/engine_settings.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/commands.h"
 #include "common/endpoints.h"
 #include "common/launcher_globals.h"
-#include "engine/engine_command_line.h"
+#include "host/engine_command_line.h"
 #include "host/game_handoff.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/fake_engine/fake_engine.h"

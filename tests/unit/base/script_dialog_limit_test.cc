@@ -1,7 +1,7 @@
 // How many script dialogs a page may show before the rest are suppressed, driven by a clock of
 // the test's own.
 
-#include "engine/script_dialog_limit.h"
+#include "base/script_dialog_limit.h"
 
 #include <gtest/gtest.h>
 

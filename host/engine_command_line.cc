@@ -1,4 +1,4 @@
-#include "engine/engine_command_line.h"
+#include "host/engine_command_line.h"
 
 #include "platform/platform.h"
 

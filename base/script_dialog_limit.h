@@ -5,13 +5,13 @@
 // since each dialog holds the page until it is answered; so after the third within
 // SCRIPT_DIALOG_RUN_WINDOW, every further one of that page is answered without being shown (as
 // if cancelled), until the browser shows another page. Only the first suppressed dialog of a page
-// is reported. The counting is engine/rate_limiter.h's, released only when the page changes.
+// is reported. The counting is base/rate_limiter.h's, released only when the page changes.
 // Portable and given the time by its caller; one per browser, not thread-safe.
 
 #include <chrono>
 #include <cstddef>
 
-#include "engine/rate_limiter.h"
+#include "base/rate_limiter.h"
 
 constexpr std::size_t SCRIPT_DIALOG_RUN_LIMIT = 3;
 constexpr std::chrono::seconds SCRIPT_DIALOG_RUN_WINDOW{20};

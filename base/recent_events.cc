@@ -1,4 +1,4 @@
-#include "engine/recent_events.h"
+#include "base/recent_events.h"
 
 void RecentEvents::Add(Clock::time_point now) {
   times.push_back(now);

@@ -1,4 +1,4 @@
-#include "engine/engine_settings.h"
+#include "host/engine_settings.h"
 
 #include <cstdio>
 #include <optional>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "engine/cef_string.h"
-#include "engine/client_app.h"
-#include "engine/engine_command_line.h"
-#include "engine/switch_value_checks.h"
+#include "host/client_app.h"
+#include "host/engine_command_line.h"
+#include "host/switch_value_checks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/switch_value_checks.h"
+#include "host/switch_value_checks.h"
 
 #include <cstddef>
 

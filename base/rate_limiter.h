@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "engine/recent_events.h"
+#include "base/recent_events.h"
 
 class RateLimiter {
  public:

@@ -1,9 +1,9 @@
-#include "engine/browser_settings.h"
+#include "host/browser_settings.h"
 
 #include <variant>
 
 #include "engine/cef_string.h"
-#include "engine/engine_command_line.h"
+#include "host/engine_command_line.h"
 
 namespace {
 

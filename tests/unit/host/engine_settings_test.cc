@@ -1,4 +1,4 @@
-#include "engine/engine_settings.h"
+#include "host/engine_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "engine/cef_proxy_info.h"
 #include "engine/cef_settings.h"
 #include "engine/cef_string.h"
-#include "engine/client_app.h"
-#include "engine/engine_command_line.h"
+#include "host/client_app.h"
+#include "host/engine_command_line.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

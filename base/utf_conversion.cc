@@ -1,4 +1,4 @@
-#include "engine/utf_conversion.h"
+#include "base/utf_conversion.h"
 
 #include <cstdint>
 

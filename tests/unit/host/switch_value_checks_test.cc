@@ -1,6 +1,6 @@
 // The checks of switch values that end up in HTTP headers.
 
-#include "engine/switch_value_checks.h"
+#include "host/switch_value_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/client_app.h"
+#include "host/client_app.h"
 
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_ref_counted.h"

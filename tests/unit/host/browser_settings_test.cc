@@ -1,4 +1,4 @@
-#include "engine/browser_settings.h"
+#include "host/browser_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "engine/cef_browser_settings.h"
 #include "engine/cef_string.h"
-#include "engine/engine_command_line.h"
-#include "engine/engine_settings.h"
+#include "host/engine_command_line.h"
+#include "host/engine_settings.h"
 
 namespace {
 

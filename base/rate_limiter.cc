@@ -1,4 +1,4 @@
-#include "engine/rate_limiter.h"
+#include "base/rate_limiter.h"
 
 RateLimiter::RateLimiter(std::size_t limit, RecentEvents::Clock::duration window, Release release)
     : limit(limit), window(window), release(release), allowed(window) {}

@@ -1,4 +1,4 @@
-#include "engine/script_dialog_limit.h"
+#include "base/script_dialog_limit.h"
 
 ScriptDialogLimit::Verdict ScriptDialogLimit::Judge(RecentEvents::Clock::time_point now) {
   switch (shown.Judge(now)) {

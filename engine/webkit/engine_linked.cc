@@ -1,0 +1,12 @@
+// The binding's table for programs that link the binding's objects themselves (its own GUI
+// tests): the table is part of those objects, so there is nothing to load or wait for.
+
+#include "engine/webkit/engine_module.h"
+
+const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
+  return &velk_engine_entry_points;
+}
+
+const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
+  return &velk_engine_entry_points;
+}
