@@ -56,7 +56,7 @@ class ClientDownloadHandler final : public CefDownloadHandler, public CefRefCoun
 
  private:
   // Discards what is still queued. If the file is still open, the download ended without
-  // completing: the file thread closes it, removes the reservation and reports the failure.
+  // completing: the file thread closes it, keeping its companion, and reports the failure.
   ~ClientDownloadHandler() override;
 
   const std::shared_ptr<DownloadFile> file;

@@ -1,5 +1,7 @@
 #include "download/download_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -29,10 +31,8 @@ DownloadFile::DownloadFile(CefRefPtr<DownloadListener> listener, const std::stri
 
 DownloadFile::~DownloadFile() {
   // Only a file that nobody finished or abandoned can still be open here, and only when the
-  // file thread has gone: its bytes stay in the companion and the reservation goes.
-  if (files.part != nullptr || files.reservation >= 0) {
-    CloseFiles();
-  }
+  // file thread has gone: its bytes stay in the companion.
+  if (files.part != nullptr) CloseFiles();
 }
 
 void DownloadFile::Open() {
@@ -71,24 +71,51 @@ void DownloadFile::Finish() {
                  finalPath.c_str(), PART_SUFFIX, std::strerror(errno));
     writeFailed = true;
   }
-  // A file that could not be written whole is a failure, never a finished download. The move
-  // replaces the empty reservation in one step, so the final name holds either nothing or the
-  // whole file.
-  if (!writeFailed && !MoveIntoReservation(finalPath + PART_SUFFIX, finalPath, files.reservation)) {
-    std::fprintf(stderr, "velk-launcher: cannot give the download its name %s: %s\n",
-                 finalPath.c_str(), std::strerror(errno));
-    writeFailed = true;
-  }
+  // A file that could not be written whole is a failure, never a finished download, and its
+  // companion keeps what was written. The move never replaces anything, so the final name holds
+  // either nothing of this download or the whole file.
   if (writeFailed) {
-    Abandon();
+    Report(false);
     return;
   }
-  files.reservation = -1;
+  if (!GiveFinalName()) {
+    std::fprintf(stderr, "velk-launcher: cannot give the download its name %s: %s\n",
+                 finalPath.c_str(), std::strerror(errno));
+    Report(false);
+    return;
+  }
   Report(true);
 }
 
+bool DownloadFile::GiveFinalName() {
+  const std::string partPath = finalPath + PART_SUFFIX;
+  if (MovePartToFinalName(partPath, finalPath)) return true;
+  if (errno != EEXIST) return false;
+  // Another program made a file under the name while the download ran: the download takes the
+  // next free name of the rule instead, as it would have at its start.
+  std::string documents;
+  std::string shown;
+  {
+    std::lock_guard<std::mutex> lock(nameMutex);
+    documents = folder;
+    shown = name;
+  }
+  const std::string moved =
+      ChooseTargetPath(documents, shown, [&partPath](const std::string& candidate) {
+        struct stat existing {};
+        if (lstat((candidate + PART_SUFFIX).c_str(), &existing) == 0) return CandidateResult::TAKEN;
+        if (MovePartToFinalName(partPath, candidate)) return CandidateResult::CREATED;
+        return errno == EEXIST ? CandidateResult::TAKEN : CandidateResult::REFUSED;
+      });
+  if (moved.empty()) return false;
+  finalPath = moved;
+  std::lock_guard<std::mutex> lock(nameMutex);
+  name = moved.substr(documents.size() + 1);
+  return true;
+}
+
 void DownloadFile::Abandon() {
-  if (files.part == nullptr && files.reservation < 0) return;
+  if (files.part == nullptr) return;
   CloseFiles();
   Report(false);
 }
@@ -108,7 +135,6 @@ DownloadProgress DownloadFile::Progress() const {
 
 void DownloadFile::CloseFiles() {
   if (files.part != nullptr) std::fclose(std::exchange(files.part, nullptr));
-  DropReservation(finalPath, std::exchange(files.reservation, -1));
 }
 
 void DownloadFile::Report(bool succeeded) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// The file side of one download: choosing and reserving its final name in the Documents folder,
-// writing its bytes into the companion `<final>.part`, and at the end either renaming the
-// companion over the reservation (success) or removing the reservation and keeping only the
-// companion with the bytes that arrived (failure). Whatever happens, no file under the final name
-// can pass for a complete download before it is one. The outcome goes to the listener once,
+// The file side of one download: choosing its final name in the Documents folder and reserving
+// it with the companion `<final>.part`, writing its bytes there, and at the end either moving
+// the companion to the final name (success; the next free name when another program took it
+// meanwhile) or keeping the companion with the bytes that arrived (failure). Nothing is ever
+// created under the final name before the download is complete, so whatever ends the launcher
+// no file there can pass for a complete download. The outcome goes to the listener once,
 // after running_downloads.h has recorded it.
 //
 // The file operations run only on the engine's file thread, one at a time; the progress counters
@@ -39,11 +40,11 @@ class DownloadFile {
   // File thread. Appends `size` bytes to the companion while it is open and no write has failed.
   void Write(const char* data, std::size_t size);
   // File thread. With the file open: closes the companion and, when every write succeeded,
-  // renames it to the final name and reports success; otherwise ends as Abandon does. Without an
-  // open file it does nothing.
+  // moves it to the final name and reports success; otherwise reports failure as Abandon does.
+  // Without an open file it does nothing.
   void Finish();
-  // File thread. With the file open: closes the companion, removes the reservation and reports
-  // failure with the final path. Without an open file it does nothing.
+  // File thread. With the file open: closes the companion, which keeps what was written, and
+  // reports failure with the final path. Without an open file it does nothing.
   void Abandon();
 
   // Any thread. Counts bytes that the engine handed over.
@@ -54,8 +55,12 @@ class DownloadFile {
   std::uint64_t Id() const { return id; }
 
  private:
-  // Closes both files without removing anything.
+  // Closes the companion without removing anything.
   void CloseFiles();
+  // Moves the closed companion to the final name, or to the next free name of the rule when
+  // something is there by now (finalPath and the shown name follow). False, with errno set, when
+  // it stays where it is.
+  bool GiveFinalName();
   // Records the outcome and tells the listener; the file is closed by then.
   void Report(bool succeeded);
 

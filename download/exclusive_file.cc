@@ -1,6 +1,7 @@
 #include "download/exclusive_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,51 +28,65 @@ CandidateResult Refuse(const char* what, const std::string& path) {
   return CandidateResult::REFUSED;
 }
 
+// Removes `path` when it is still the file that `descriptor` refers to, and closes the
+// descriptor: a file that someone put there meanwhile is never removed.
+void RemoveOwnFile(const std::string& path, int descriptor) {
+  struct stat held {};
+  struct stat named {};
+  if (fstat(descriptor, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    unlink(path.c_str());
+  }
+  close(descriptor);
+}
+
+// True when the file system has no such operation at all, as opposed to refusing this one.
+bool Unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EPERM;
+}
+
 }  // namespace
 
 CandidateResult CreateReservedFiles(const std::string& path, ReservedFiles& files) {
-  const int reservation = CreateNewFile(path);
-  if (reservation < 0) return IsTaken(errno) ? CandidateResult::TAKEN : Refuse("create", path);
   const std::string partPath = path + PART_SUFFIX;
   const int part = CreateNewFile(partPath);
-  if (part < 0) {
+  if (part < 0) return IsTaken(errno) ? CandidateResult::TAKEN : Refuse("create", partPath);
+  // The companion is made first, so two downloads that want one name cannot both pass the check
+  // of the final name: the second finds the first one's companion.
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0 || errno != ENOENT) {
     const int error = errno;
-    DropReservation(path, reservation);
+    RemoveOwnFile(partPath, part);
     errno = error;
-    return IsTaken(error) ? CandidateResult::TAKEN : Refuse("create", partPath);
+    return CandidateResult::TAKEN;
   }
   std::FILE* stream = fdopen(part, "wb");
   if (stream == nullptr) {
     const CandidateResult refused = Refuse("write", partPath);
-    DropReservation(partPath, part);
-    DropReservation(path, reservation);
+    RemoveOwnFile(partPath, part);
     return refused;
   }
-  files.reservation = reservation;
   files.part = stream;
   return CandidateResult::CREATED;
 }
 
-void DropReservation(const std::string& path, int reservation) {
-  if (reservation < 0) return;
-  struct stat held {};
-  struct stat named {};
-  // The name is removed only while it still leads to the very file this download created, so a
-  // file that someone put there meanwhile is never removed.
-  if (fstat(reservation, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
-      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-    unlink(path.c_str());
-  }
-  close(reservation);
-}
-
-bool MoveIntoReservation(const std::string& partPath, const std::string& path, int reservation) {
-  if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-    DropReservation(partPath, reservation);
+bool MovePartToFinalName(const std::string& partPath, const std::string& path) {
+  if (renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
-  if (std::rename(partPath.c_str(), path.c_str()) != 0) return false;
-  close(reservation);
-  return true;
+  if (!Unsupported(errno)) return false;
+  // link() fails with EEXIST rather than replace what is there.
+  if (link(partPath.c_str(), path.c_str()) == 0) {
+    unlink(partPath.c_str());
+    return true;
+  }
+  if (!Unsupported(errno)) return false;
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return std::rename(partPath.c_str(), path.c_str()) == 0;
 }

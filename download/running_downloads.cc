@@ -1,6 +1,7 @@
 #include "download/running_downloads.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -15,18 +16,45 @@ std::mutex g_mutex;
 std::vector<std::shared_ptr<DownloadFile>> g_running;
 std::vector<EndedDownload> g_ended;
 
-// Abandons downloads on the file thread, where their files belong.
+// Abandons downloads on the file thread, where their files belong, and says when it has.
 class AbandonTask final : public CefTask, public CefRefCounted {
  public:
   explicit AbandonTask(std::vector<std::shared_ptr<DownloadFile>> files)
       : files(std::move(files)) {}
   void Execute(CefThreadId) override {
     for (const std::shared_ptr<DownloadFile>& file : files) file->Abandon();
+    std::lock_guard<std::mutex> lock(doneMutex);
+    done = true;
+    doneChanged.notify_all();
+  }
+
+  // Waits until Execute has run, for at most `limit`.
+  void Wait(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    doneChanged.wait_for(lock, limit, [this] { return done; });
   }
 
  private:
   const std::vector<std::shared_ptr<DownloadFile>> files;
+  std::mutex doneMutex;
+  std::condition_variable doneChanged;
+  bool done = false;
 };
+
+// Hands the running downloads to one abandoning task on the file thread, or runs it here when
+// there is no file thread; none when nothing runs.
+CefRefPtr<AbandonTask> StartAbandoning() {
+  std::vector<std::shared_ptr<DownloadFile>> abandoned;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    abandoned.swap(g_running);
+  }
+  if (abandoned.empty()) return nullptr;
+  CefRefPtr<AbandonTask> task = new AbandonTask(abandoned);
+  // Without a file thread no other thread touches the files any more, so they are ended here.
+  if (!CefPostTask(TID_FILE, task.get())) task->Execute(TID_FILE);
+  return task;
+}
 
 }  // namespace
 
@@ -73,13 +101,9 @@ std::vector<EndedDownload> TakeEndedDownloads() {
 }
 
 void AbandonRunningDownloads() {
-  std::vector<std::shared_ptr<DownloadFile>> abandoned;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    abandoned.swap(g_running);
-  }
-  if (abandoned.empty()) return;
-  CefRefPtr<CefTask> task = new AbandonTask(abandoned);
-  // Without a file thread no other thread touches the files any more, so they are ended here.
-  if (!CefPostTask(TID_FILE, task)) task->Execute(TID_FILE);
+  StartAbandoning();
+}
+
+void AbandonRunningDownloadsAndWait(std::chrono::milliseconds limit) {
+  if (CefRefPtr<AbandonTask> task = StartAbandoning()) task->Wait(limit);
 }

@@ -3,6 +3,7 @@
 // Every download of the process that has not ended yet, for the launcher to show while it runs,
 // to learn how each one ended, and to end them all when it closes. Safe from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,5 +51,10 @@ std::vector<EndedDownload> TakeEndedDownloads();
 
 // Ends every running download as failed, because the launcher is closing: from this call on
 // none of them counts as running, and one task on the file thread closes each one's files,
-// removes its reservation and reports the failure (download_file.h). Called on the main thread.
+// keeping its companion, and reports the failure (download_file.h). Called on the main thread.
 void AbandonRunningDownloads();
+
+// As AbandonRunningDownloads, and then waits, for at most `limit`, until the file thread has
+// ended them, for a process that is about to end at once (no exit handlers run). Any thread but
+// the file thread.
+void AbandonRunningDownloadsAndWait(std::chrono::milliseconds limit);

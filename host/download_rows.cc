@@ -45,16 +45,19 @@ std::vector<platform::StatusRow> DownloadMeter::Rows(const std::vector<DownloadP
       history.pop_front();
     }
     if (rows.size() >= shown) continue;
+    // Only the name may be shortened to fit the panel; the figures always show whole.
     platform::StatusRow row;
-    row.text = "正在下载 " + download.name + "  " + FormatSize(download.received);
+    row.lead = "正在下载";
+    row.text = download.name;
+    row.figures = FormatSize(download.received);
     if (download.total > 0) {
       const std::uint64_t received =
           download.received < download.total ? download.received : download.total;
       row.percent = static_cast<int>(received * 100 / download.total);
-      row.text += " / " + FormatSize(download.total) + "  " + std::to_string(row.percent) + "%";
+      row.figures += " / " + FormatSize(download.total) + "  " + std::to_string(row.percent) + "%";
     }
     const double speed = SpeedOf(history);
-    if (speed >= 0) row.text += "  " + FormatSize(static_cast<std::uint64_t>(speed)) + "/s";
+    if (speed >= 0) row.figures += "  " + FormatSize(static_cast<std::uint64_t>(speed)) + "/s";
     rows.push_back(std::move(row));
   }
   if (shown < running.size()) {

@@ -30,8 +30,10 @@ class DownloadMeter {
 
   // One row per running download, oldest first, at `nowMs` on a steady clock: its name, what has
   // arrived out of its announced size and the share as a bar when the size is known, and the
-  // speed once there are two measurements. With more downloads than MAX_DOWNLOAD_ROWS, the last
-  // row counts the ones not shown. Downloads that are gone are forgotten.
+  // speed once there are two measurements. The name is the row's text, the only part that the
+  // panel shortens; the sizes, share and speed are its figures. With more downloads than
+  // MAX_DOWNLOAD_ROWS, the last row counts the ones not shown. Downloads that are gone are
+  // forgotten.
   std::vector<platform::StatusRow> Rows(const std::vector<DownloadProgress>& running,
                                         std::uint64_t nowMs);
 

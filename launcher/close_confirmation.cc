@@ -21,7 +21,7 @@ platform::DialogTemplate CloseQuestion(std::size_t running) {
   dialog.controls = {
       {Kind::StaticText, 0,
        "还有 " + std::to_string(running) +
-           " 个下载没有完成。\n现在关闭会中断下载，未完成的文件不会保存。",
+           " 个下载没有完成。\n现在关闭会中断下载，已下载的部分保留为 .part 文件。",
        8, 8, 184, 26},
       {Kind::DefaultButton, platform::IDCANCEL, "继续下载", 84, 42, 52, 14},
       {Kind::Button, IDC_CLOSE_ANYWAY, "关闭", 140, 42, 52, 14},

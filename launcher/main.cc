@@ -2,6 +2,7 @@
 // of this deployment, start loading the engine, load the skin and the strings, create the main
 // window and run the message loop until the quit message arrives.
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,19 @@
 #include "launcher/main_window.h"
 #include "launcher/skin.h"
 
+namespace {
+
+// How long the end of the process waits for the file thread to end the running downloads.
+constexpr std::chrono::seconds DOWNLOAD_END_WAIT{5};
+
+// A signal or the loss of the display ends the launcher: running downloads end as failed first,
+// their companions closed with what arrived, so nothing is left half-written under any name.
+void EndRunningDownloads() {
+  AbandonRunningDownloadsAndWait(DOWNLOAD_END_WAIT);
+}
+
+}  // namespace
+
 int main() {
   // Without a display nothing can be shown; the reason is on standard error.
   if (!platform::InitializePlatform()) return EXIT_NO_DISPLAY;
@@ -26,6 +40,7 @@ int main() {
           MakeInstanceIdentity(platform::GetUserId(), platform::GetExecutableDirectory()))) {
     return 0;
   }
+  platform::SetEndingHandler(&EndRunningDownloads);
   // The engine module loads on a thread of its own while the skin is made and drawn; the engine
   // starts once both are done. The platform has already made the dynamic-loader calls that the
   // first window would make, so the skin never waits for the module's loading.
@@ -58,8 +73,8 @@ int main() {
     }
     return platform::TranslateAccelerator(message.window, accelerators, message);
   });
-  // Whatever ended the loop, downloads still running end as failed: the file thread removes
-  // their reservations before the process exits, so no final name is left holding a part.
+  // Whatever ended the loop, downloads still running end as failed: the file thread closes
+  // their companions before the process exits, and no final name was ever created for them.
   AbandonRunningDownloads();
   return exitCode;
 }

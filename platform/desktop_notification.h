@@ -16,8 +16,9 @@ struct DesktopNotification {
   std::string applicationName;
   std::string title;
   std::string body;
-  // When not empty, the notice offers an action with this label that opens `folder` in the file
-  // manager (OpenFolder), as a click on the notice itself does.
+  // When not empty, the notice offers one button with this label that opens `folder` in the file
+  // manager (OpenFolder), and a click on the notice itself does the same (the service's default
+  // action, sent without a label so that no service shows it as a second button).
   std::string folder;
   std::string openFolderLabel;
 };

@@ -279,6 +279,16 @@ bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, 
 // before it have been delivered.
 void PostQuitMessage(int exitCode);
 
+// What must happen before the process ends in a way the launcher did not choose, run on the main
+// thread: when it is asked to end from outside (SIGTERM, SIGINT or SIGHUP: the desktop session
+// ends, the terminal closes, a user or a service manager stops it), the handler runs and then the
+// quit message is posted with 128 plus the signal's number as its exit code; when its connection
+// to the display is lost, the handler runs and the process exits with code 1 as soon as it
+// returns, since no window call can work any more. The handler must not call into the desktop.
+// Installed at most once, after InitializePlatform; a null handler only ends the loop or the
+// process.
+void SetEndingHandler(void (*ending)());
+
 // A message as the loop fetched it.
 struct Message {
   Window window = NO_WINDOW;

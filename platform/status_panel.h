@@ -13,7 +13,14 @@
 namespace platform {
 
 struct StatusRow {
+  // What the row's line shows before `text`; always whole.
+  std::string lead;
+  // The part of the line that is shortened in its middle, with an ellipsis, when the row is too
+  // narrow for the whole line.
   std::string text;
+  // What the line shows after `text`; always whole, since it carries what the player reads at a
+  // glance (the figures of a download).
+  std::string figures;
   // 0 to 100 draws a bar filled that far; a negative value draws none.
   int percent = -1;
   // The button's label; empty for no button.

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
   openbox xfwm4 picom xcompmgr weston xwayland
   fonts-noto-cjk fonts-dejavu-core
-  desktop-file-utils appstream lintian librsvg2-bin
+  desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
   at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 # Only `make bench` asks for these, so `make check` never installs a second browser.

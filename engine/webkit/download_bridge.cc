@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/cef_download_handler.h"
@@ -26,6 +27,62 @@ namespace {
 // server that serves one connection at a time answers the repeated request only once WebKit's
 // own has ended, and some never answer it.
 constexpr guint TAKEOVER_ANSWER_MS = 2000;
+
+// Where MarkLinkDownload keeps the click on the download object.
+constexpr const char* LINK_KEY = "velk-download-link";
+
+const LinkDownload* LinkOf(WebKitDownload* download) {
+  return static_cast<const LinkDownload*>(g_object_get_data(G_OBJECT(download), LINK_KEY));
+}
+
+// The scheme and host of an address in lower case, empty when it has none. Two addresses that
+// share them are of one site here; that is narrower than the registrable domain (example.com
+// and www.example.com differ), which only ever costs a repeat, never sends more.
+std::string SchemeAndHost(const char* address) {
+  if (address == nullptr) return std::string();
+  g_autoptr(GUri) uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr || g_uri_get_host(uri) == nullptr) return std::string();
+  g_autofree char* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
+  g_autofree char* host = g_ascii_strdown(g_uri_get_host(uri), -1);
+  return std::string(scheme) + "://" + host;
+}
+
+bool HeaderIs(SoupMessageHeaders* headers, const char* name, const char* value) {
+  const char* sent = soup_message_headers_get_one(headers, name);
+  return sent != nullptr && g_ascii_strcasecmp(sent, value) == 0;
+}
+
+// True when the page the view shows, at `pageAddress`, is of the site of `address`.
+bool SameSiteAsPage(const char* address, const char* pageAddress) {
+  const std::string site = SchemeAndHost(address);
+  return !site.empty() && site == SchemeAndHost(pageAddress);
+}
+
+// True when a repeat of WebKit's request to `address` can carry exactly the credentials WebKit's
+// did: every cookie that the cookie manager holds for the address, and nothing else. That is so
+// only when the request had no initiator or one of the address's own site (Sec-Fetch-Site, which
+// WebKit sets from the document that started the request), because a cross-site initiator
+// withholds the SameSite cookies from WebKit's request; and, for a request of a frame rather than
+// of the page itself, only when the page around it is of the address's site as well, because
+// the engine also withholds SameSite (and third-party) cookies from a frame inside a foreign
+// page. An authorisation, from the request or from user information in the address, is the
+// engine's to send after a challenge, so it is never repeated.
+bool RepeatSendsWhatTheEngineSent(const char* address, SoupMessageHeaders* headers,
+                                  const char* pageAddress) {
+  if (headers == nullptr || soup_message_headers_get_one(headers, "Authorization") != nullptr) {
+    return false;
+  }
+  g_autoptr(GUri) uri = g_uri_parse(address, G_URI_FLAGS_HAS_PASSWORD, nullptr);
+  if (uri == nullptr || g_uri_get_user(uri) != nullptr || g_uri_get_password(uri) != nullptr) {
+    return false;
+  }
+  if (!HeaderIs(headers, "Sec-Fetch-Site", "same-origin") &&
+      !HeaderIs(headers, "Sec-Fetch-Site", "same-site") &&
+      !HeaderIs(headers, "Sec-Fetch-Site", "none")) {
+    return false;
+  }
+  return HeaderIs(headers, "Sec-Fetch-Dest", "document") || SameSiteAsPage(address, pageAddress);
+}
 
 class DownloadBridge {
  public:
@@ -77,20 +134,34 @@ class DownloadBridge {
     static_cast<DownloadBridge*>(data)->Finish();
   }
 
-  void Decide(const std::string& suggestedName) {
+  void Decide(std::string suggestedName) {
     CefRefPtr<WebKitBrowser> browser =
         WebKitBrowser::FromView(webkit_download_get_web_view(download));
     if (!browser || stagingFolder.empty()) {
       Cancel();
       return;
     }
+    const LinkDownload* link = LinkOf(download);
+    // A download the page started without the player, past its limit, is refused before the
+    // client hears of it: no file, no notice.
+    if (link == nullptr && !browser->AllowPageDownload(RequestedAddress())) {
+      Cancel();
+      return;
+    }
     std::string mimeType;
     std::int64_t contentLength = 0;
+    const char* serversName = nullptr;
     if (WebKitURIResponse* response = webkit_download_get_response(download)) {
       if (const char* type = webkit_uri_response_get_mime_type(response)) mimeType = type;
       contentLength = static_cast<std::int64_t>(
           std::min<guint64>(webkit_uri_response_get_content_length(response),
                             std::numeric_limits<std::int64_t>::max()));
+      serversName = webkit_uri_response_get_suggested_filename(response);
+    }
+    // The name the link asks for stands unless the server names the file itself, as browsers
+    // do; either way the client's naming rule has the last word on what is safe.
+    if (link != nullptr && !link->name.empty() && (serversName == nullptr || *serversName == 0)) {
+      suggestedName = link->name;
     }
     CefRefPtr<CefDownloadHandler> taken;
     CefRefPtr<CefRequestHandler> requestHandler = browser->RequestHandler();
@@ -108,12 +179,21 @@ class DownloadBridge {
     OfferTakeover(webkit_download_get_web_view(download));
   }
 
+  // The address WebKit's request for the download asked for; empty when it has none.
+  std::string RequestedAddress() const {
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    return uri != nullptr ? std::string(uri) : std::string();
+  }
+
   // Asks for the same address again through a transfer of the binding's own, when WebKit's
-  // request can be repeated without effects: a GET of an http or https address whose response
-  // does not forbid storing it (Cache-Control: no-store, which a one-time answer sends). Until the
-  // answer, or for at most TAKEOVER_ANSWER_MS, what WebKit stages waits in the staging file; the
-  // download stays referenced until the answer (or the cookies, when no transfer started), so
-  // the bridge outlives both.
+  // request can be repeated without effects and exactly: a GET of an http or https address that
+  // WebKit reached without a redirect, whose response does not forbid storing it
+  // (Cache-Control: no-store, which a one-time answer sends), whose credentials the repeat can
+  // know (RepeatSendsWhatTheEngineSent) and that goes through no proxy the engine names (a proxy
+  // may challenge WebKit's network process, which answers it unseen). Until the answer, or for
+  // at most TAKEOVER_ANSWER_MS, what WebKit stages waits in the staging file; the download stays
+  // referenced until the answer (or the cookies, when no transfer started), so the bridge
+  // outlives both.
   void OfferTakeover(WebKitWebView* view) {
     WebKitURIRequest* request = webkit_download_get_request(download);
     WebKitURIResponse* response = webkit_download_get_response(download);
@@ -121,12 +201,26 @@ class DownloadBridge {
     // Only a plain 200 answer can be compared with the repeat's, which must be a 200 as well.
     if (view == nullptr || response == nullptr ||
         (method != nullptr && std::strcmp(method, "GET") != 0) ||
-        webkit_uri_response_get_status_code(response) != SOUP_STATUS_OK) {
+        webkit_uri_response_get_status_code(response) != SOUP_STATUS_OK ||
+        (engine.proxyPlan && engine.proxyPlan->mode == ProxyPlan::Mode::Custom)) {
       return;
     }
+    // The repeat goes only to the address WebKit asked for: when WebKit followed a redirect, its
+    // answer came from an address whose cookies and referrer it chose hop by hop, and the repeat
+    // would have to guess them.
+    const char* requested = webkit_uri_request_get_uri(request);
     const char* uri = webkit_uri_response_get_uri(response);
-    if (uri == nullptr ||
+    if (uri == nullptr || requested == nullptr || std::strcmp(uri, requested) != 0 ||
         (!g_str_has_prefix(uri, "http://") && !g_str_has_prefix(uri, "https://"))) {
+      return;
+    }
+    SoupMessageHeaders* requestHeaders = webkit_uri_request_get_http_headers(request);
+    // A download link's own request has no initiator for WebKit, which sends every cookie of
+    // the address; the link was of the frame's own origin, so the page around it decides.
+    const LinkDownload* link = LinkOf(download);
+    if (link != nullptr
+            ? !SameSiteAsPage(uri, webkit_web_view_get_uri(view))
+            : !RepeatSendsWhatTheEngineSent(uri, requestHeaders, webkit_web_view_get_uri(view))) {
       return;
     }
     SoupMessageHeaders* answered = webkit_uri_response_get_http_headers(response);
@@ -135,8 +229,8 @@ class DownloadBridge {
     takeover.expectedType = HeaderValue(answered, "Content-Type");
     takeover.expectedEntityTag = HeaderValue(answered, "ETag");
     takeover.expectedLastModified = HeaderValue(answered, "Last-Modified");
-    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
-      soup_message_headers_foreach(headers, KeepRepeatableHeader, &takeover.headers);
+    if (requestHeaders != nullptr) {
+      soup_message_headers_foreach(requestHeaders, KeepRepeatableHeader, &takeover.headers);
     }
     if (const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(view))) {
       takeover.headers.emplace_back("User-Agent", agent);
@@ -336,6 +430,11 @@ class DownloadBridge {
 };
 
 }  // namespace
+
+void MarkLinkDownload(WebKitDownload* download, const LinkDownload& link) {
+  g_object_set_data_full(G_OBJECT(download), LINK_KEY, new LinkDownload(link),
+                         [](gpointer data) { delete static_cast<LinkDownload*>(data); });
+}
 
 void BridgeDownload(WebKitDownload* download, const EngineContext& engine) {
   auto* bridge = new DownloadBridge(download, engine);

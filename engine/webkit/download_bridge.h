@@ -10,6 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "engine/webkit/download_links.h"
 #include "engine/webkit/engine_context.h"
 
 namespace engine_webkit {
@@ -21,5 +22,11 @@ namespace engine_webkit {
 // unknown); without a view, a request handler, a handler or a staging folder the download is
 // cancelled. Runs on the main thread.
 void BridgeDownload(WebKitDownload* download, const EngineContext& engine);
+
+// Notes on `download`, which the binding has just started for a click on a download link, what
+// the click said. The bridge then keeps the link's name when the server names no file itself,
+// does not count the download against the page's limit again (the click was judged already), and
+// knows the request's origin: the link's own, so a repeat carries what WebKit's request carried.
+void MarkLinkDownload(WebKitDownload* download, const LinkDownload& link);
 
 }  // namespace engine_webkit

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -84,6 +85,18 @@ void ApplyProxy(SoupSession* session, const std::optional<ProxyPlan>& plan) {
   g_object_unref(resolver);
 }
 
+// True when the repeat reaches the server without a proxy, as the desktop's settings or the
+// engine's plan say for this address. Through a proxy WebKit's network process may have answered
+// a challenge of the proxy's that the repeat knows nothing of, so it is not made.
+bool GoesDirect(const TransferRequest& request, GCancellable* cancellable) {
+  if (request.proxy && request.proxy->mode == ProxyPlan::Mode::NoProxy) return true;
+  if (request.proxy && request.proxy->mode == ProxyPlan::Mode::Custom) return false;
+  g_auto(GStrv) proxies = g_proxy_resolver_lookup(g_proxy_resolver_get_default(),
+                                                  request.uri.c_str(), cancellable, nullptr);
+  return proxies != nullptr && proxies[0] != nullptr && std::strcmp(proxies[0], "direct://") == 0 &&
+         proxies[1] == nullptr;
+}
+
 // True when the repeated response describes what WebKit's response described: the same
 // announced length, type and validators, no content coding (every coding the response names
 // counts, so the whole list is read), and nothing that forbids storing the body.
@@ -148,7 +161,9 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
   // downloads decoded, and a length check on an encoded body would be wrong.
   soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
   ApplyProxy(session, request.proxy);
-  SoupMessage* message = soup_message_new(SOUP_METHOD_GET, request.uri.c_str());
+  SoupMessage* message = GoesDirect(request, state->cancellable)
+                             ? soup_message_new(SOUP_METHOD_GET, request.uri.c_str())
+                             : nullptr;
   GInputStream* body = nullptr;
   std::uint64_t length = 0;
   bool sameResource = false;
@@ -159,6 +174,10 @@ void Run(std::shared_ptr<DownloadTransfer::State> state, TransferRequest request
     }
     // Without the header a server may choose any encoding; the body is wanted as it is.
     soup_message_headers_replace(headers, "Accept-Encoding", "identity");
+    // The repeat is WebKit's request to WebKit's address and nothing else: a redirect answer
+    // ends it (it is not a 200), so neither the cookies nor the body of another address are
+    // ever involved, and WebKit's own download goes on.
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     body = soup_session_send(session, message, state->cancellable, nullptr);
     SoupMessageHeaders* response = soup_message_get_response_headers(message);
     const goffset announced = soup_message_headers_get_content_length(response);

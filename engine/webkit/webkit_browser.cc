@@ -7,6 +7,7 @@
 #include "engine/webkit/browser_settings_table.h"
 #include "engine/webkit/browsing_keys.h"
 #include "engine/webkit/crash_recovery.h"
+#include "engine/webkit/download_bridge.h"
 #include "engine/webkit/download_links.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
@@ -103,6 +104,10 @@ CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
   return browser;
 }
 
+bool WebKitBrowser::AllowPageDownload(const std::string& url) {
+  return pageDownloads.AllowDownload(url, PageDownloads::Clock::now());
+}
+
 CefRefPtr<WebKitBrowser> WebKitBrowser::FromView(WebKitWebView* view) {
   if (view == nullptr) return nullptr;
   return static_cast<WebKitBrowser*>(g_object_get_data(G_OBJECT(view), BROWSER_KEY));
@@ -120,10 +125,18 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
   }
   frameAddresses = std::make_unique<FrameAddressReporter>(
       userContent.get(), [this](const std::string& url) { ReportFrameAddress(url); });
-  // The download reaches the context's download-started like any other, attributed to the view.
+  // The download reaches the context's download-started like any other, attributed to the view
+  // and marked with what the click said. A script's click counts against the page's limit here,
+  // so a refused one never reaches the server.
   downloadLinks =
-      std::make_unique<DownloadLinkWatcher>(userContent.get(), [this](const std::string& url) {
-        if (view) g_object_unref(webkit_web_view_download_uri(view.get(), url.c_str()));
+      std::make_unique<DownloadLinkWatcher>(userContent.get(), [this](const LinkDownload& link) {
+        if (!view) return;
+        if (!link.byPlayer && !pageDownloads.AllowScriptDownload(PageDownloads::Clock::now())) {
+          return;
+        }
+        WebKitDownload* download = webkit_web_view_download_uri(view.get(), link.url.c_str());
+        MarkLinkDownload(download, link);
+        g_object_unref(download);
       });
 
   // A popup must share its opener's web process and context, which "related-view" arranges.
@@ -368,12 +381,17 @@ gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto* self = static_cast<WebKitBrowser*>(data);
   self->Announce();
-  CefRefPtr<CefRequestHandler> handler = self->client->GetRequestHandler();
-  if (!handler) return FALSE;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string target =
       Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  // A navigation the player started may turn into a download once its answer is in; that
+  // download is theirs, whatever the page's limit says.
+  if (webkit_navigation_action_is_user_gesture(action)) {
+    self->pageDownloads.NotePlayerNavigation(target, PageDownloads::Clock::now());
+  }
+  CefRefPtr<CefRequestHandler> handler = self->client->GetRequestHandler();
+  if (!handler) return FALSE;
   // WebKitGTK does not say which frame a navigation decision is for, so the frame is the page's.
   const bool cancel = handler->OnBeforeBrowse(
       self, new FrameSnapshot(Text(webkit_web_view_get_uri(view)), true),

@@ -32,6 +32,7 @@
 #include "engine/cef_window_info.h"
 #include "engine/webkit/engine_context.h"
 #include "engine/webkit/gobject_ptr.h"
+#include "engine/webkit/page_downloads.h"
 
 namespace engine_webkit {
 
@@ -70,6 +71,11 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   // The client's request handler, or none; announces the browser first if it has not been.
   // Main thread only.
   CefRefPtr<CefRequestHandler> RequestHandler();
+
+  // True when a download of `url` that no click of the player's on a download link started may
+  // go on: the answer to the player's own navigation, or within the page's limit
+  // (page_downloads.h). Main thread only.
+  bool AllowPageDownload(const std::string& url);
 
  private:
   enum class State { Open, Closed };
@@ -138,6 +144,8 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   CefWindowInfo popupPlacement;
   std::unique_ptr<FrameAddressReporter> frameAddresses;
   std::unique_ptr<DownloadLinkWatcher> downloadLinks;
+  // The downloads the page started without the player, and the player's navigations.
+  PageDownloads pageDownloads;
   std::unique_ptr<DragWatch> drags;
   std::unique_ptr<PageScriptLimits> scriptLimits;
   std::unique_ptr<BrowsingKeys> keys;

@@ -472,6 +472,10 @@ void PostQuitMessage(int exitCode) {
       fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
 }
 
+// The fake receives no signals and has no display connection to lose, so the handler is only
+// kept; a test ends the fake's loop with PostQuitMessage as a signal would.
+void SetEndingHandler(void (*)()) {}
+
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
   if (g_state.quitReceived) return g_state.quitExitCode;
   g_state.keyFilter = keyFilter ? &keyFilter : nullptr;

@@ -105,8 +105,11 @@ void SendNotice(GDBusConnection* bus, PendingNotice* pending, bool bodyIsMarkup)
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (!notification.folder.empty()) {
+    // The default action is the click on the notice itself and has no label: services that draw
+    // every labelled action as a button (xfce4-notifyd) would otherwise show the same button twice,
+    // and those that draw none for the default one lose nothing.
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", notification.openFolderLabel.c_str());
+    g_variant_builder_add(&actions, "s", "");
     g_variant_builder_add(&actions, "s", OPEN_FOLDER_ACTION);
     g_variant_builder_add(&actions, "s", notification.openFolderLabel.c_str());
   }

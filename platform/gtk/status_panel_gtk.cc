@@ -20,7 +20,8 @@ constexpr const char* PANEL_CSS = R"css(
 .velk-status { background-color: #0e101c; border: 1px solid #8a6d3b;
   padding: 2px 6px; }
 .velk-status label { color: #e8c98a; font-size: 12px; }
-.velk-status progressbar trough { min-height: 6px; background-color: #2a2c3a; border: none; }
+.velk-status progressbar trough { min-height: 6px; min-width: 80px; background-color: #2a2c3a;
+  border: none; }
 .velk-status progressbar progress { min-height: 6px; background-color: #d9a93f; border: none; }
 .velk-status button { color: #1a1410; background-image: none; background-color: #d9b36a;
   border: 1px solid #8a6d3b; padding: 0 8px; min-height: 16px; font-size: 12px; }
@@ -29,7 +30,9 @@ constexpr const char* PANEL_CSS = R"css(
 
 struct RowWidgets {
   GtkWidget* box = nullptr;
+  GtkWidget* lead = nullptr;
   GtkWidget* label = nullptr;
+  GtkWidget* figures = nullptr;
   GtkWidget* bar = nullptr;
   GtkWidget* button = nullptr;
 };
@@ -55,17 +58,25 @@ RowWidgets MakeRow(Panel* panel) {
   RowWidgets row;
   row.box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_size_request(row.box, -1, STATUS_ROW_HEIGHT);
+  // Only the middle label gives way when the row is narrow; the lead and the figures ask for
+  // their whole width.
+  row.lead = gtk_label_new("");
   row.label = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(row.label), 0.0f);
   gtk_label_set_ellipsize(GTK_LABEL(row.label), PANGO_ELLIPSIZE_MIDDLE);
   gtk_widget_set_hexpand(row.label, TRUE);
+  row.figures = gtk_label_new("");
   row.bar = gtk_progress_bar_new();
-  gtk_widget_set_size_request(row.bar, 110, -1);
+  // Narrow enough (the theme's own minimum, 150 pixels in Adwaita, is lowered in PANEL_CSS) that
+  // the widest figures ("1023.9 MB / 1024.0 MB  99%  1023.8 KB/s") leave some of the name.
+  gtk_widget_set_size_request(row.bar, 80, -1);
   gtk_widget_set_valign(row.bar, GTK_ALIGN_CENTER);
   row.button = gtk_button_new_with_label("");
   gtk_widget_set_valign(row.button, GTK_ALIGN_CENTER);
   g_signal_connect(row.button, "clicked", G_CALLBACK(OnButtonClicked), panel);
+  gtk_box_pack_start(GTK_BOX(row.box), row.lead, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.label, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row.box), row.figures, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.button, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(panel->rowsBox), row.box, FALSE, FALSE, 0);
@@ -75,7 +86,11 @@ RowWidgets MakeRow(Panel* panel) {
 }
 
 void FillRow(const RowWidgets& row, const StatusRow& status) {
+  gtk_label_set_text(GTK_LABEL(row.lead), status.lead.c_str());
+  gtk_widget_set_visible(row.lead, !status.lead.empty());
   gtk_label_set_text(GTK_LABEL(row.label), status.text.c_str());
+  gtk_label_set_text(GTK_LABEL(row.figures), status.figures.c_str());
+  gtk_widget_set_visible(row.figures, !status.figures.empty());
   gtk_widget_set_visible(row.bar, status.percent >= 0);
   if (status.percent >= 0) {
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row.bar),

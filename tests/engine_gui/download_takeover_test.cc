@@ -362,5 +362,146 @@ TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent)
   EXPECT_TRUE(log->bytes == file.body);
 }
 
+// The cookies a page of the first server sets for its host, one of each kind the engine treats
+// apart; the second server's host ("localhost") is another site.
+const std::vector<std::pair<std::string, std::string>> SITE_COOKIES = {
+    {"Set-Cookie", "plain=1; Path=/"},
+    {"Set-Cookie", "strict=2; Path=/; SameSite=Strict"},
+    {"Set-Cookie", "lax=3; Path=/; SameSite=Lax"},
+    {"Set-Cookie", "only=4; Path=/; HttpOnly"}};
+
+std::string CookieOf(const ScriptedServer::Request& request) {
+  const auto found = request.headers.find("cookie");
+  return found == request.headers.end() ? std::string("(none)") : found->second;
+}
+
+// Who starts a download of the first server's file, once that server's page has set its cookies.
+struct Initiator {
+  const char* name;
+  // The page that starts it, on the first server ("site") or the second ("other"), with FILE for
+  // the file's whole address and SITE for the first server's.
+  const char* pageServer;
+  const char* html;
+  // Whether the binding may repeat the request: only where it can send what WebKit sent.
+  bool repeated;
+  friend void PrintTo(const Initiator& each, std::ostream* out) { *out << each.name; }
+};
+
+class DownloadInitiatorTest : public DownloadTakeoverTest,
+                              public testing::WithParamInterface<Initiator> {};
+
+// Every request for the file carries exactly the cookies of WebKit's own: a repeat of a
+// cross-site initiated download would carry the SameSite=Strict cookie the engine withheld.
+TEST_P(DownloadInitiatorTest, EveryRequestCarriesTheCookiesOfWebKitsOwn) {
+  const Initiator& each = GetParam();
+  ScriptedServer site;
+  ScriptedServer other;
+  const std::string otherOrigin = "http://localhost:" + std::to_string(other.Port());
+  const auto fill = [&](std::string html) {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"FILE", site.Url("/file.bin")},
+          {"SITE", site.Url("")}}) {
+      for (std::size_t at; (at = html.find(mark)) != std::string::npos;) {
+        html.replace(at, mark.size(), value);
+      }
+    }
+    return html;
+  };
+  const bool onSite = std::string(each.pageServer) == "site";
+  ScriptedServer::Answer setter;
+  setter.headers = SITE_COOKIES;
+  setter.headers.emplace_back("Content-Type", "text/html");
+  setter.body = "<script>location.href = '" +
+                (onSite ? site.Url("/start.html") : otherOrigin + "/start.html") + "'</script>";
+  site.Script("/set.html", {setter});
+  (onSite ? site : other).SetPage("/start.html", fill(each.html));
+  site.SetPage("/frame.html", "<script>location.href = '/file.bin'</script>");
+  ScriptedServer::Answer file;
+  file.headers = {{"Content-Type", "application/octet-stream"},
+                  {"Content-Disposition", "attachment; filename=\"file.bin\""}};
+  file.body = PatternedPayload(1024 * 1024);
+  site.Serve("/file.bin", file);
+
+  StartDownload(site.Url("/set.html"));
+  WaitForTheEnd();
+
+  const std::vector<ScriptedServer::Request> requests = site.RequestsFor("/file.bin");
+  ASSERT_EQ(requests.size(), each.repeated ? 2u : 1u);
+  for (const ScriptedServer::Request& request : requests) {
+    EXPECT_EQ(CookieOf(request), CookieOf(requests[0]));
+  }
+  if (each.repeated) {
+    EXPECT_EQ(CookieOf(requests[1]), "plain=1; strict=2; lax=3; only=4");
+    EXPECT_EQ(requests[1].headers.count("referer") ? requests[1].headers.at("referer") : "",
+              requests[0].headers.count("referer") ? requests[0].headers.at("referer") : "");
+  } else {
+    EXPECT_EQ(CookieOf(requests[0]).find("strict=2"), std::string::npos)
+        << "the engine itself sent the Strict cookie: " << CookieOf(requests[0]);
+  }
+  std::lock_guard<std::mutex> lock(log->mutex);
+  EXPECT_TRUE(log->bytes == file.body) << "the handler did not get the file whole";
+  EXPECT_EQ(log->completes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Initiators, DownloadInitiatorTest,
+    testing::Values(
+        Initiator{"TheSitesOwnPage", "site", "<script>location.href = 'FILE'</script>", true},
+        Initiator{"TheSitesOwnDownloadLink", "site",
+                  "<a download href='/file.bin'>file</a>"
+                  "<script>document.querySelector('a').click()</script>",
+                  true},
+        Initiator{"AnotherSitesPage", "other", "<script>location.href = 'FILE'</script>", false},
+        Initiator{"AnotherSitesFrame", "other", "<iframe src='FILE'></iframe>", false},
+        Initiator{"TheSitesFrameInAnotherSitesPage", "other",
+                  "<iframe src='SITE/frame.html'></iframe>", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// WebKit's request is answered with the file; the repeat is redirected to another host, which
+// answers with a file just like it. The repeat must neither follow it (with the first host's
+// cookies) nor save its body: WebKit's download carries the file.
+TEST_F(DownloadTakeoverTest, ARedirectedRepeatEndsAndWebKitsDownloadGoesOn) {
+  constexpr std::size_t SIZE = 2 * 1024 * 1024;
+  const std::string payload = PatternedPayload(SIZE);
+  ScriptedServer site;
+  ScriptedServer elsewhere;
+  ScriptedServer::Answer setter;
+  setter.headers = SITE_COOKIES;
+  setter.headers.emplace_back("Content-Type", "text/html");
+  setter.body = "<script>location.href = '/file.bin'</script>";
+  site.Script("/set.html", {setter});
+  ScriptedServer::Answer webkit;
+  webkit.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"file.bin\""}};
+  webkit.body = payload;
+  // Still running when the repeat's answer is in, so the repeat could take it over.
+  webkit.holdAt = SIZE / 2;
+  ScriptedServer::Answer redirect;
+  redirect.status = 302;
+  redirect.headers = {
+      {"Location", "http://localhost:" + std::to_string(elsewhere.Port()) + "/file.bin"}};
+  site.Script("/file.bin", {webkit, redirect});
+  ScriptedServer::Answer lookalike = webkit;
+  lookalike.holdAt.reset();
+  lookalike.body = PatternedPayload(SIZE, 4242u);
+  elsewhere.Serve("/file.bin", lookalike);
+
+  StartDownload(site.Url("/set.html"));
+  ASSERT_TRUE(PumpUntil([&] { return log->Size() >= SIZE / 2; }, 10000))
+      << "the handler had " << log->Size() << " bytes";
+  site.Release();
+  WaitForTheEnd();
+
+  EXPECT_EQ(site.RequestsFor("/file.bin").size(), 2u) << "the repeat was not asked for";
+  const std::vector<ScriptedServer::Request> seen = elsewhere.Requests();
+  EXPECT_TRUE(seen.empty()) << "the other host was asked, with the cookie "
+                            << (seen.empty() ? "" : CookieOf(seen[0]));
+  std::lock_guard<std::mutex> lock(log->mutex);
+  EXPECT_EQ(log->bytes.size(), payload.size());
+  EXPECT_TRUE(log->bytes == payload) << "the handler did not get the first host's file";
+  EXPECT_EQ(log->completes, 1);
+  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+}
+
 }  // namespace
 }  // namespace engine_gui

@@ -5,12 +5,15 @@
 
 #include <X11/Xatom.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -527,6 +530,122 @@ TEST_F(PackageTest, RunByWhoeverMayWriteThereItLeavesNothingBelowUsrOnceRemoved)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The package installed on this machine, as apt installs it, and started from the desktop's menu.
+
+// The package installed with dpkg into the machine's own root for one test, and removed with its
+// configuration when the test ends, so the machine is left as it was found. Only root can, and
+// only while no velk-launcher package is installed already (a player's, which the test must not
+// replace). Runs of the test on one machine take turns, since the installation is the machine's.
+class SystemPackage {
+ public:
+  SystemPackage() {
+    turn_ = open("/run/lock/velk-launcher-package-test.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (turn_ < 0 || flock(turn_, LOCK_EX) != 0) {
+      why_ = std::string("cannot take the test's turn: ") + std::strerror(errno);
+      return;
+    }
+    int status = 0;
+    const std::string state =
+        Output("dpkg-query -W -f='${Status}' velk-launcher 2>/dev/null", status);
+    if (state.find("installed") != std::string::npos) {
+      why_ = "a velk-launcher package is installed already (" + state + ")";
+      return;
+    }
+    // Another program may hold dpkg's lock for a while (apt-get on a shared machine).
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      output_ = Output("dpkg -i " + Quote(VELK_PACKAGE_PATH) + " 2>&1", status_);
+      if (status_ == 0 || output_.find("lock") == std::string::npos) break;
+      std::this_thread::sleep_for(2s);
+    }
+    installed_ = true;
+  }
+
+  ~SystemPackage() {
+    if (installed_) {
+      std::string output;
+      int status = 0;
+      for (int attempt = 0; attempt < 30; ++attempt) {
+        output = Output("dpkg --purge velk-launcher 2>&1", status);
+        if (status == 0 || output.find("lock") == std::string::npos) break;
+        std::this_thread::sleep_for(2s);
+      }
+      EXPECT_EQ(status, 0) << "the package could not be removed: " << output;
+    }
+    if (turn_ >= 0) close(turn_);
+  }
+
+  SystemPackage(const SystemPackage&) = delete;
+  SystemPackage& operator=(const SystemPackage&) = delete;
+
+  // Why the package was not installed; empty when dpkg was run.
+  const std::string& why() const { return why_; }
+  int status() const { return status_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  int turn_ = -1;
+  bool installed_ = false;
+  std::string why_;
+  int status_ = -1;
+  std::string output_;
+};
+
+// The processes running `program`, by their numbers.
+std::vector<pid_t> ProcessesOf(const fs::path& program) {
+  std::vector<pid_t> found;
+  std::error_code code;
+  for (const auto& entry : fs::directory_iterator("/proc", code)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path() / "exe", unreadable) == program) {
+      found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+  }
+  return found;
+}
+
+class SystemPackageTest : public LoginPageTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can install the package on this machine";
+    package_ = std::make_unique<SystemPackage>();
+    if (!package_->why().empty()) GTEST_SKIP() << package_->why();
+    ASSERT_EQ(package_->status(), 0) << package_->output();
+  }
+
+  void TearDown() override {
+    // The launcher that the desktop started is no child of the test's: it is ended by its number,
+    // and the test's own file goes before the package does.
+    for (const pid_t launcher : ProcessesOf(INSTALLED)) kill(launcher, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ProcessesOf(INSTALLED).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    for (const pid_t launcher : ProcessesOf(INSTALLED)) kill(launcher, SIGKILL);
+    std::error_code ignored;
+    fs::remove(INSTALLED.parent_path() / "deployment.ini", ignored);
+    package_.reset();
+  }
+
+  const fs::path INSTALLED = "/usr/lib/velk-launcher/velk-launcher";
+  std::unique_ptr<SystemPackage> package_;
+};
+
+// The desktop's menu starts the entry whatever the session's PATH: GIO drops an entry whose
+// program it cannot find on PATH, and /usr/games is not on every session's (nor on root's).
+TEST_F(SystemPackageTest, TheMenuEntryStartsTheLauncherWithoutGamesOnThePath) {
+  std::ofstream(INSTALLED.parent_path() / "deployment.ini") << DeploymentFor(ServerHost());
+  // The desktop's data where a session finds it, and a PATH without /usr/games.
+  ChildProcess menu(
+      {"/usr/bin/gtk-launch", "velk-launcher"},
+      {"PATH=/usr/local/bin:/usr/bin:/bin", "XDG_DATA_DIRS=/usr/local/share:/usr/share"});
+  EXPECT_EQ(menu.Wait(30s), std::optional<int>(0)) << "gtk-launch: " << menu.Stderr();
+  ExpectLoginPage(menu);
+  EXPECT_EQ(ProcessesOf(INSTALLED).size(), 1u) << "the installed launcher runs";
+}
+
+// ---------------------------------------------------------------------------------------------
 // What the package tells the desktop and the package manager.
 
 class PackageDataTest : public ::testing::Test {
@@ -586,7 +705,7 @@ TEST_F(PackageDataTest, DesktopEntryAndMetainfoPassTheirValidators) {
 
   const std::string entry = ReadFile(desktop);
   for (const char* line : {"Name=Velkaran\n", "Icon=velk-launcher\n", "Categories=Game;\n",
-                           "Exec=velk-launcher\n", "StartupWMClass=VELK\n"}) {
+                           "Exec=/usr/games/velk-launcher\n", "StartupWMClass=VELK\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   }
   const std::string data = ReadFile(metainfo);

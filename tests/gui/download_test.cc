@@ -445,6 +445,38 @@ TEST_F(DownloadNoticeTest, AServiceThatReadsMarkupGetsTheNameEscaped) {
   EXPECT_TRUE(fs::exists(documents + "/fish&chips.bin")) << "the file keeps its name";
 }
 
+// A finished download's notice has one button, 打开文件夹, and a click on the notice itself opens
+// the same folder: the default action carries no label, because a service that draws every
+// labelled action as a button (xfce4-notifyd) would otherwise show two identical buttons.
+TEST_F(DownloadNoticeTest, TheNoticeHasOneButtonAndItAndTheNoticesClickOpenTheFolder) {
+  UrlRecorder recorder({"file"});
+  test_support::ScriptedServer pages;
+  test_support::ScriptedServer::Answer file;
+  file.contentType = "application/octet-stream";
+  file.headers = {{"Content-Disposition", "attachment; filename=\"manual.txt\""}};
+  file.body = "the manual";
+  pages.Serve("/files/manual.txt", file);
+  pages.SetPage(LOGIN_PATH, LinkPage("#206040", "/files/manual.txt"));
+  Start(pages.HostPort());
+  ASSERT_TRUE(WaitForAreaColour(0x20, 0x60, 0x40)) << "stderr: " << launcher->ReadStderr();
+  ClickArea();
+  const std::vector<NotificationServer::Notice> shown = g_notices->WaitForNotices(1, 20000);
+  ASSERT_EQ(shown.size(), 1u) << launcher->ReadStderr();
+  EXPECT_EQ(shown[0].title, "下载完成");
+  EXPECT_EQ(shown[0].actions,
+            (std::vector<std::string>{"default", "", "open-folder", "打开文件夹"}));
+
+  // The handler of file addresses gets the folder's path, as GIO hands a local file on.
+  const std::string& folder = documents;
+  g_notices->InvokeAction(shown[0].id, "open-folder");
+  EXPECT_EQ(recorder.WaitForOpened(1, 15000), std::vector<std::string>{folder})
+      << "the button; stderr: " << launcher->ReadStderr();
+  g_notices->InvokeAction(shown[0].id, "default");
+  EXPECT_EQ(recorder.WaitForOpened(2, 15000), (std::vector<std::string>{folder, folder}))
+      << "the click on the notice; stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
 // How a download can fail, and what the test does to make it fail.
 enum class Failure { SERVER_CUT, WRITE_FAILS, NETWORK_PROCESS_KILLED, HANDED_OFF_TO_THE_GAME };
 

@@ -29,14 +29,24 @@ class DownloadTest : public HostileTest {
     return response.body;
   }
 
-  // A login page that starts every download at once, each in a sub-frame of its own.
-  void ServeStartingPage(std::size_t count) {
-    std::string frames;
+  // A login page that the player clicks for each download: the whole browser area is one
+  // download link, which leads to the next "/dl/<index>" at each click. A page may start only a
+  // few downloads on its own; the player's are theirs.
+  void ServeClickingPage() {
+    pages.SetPage(LOGIN_PATH,
+                  ColouredPage("#405040",
+                               "<a id=next download href='/dl/0' style='position:fixed;left:0;"
+                               "top:0;width:100%;height:100%'></a><script>let n = 0;"
+                               "next.addEventListener('click', () => { next.href = '/dl/' + n++; "
+                               "});</script>"));
+  }
+
+  // Clicks the page `count` times, as the player would.
+  void ClickDownloads(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-      frames +=
-          "<iframe style='width:1px;height:1px' src='/dl/" + std::to_string(i) + "'></iframe>";
+      x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2));
+      std::this_thread::sleep_for(150ms);
     }
-    pages.SetPage(LOGIN_PATH, ColouredPage("#405040", frames));
   }
 
   // What each regular file in the Documents folder holds, by name.
@@ -122,9 +132,10 @@ TEST_F(DownloadTest, HostileSuggestedNamesLandEachInAFileOfItsOwnInDocuments) {
   for (std::size_t i = 0; i < dispositions.size(); ++i) {
     bodies.insert(ServeDownload(i, dispositions[i]));
   }
-  ServeStartingPage(dispositions.size());
+  ServeClickingPage();
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x40)) << "stderr: " << launcher->ReadStderr();
+  ClickDownloads(dispositions.size());
 
   EXPECT_TRUE(WaitForBodies(bodies, bodies.size()))
       << "files: " << ::testing::PrintToString(DocumentsFiles())
@@ -154,9 +165,10 @@ TEST_F(DownloadTest, ManyDownloadsAtOnceUnderOneNameGetDistinctFiles) {
   for (std::size_t i = 0; i < DOWNLOADS; ++i) {
     bodies.insert(ServeDownload(i, "attachment; filename=\"same.bin\""));
   }
-  ServeStartingPage(DOWNLOADS);
+  ServeClickingPage();
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x40, 0x50, 0x40)) << "stderr: " << launcher->ReadStderr();
+  ClickDownloads(DOWNLOADS);
 
   EXPECT_TRUE(WaitForBodies(bodies, DOWNLOADS))
       << "files: " << ::testing::PrintToString(DocumentsFiles())
@@ -172,6 +184,86 @@ TEST_F(DownloadTest, ManyDownloadsAtOnceUnderOneNameGetDistinctFiles) {
   for (const std::string& body : bodies) EXPECT_EQ(copies[body], 1u) << body;
   EXPECT_EQ(FileHash(documents + "/same.bin"), keptHash) << "the user's own file changed";
   RecordInputs(DOWNLOADS);
+  ExpectContained();
+}
+
+// A page's timer clicks 300 download links, each asking for a name of its own: the page gets at
+// most five downloads in ten seconds and one line on standard error for the rest, the links keep
+// the names they ask for, and the player's own click during that run still downloads.
+TEST_F(DownloadTest, AScriptClickingThreeHundredDownloadLinksGetsFiveFilesAndOneLine) {
+  constexpr std::size_t LINKS = 300;
+  std::string links;
+  std::set<std::string> bodies;
+  for (std::size_t i = 0; i < LINKS; ++i) {
+    bodies.insert(ServeDownload(i, ""));
+    links += "<a class=auto download='mine-" + std::to_string(i) + ".txt' href='/dl/" +
+             std::to_string(i) + "'></a>";
+  }
+  test_support::ScriptedServer::Answer players;
+  players.contentType = "application/octet-stream";
+  players.body = "the player's own\n";
+  pages.Serve("/players.bin", players);
+  pages.SetPage(
+      LOGIN_PATH,
+      ColouredPage("#304560",
+                   links + "<a id=own download='players.txt' href='/players.bin' "
+                           "style='position:fixed;left:0;top:0;width:100%;height:100%'></a>"
+                           "<script>let i = 0; const all = document.querySelectorAll('.auto');"
+                           "const timer = setInterval(() => { all[i++].click();"
+                           " if (i === all.length) clearInterval(timer); }, 10);</script>"));
+  Start();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x45, 0x60)) << "stderr: " << launcher->ReadStderr();
+  // The timer needs about three seconds for all the links.
+  std::this_thread::sleep_for(5s);
+
+  std::map<std::string, std::string> files = DocumentsFiles();
+  EXPECT_LE(files.size(), 5u) << ::testing::PrintToString(files);
+  EXPECT_GE(files.size(), 1u) << "the page's first downloads are allowed";
+  for (const auto& [name, content] : files) {
+    ASSERT_EQ(name.rfind("mine-", 0), 0u) << "the link's name was not kept: " << name;
+    EXPECT_EQ(content, "download " + name.substr(5, name.size() - 9) + "\n") << name;
+  }
+  const std::string stderrText = launcher->ReadStderr();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = stderrText.find("downloads within", at)) != std::string::npos;
+       ++at) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << stderrText;
+
+  x11.Click(ScreenX(AREA_WIDTH / 2), ScreenY(AREA_HEIGHT / 2));
+  EXPECT_TRUE(WaitUntil([&] { return DocumentsFiles().count("players.txt") == 1; }, 20s))
+      << "the player's click did not download; Documents: "
+      << ::testing::PrintToString(DocumentsEntries());
+  EXPECT_EQ(DocumentsFiles()["players.txt"], players.body);
+  RecordInputs(LINKS + 1);
+  ExpectContained();
+}
+
+// Download links to a blob the page made and to data: addresses each land, under the names they
+// ask for, however quickly the page clicks them one after the other.
+TEST_F(DownloadTest, BlobAndDataDownloadLinksEachLand) {
+  pages.SetPage(
+      LOGIN_PATH,
+      ColouredPage(
+          "#456030",
+          "<script>function add(name, href) { const a = document.createElement('a');"
+          " a.download = name; a.href = href; document.body.appendChild(a); return a; }"
+          "const links = [add('blob-1.txt', URL.createObjectURL(new Blob(['first blob']))),"
+          " add('blob-2.txt', URL.createObjectURL(new Blob(['second blob']))),"
+          " add('data-1.txt', 'data:text/plain,first%20data'),"
+          " add('data-2.txt', 'data:application/octet-stream;base64,c2Vjb25kIGRhdGE=')];"
+          "setTimeout(() => links.forEach(link => link.click()), 300);</script>"));
+  Start();
+  ASSERT_TRUE(WaitForAreaColour(0x45, 0x60, 0x30)) << "stderr: " << launcher->ReadStderr();
+
+  const std::map<std::string, std::string> expected = {{"blob-1.txt", "first blob"},
+                                                       {"blob-2.txt", "second blob"},
+                                                       {"data-1.txt", "first data"},
+                                                       {"data-2.txt", "second data"}};
+  EXPECT_TRUE(WaitUntil([&] { return DocumentsFiles() == expected; }, 20s))
+      << ::testing::PrintToString(DocumentsFiles()) << "\nstderr: " << launcher->ReadStderr();
+  RecordInputs(expected.size());
   ExpectContained();
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <thread>
@@ -267,6 +268,79 @@ TEST_F(HalfwayDownloadTest, AServerDroppingATakenOverDownloadLeavesOnlyTheCompan
   RecordInputs(1);
   ExpectContained();
 }
+
+// How the launcher is ended from outside while a download runs: a signal, or 0 for the loss of
+// its X connection (the X server ends the launcher's client, as when the session's X server goes
+// away).
+struct LauncherEnd {
+  const char* name;
+  int signal;
+  friend void PrintTo(const LauncherEnd& end, std::ostream* out) { *out << end.name; }
+};
+
+class EndedMidDownloadTest : public FaultTest, public ::testing::WithParamInterface<LauncherEnd> {};
+
+// A slow download (its server sends the first MiB of four and holds the rest, to WebKit's
+// request and to the repeat alike) runs when the launcher is ended. Nothing may be left under
+// the final name, not even an empty file, and the companion keeps what came, as the close
+// question says.
+TEST_P(EndedMidDownloadTest, NothingIsUnderTheFinalNameAndTheCompanionKeepsWhatCame) {
+  constexpr std::size_t SENT = 1 << 20;
+  std::string body(SENT, '\0');
+  for (std::size_t i = 0; i < SENT; ++i) body[i] = static_cast<char>((i * 13) % 251);
+  test_support::ScriptedServer files;
+  test_support::ScriptedServer::Answer slow;
+  slow.headers = {{"Content-Type", "application/octet-stream"},
+                  {"Content-Disposition", "attachment; filename=\"slow.bin\""}};
+  slow.body = body;
+  slow.announcedLength = 4 * SENT;
+  slow.holdAt = SENT;
+  files.Serve("/slow.bin", slow);
+  pages.SetPage(LOGIN_PATH,
+                ColouredPage("#254525", "<iframe src='" + files.Url("/slow.bin") + "'></iframe>"));
+  Start();
+  ASSERT_TRUE(WaitForAreaColour(0x25, 0x45, 0x25)) << "stderr: " << launcher->ReadStderr();
+  const std::string part = documents + "/slow.bin.part";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        std::error_code missing;
+        return fs::file_size(part, missing) == SENT && !missing;
+      },
+      30s))
+      << "the first MiB never arrived; Documents: " << ::testing::PrintToString(DocumentsEntries())
+      << "\nstderr: " << launcher->ReadStderr();
+  EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"slow.bin.part"})
+      << "something is under the final name while the download runs";
+
+  if (GetParam().signal != 0) {
+    ASSERT_EQ(kill(launcher->pid(), GetParam().signal), 0);
+  } else {
+    const std::vector<::Window> windows = x11.FindWindowsByClass("VELK");
+    ASSERT_FALSE(windows.empty());
+    gui::RunCommand("xkill -id " + std::to_string(windows.front()));
+  }
+  const std::optional<int> code = launcher->WaitForExit(30s);
+  ASSERT_TRUE(code.has_value()) << "the launcher did not end; stderr: " << launcher->ReadStderr();
+  EXPECT_EQ(*code, GetParam().signal != 0 ? 128 + GetParam().signal : 1);
+  EXPECT_NE(launcher->ReadStderr().find(GetParam().signal != 0
+                                            ? "ending on signal"
+                                            : "the connection to the display was lost"),
+            std::string::npos)
+      << launcher->ReadStderr();
+
+  EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"slow.bin.part"});
+  std::ifstream file(part, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept.size(), SENT);
+  EXPECT_TRUE(kept == body) << "the companion does not hold the bytes that came";
+  RecordInputs(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndedMidDownloadTest,
+                         ::testing::Values(LauncherEnd{"Term", SIGTERM}, LauncherEnd{"Int", SIGINT},
+                                           LauncherEnd{"Hup", SIGHUP},
+                                           LauncherEnd{"DisplayLost", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The Documents folder is a small file system of its own that the download fills up.
 class FullDiskTest : public FaultTest {

@@ -374,7 +374,10 @@ TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
   ASSERT_NE(panel, NO_WINDOW);
   EXPECT_EQ(GetParent(panel), host);
   EXPECT_FALSE(IsWindowVisible(panel)) << "hidden until it has rows";
-  SetStatusRows(panel, {StatusRow{"one", 50, "", 0}});
+  StatusRow row;
+  row.text = "one";
+  row.percent = 50;
+  SetStatusRows(panel, {row});
   EXPECT_TRUE(IsWindowVisible(panel));
   EXPECT_EQ(GetWindowRect(panel).left, GetWindowRect(host).left + 10);
   EXPECT_EQ(GetWindowRect(panel).top, GetWindowRect(host).top + 20);

@@ -259,8 +259,8 @@ TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesOnlyTheCompanionAndReport
   });
   fake_engine::WaitForFileThread();
   const std::string path = documents + "/report.pdf";
-  EXPECT_EQ(Entries(documents), (std::set<std::string>{"report.pdf", "report.pdf.part"}));
-  EXPECT_EQ(ReadFile(path), "") << "nothing under the final name before the end";
+  EXPECT_EQ(Entries(documents), std::set<std::string>{"report.pdf.part"})
+      << "nothing under the final name before the end, not even an empty file";
   // The engine lets go without Complete, from its own thread, once every task has run.
   OnEngineThread([&] { handler = nullptr; });
   fake_engine::WaitForFileThread();
@@ -495,19 +495,39 @@ TEST_F(DownloadHandlerTest,
   EXPECT_TRUE(TakeEndedDownloads().empty()) << "each outcome is handed out once";
 }
 
-TEST_F(DownloadHandlerTest,
-       AReservationThatSomeoneReplacedIsNeitherRemovedNorOverwrittenOnFailure) {
-  CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
-  OnEngineThread([&] { Deliver(handler, "partial"); });
-  fake_engine::WaitForFileThread();
-  // Another program puts its own file where the reservation was.
-  const std::string path = documents + "/report.pdf";
-  fs::remove(path);
-  WriteFile(path, "someone else's");
-  OnEngineThread([&] { handler = nullptr; });
-  fake_engine::WaitForFileThread();
-  EXPECT_EQ(ReadFile(path), "someone else's");
-  EXPECT_EQ(ReadFile(path + ".part"), "partial");
+// Another program makes its own file under the final name while the download runs: that file
+// is never replaced or removed. A download that completes then takes the next free name; one
+// that fails keeps its companion.
+TEST_F(DownloadHandlerTest, AFileMadeUnderTheFinalNameMeanwhileIsNeverReplaced) {
+  for (const bool completes : {true, false}) {
+    SCOPED_TRACE(completes ? "completed" : "failed");
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(documents, missing)) {
+      fs::remove_all(entry.path());
+    }
+    CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
+    OnEngineThread([&] { Deliver(handler, "the download"); });
+    fake_engine::WaitForFileThread();
+    const std::string path = documents + "/report.pdf";
+    WriteFile(path, "someone else's");
+    OnEngineThread([&] {
+      if (completes) handler->Complete();
+      handler = nullptr;
+    });
+    fake_engine::WaitForFileThread();
+    EXPECT_EQ(ReadFile(path), "someone else's");
+    if (completes) {
+      EXPECT_EQ(Entries(documents), (std::set<std::string>{"report.pdf", "report (1).pdf"}));
+      EXPECT_EQ(ReadFile(documents + "/report (1).pdf"), "the download");
+    } else {
+      EXPECT_EQ(Entries(documents), (std::set<std::string>{"report.pdf", "report.pdf.part"}));
+      EXPECT_EQ(ReadFile(path + ".part"), "the download");
+    }
+    const auto notices = listener->Notices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().succeeded, completes);
+    EXPECT_EQ(notices.back().path, completes ? documents + "/report (1).pdf" : path);
+  }
 }
 
 }  // namespace

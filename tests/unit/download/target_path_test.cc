@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -178,32 +179,35 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
     if (each.expected.empty()) {
       EXPECT_EQ(chosen, "");
       EXPECT_EQ(files.part, nullptr);
-      EXPECT_EQ(files.reservation, -1);
       EXPECT_EQ(tried.size(), 1u) << "a refused name is tried once";
       EXPECT_EQ(Tree(scratch.path().string()), before) << "nothing was created";
       continue;
     }
     EXPECT_EQ(chosen, documents + "/" + each.expected);
     ASSERT_NE(files.part, nullptr);
-    ASSERT_GE(files.reservation, 0);
-    // The stream handed back writes into the companion; the final name stays an empty file.
+    // The stream handed back writes into the companion, which is the reservation: nothing is
+    // under the final name.
     EXPECT_GE(std::fputs("new", files.part), 0);
     EXPECT_EQ(std::fclose(files.part), 0);
     EXPECT_EQ(ReadFile(chosen + PART_SUFFIX), "new");
-    EXPECT_EQ(ReadFile(chosen), "");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(chosen)));
 
-    // Exactly the reservation and its companion appeared, in the folder itself, both regular
-    // files; nothing else was left behind by the candidates before.
+    // Exactly the companion appeared, in the folder itself, a regular file; nothing else was
+    // left behind by the candidates before.
     std::set<std::string> after = before;
-    after.insert("Documents/" + each.expected);
     after.insert("Documents/" + each.expected + PART_SUFFIX);
     EXPECT_EQ(Tree(scratch.path().string()), after);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen)));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen + PART_SUFFIX)));
-    // Dropping the reservation removes only that file.
-    DropReservation(chosen, files.reservation);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(chosen)));
-    after.erase("Documents/" + each.expected);
+    // The move to the final name never replaces anything, and leaves only the final file.
+    WriteFile(chosen, "in the way");
+    EXPECT_FALSE(MovePartToFinalName(chosen + PART_SUFFIX, chosen));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadFile(chosen), "in the way");
+    fs::remove(chosen);
+    ASSERT_TRUE(MovePartToFinalName(chosen + PART_SUFFIX, chosen));
+    EXPECT_EQ(ReadFile(chosen), "new");
+    after.erase("Documents/" + each.expected + PART_SUFFIX);
+    after.insert("Documents/" + each.expected);
     EXPECT_EQ(Tree(scratch.path().string()), after);
     EXPECT_EQ(ReadFile(outside), "keep");
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path().string() + "/never-made.txt")));

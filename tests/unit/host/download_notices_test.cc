@@ -26,6 +26,12 @@
 namespace {
 using namespace platform;
 
+// A row's line as its three parts: the lead, the part that may be shortened (the name) and the
+// figures, which always show whole.
+std::string Parts(const StatusRow& row) {
+  return row.lead + " | " + row.text + " | " + row.figures;
+}
+
 TEST(DownloadRowsTest, SizesReadAsPeopleCountThem) {
   const std::vector<std::pair<std::uint64_t, std::string>> sizes = {
       {0, "0 B"},
@@ -46,23 +52,24 @@ TEST(DownloadRowsTest, EachRunningDownloadShowsItsShareAndSpeed) {
   DownloadProgress notes{2, "notes.txt", "/docs", 512, 0};
   std::vector<StatusRow> rows = meter.Rows({patch, notes}, 1000);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].text, "正在下载 patch.bin  0 B / 40.0 MB  0%") << "no speed from one sample";
+  EXPECT_EQ(Parts(rows[0]), "正在下载 | patch.bin | 0 B / 40.0 MB  0%")
+      << "no speed from one sample";
   EXPECT_EQ(rows[0].percent, 0);
-  EXPECT_EQ(rows[1].text, "正在下载 notes.txt  512 B") << "no announced size: no share";
+  EXPECT_EQ(Parts(rows[1]), "正在下载 | notes.txt | 512 B") << "no announced size: no share";
   EXPECT_EQ(rows[1].percent, -1);
 
   patch.received = 10u << 20;
   rows = meter.Rows({patch, notes}, 2000);
-  EXPECT_EQ(rows[0].text, "正在下载 patch.bin  10.0 MB / 40.0 MB  25%  10.0 MB/s");
+  EXPECT_EQ(Parts(rows[0]), "正在下载 | patch.bin | 10.0 MB / 40.0 MB  25%  10.0 MB/s");
   EXPECT_EQ(rows[0].percent, 25);
-  EXPECT_EQ(rows[1].text, "正在下载 notes.txt  512 B  0 B/s") << "a stalled download reads 0";
+  EXPECT_EQ(Parts(rows[1]), "正在下载 | notes.txt | 512 B  0 B/s") << "a stalled download reads 0";
 
   // The speed looks back a few seconds only, so an early burst does not linger.
   patch.received = 12u << 20;
   meter.Rows({patch}, 6000);
   rows = meter.Rows({patch}, 7000);
   ASSERT_EQ(rows.size(), 1u) << "a download that is gone is dropped";
-  EXPECT_EQ(rows[0].text, "正在下载 patch.bin  12.0 MB / 40.0 MB  30%  0 B/s");
+  EXPECT_EQ(Parts(rows[0]), "正在下载 | patch.bin | 12.0 MB / 40.0 MB  30%  0 B/s");
 }
 
 TEST(DownloadRowsTest, MoreDownloadsThanRowsAreCountedInTheLastRow) {
@@ -73,7 +80,7 @@ TEST(DownloadRowsTest, MoreDownloadsThanRowsAreCountedInTheLastRow) {
   }
   const std::vector<StatusRow> rows = meter.Rows(running, 0);
   ASSERT_EQ(rows.size(), MAX_DOWNLOAD_ROWS);
-  EXPECT_EQ(rows[0].text, "正在下载 file-1  0 B");
+  EXPECT_EQ(Parts(rows[0]), "正在下载 | file-1 | 0 B");
   EXPECT_EQ(rows[MAX_DOWNLOAD_ROWS - 1].text, "另有 3 个下载正在进行");
 }
 
@@ -164,7 +171,7 @@ TEST_F(DownloadNoticesTest, ARunningDownloadShowsInThePanelUntilItEndsWithADeskt
   ASSERT_EQ(Panel()->rows.size(), 1u);
   // The host window itself is not shown here: the panel's own state is what counts.
   EXPECT_TRUE(fake::FindWindow(PanelWindow())->visible) << "shown while it has rows";
-  EXPECT_EQ(Panel()->rows[0].text, "正在下载 patch.bin  0 B / 1000 B  0%");
+  EXPECT_EQ(Parts(Panel()->rows[0]), "正在下载 | patch.bin | 0 B / 1000 B  0%");
 
   handler->ReceivedData(std::string(500, 'x').data(), 500);
   ASSERT_TRUE(fake::FireTimer(g_hostWindow, DOWNLOAD_PROGRESS_TIMER));
