@@ -11,7 +11,3 @@ ScriptDialogLimit::Verdict ScriptDialogLimit::Judge(RecentEvents::Clock::time_po
   }
   return Verdict::Suppress;
 }
-
-void ScriptDialogLimit::PageChanged() {
-  shown.Reset();
-}

@@ -21,7 +21,7 @@ constexpr std::size_t URL_ARGUMENT_LENGTH = sizeof(URL_ARGUMENT) - 1;
 
 }  // namespace
 
-bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures&,
+bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures& popupFeatures,
                                   CefWindowInfo& windowInfo, const CefString& url,
                                   CefRefPtr<CefClient>& client, CefBrowserSettings&) {
   // The engine's developer tools open through ShowDevTools, never as a page's popup, so no
@@ -32,7 +32,8 @@ bool ClientHandler::OnBeforePopup(CefRefPtr<CefBrowser>, const CefPopupFeatures&
     CefScopedLock lock(stateLock);
     parent = mainBrowser;
   }
-  client = new ClientPopupHandler(std::move(parent), url.ToString(), popupFloodGuard);
+  client = new ClientPopupHandler(std::move(parent), {url.ToString(), popupFeatures.user_gesture},
+                                  popupFloodGuard, waitingPopups);
   return false;
 }
 

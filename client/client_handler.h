@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/popup_flood_guard.h"
+#include "client/popup_waiting_list.h"
 #include "download/download_listener.h"
 #include "engine/cef_client.h"
 #include "engine/cef_critical_section.h"
@@ -56,8 +57,9 @@ class ClientHandler : public CefClient,
   // Every popup, whatever its address, is created hidden (WS_VISIBLE cleared, every other style
   // bit kept) with a new ClientPopupHandler as its client, which holds a reference to the main
   // browser (or none), sends the popup's address to the desktop instead of showing it and closes
-  // the popup. All popups of this handler share one flood guard. The features and settings are
-  // never changed. Always false, so the engine creates the popup.
+  // the popup. All popups of this handler share one flood guard and one waiting list; a popup
+  // that the features say the player opened is not held back by the flood guard. The features
+  // and settings are never changed. Always false, so the engine creates the popup.
   bool OnBeforePopup(CefRefPtr<CefBrowser> parentBrowser, const CefPopupFeatures& popupFeatures,
                      CefWindowInfo& windowInfo, const CefString& url, CefRefPtr<CefClient>& client,
                      CefBrowserSettings& settings) override;
@@ -118,6 +120,8 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefBrowser> GetMainBrowser();
   // The path of the last reported download, empty before the first.
   std::string GetLastDownloadPath();
+  // How many of this handler's popups wait for their opener now (PopupWaitingList). Any thread.
+  std::size_t WaitingPopupCount() { return waitingPopups->Count(); }
 
  private:
   void PostDownloadNotice(const CefString& path, std::uint16_t command);
@@ -125,6 +129,7 @@ class ClientHandler : public CefClient,
   CefRefPtr<CefBrowser> mainBrowser;
   // Shared with every popup client made here; it locks itself.
   const std::shared_ptr<PopupFloodGuard> popupFloodGuard = std::make_shared<PopupFloodGuard>();
+  const std::shared_ptr<PopupWaitingList> waitingPopups = std::make_shared<PopupWaitingList>();
   platform::Window hostWindow = platform::NO_WINDOW;
   platform::Window browserWindow = platform::NO_WINDOW;
   std::string lastDownloadPath;

@@ -1,16 +1,17 @@
 #include "client/client_popup_handler.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "client/popup_address.h"
-#include "engine/cef_runnable_method.h"
-#include "engine/engine.h"
 #include "platform/platform.h"
 
 namespace {
+
+std::atomic<int> g_livePopupClients{0};
 
 // Names the address's scheme on standard error as the reason nothing reached the desktop. Only
 // the scheme is named: the rest of the address may carry a page's private data.
@@ -30,58 +31,99 @@ void ReportNotHandedOn(const std::string& url) {
 
 }  // namespace
 
-ClientPopupHandler::ClientPopupHandler(CefRefPtr<CefBrowser> parentBrowser, std::string url,
-                                       std::shared_ptr<PopupFloodGuard> floodGuard)
+ClientPopupHandler::ClientPopupHandler(CefRefPtr<CefBrowser> parentBrowser, Origin origin,
+                                       std::shared_ptr<PopupFloodGuard> floodGuard,
+                                       std::shared_ptr<PopupWaitingList> waiting)
     : parentBrowser(std::move(parentBrowser)),
-      url(std::move(url)),
-      floodGuard(std::move(floodGuard)) {}
+      origin(std::move(origin)),
+      floodGuard(std::move(floodGuard)),
+      waiting(std::move(waiting)) {
+  ++g_livePopupClients;
+}
+
+ClientPopupHandler::~ClientPopupHandler() {
+  --g_livePopupClients;
+}
+
+int ClientPopupHandler::LiveCount() {
+  return g_livePopupClients.load();
+}
 
 void ClientPopupHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
-  if (browser == nullptr) return;
-  if (!MayOpenOnDesktop(url) && !IsBlankAddress(url)) {
+  if (browser == nullptr || closeRequested.load()) return;
+  if (!MayOpenOnDesktop(origin.url) && !IsBlankAddress(origin.url)) {
     // The engine may refuse such an address or run it inside the blank popup, and then no
     // navigation ever comes to close it.
-    if (!closeRequested.load()) ReportNotHandedOn(url);
-    Close(browser);
+    ReportNotHandedOn(origin.url);
+    closeRequested = true;
+    browser->CloseBrowser();
     return;
   }
-  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(POPUP_NAVIGATION_GRACE);
-  CefPostDelayedTask(TID_UI, new CefRunnableMethod(this, &ClientPopupHandler::Close, browser),
-                     delay.count());
+  bool firstOfBurst = false;
+  CefRefPtr<CefBrowser> oldest = waiting->Enter(this, browser, firstOfBurst);
+  if (oldest == nullptr) return;
+  if (firstOfBurst) {
+    std::fprintf(stderr,
+                 "velk-launcher: more than %zu popups wait for their pages; closing the oldest "
+                 "ones\n",
+                 POPUP_WAITING_LIMIT);
+  }
+  oldest->CloseBrowser();
+}
+
+void ClientPopupHandler::OnBeforeClose(CefRefPtr<CefBrowser>) {
+  closeRequested = true;
+  waiting->Leave(this);
+  parentBrowser = nullptr;
 }
 
 void ClientPopupHandler::Close(CefRefPtr<CefBrowser> browser) {
-  if (closeRequested.exchange(true)) return;
-  browser->CloseBrowser();
+  closeRequested = true;
+  waiting->Leave(this);
+  if (browser != nullptr) browser->CloseBrowser();
+}
+
+void ClientPopupHandler::HandOff(const std::string& target) {
+  // The popup that the player's own action opened is theirs: it neither counts against the flood
+  // guard nor waits for it.
+  if (origin.playerOpened) {
+    platform::ShellOpen(target);
+    return;
+  }
+  switch (floodGuard->Judge(std::chrono::steady_clock::now())) {
+    case PopupFloodGuard::Verdict::HandOff:
+      // A handler that refuses the address reports it on standard error itself; the popup goes
+      // away all the same, so the user sees nothing happen.
+      platform::ShellOpen(target);
+      break;
+    case PopupFloodGuard::Verdict::RefuseFirstOfFlood:
+      std::fprintf(stderr,
+                   "velk-launcher: more than %zu popups in %lld s; closing popups without "
+                   "handing them to the desktop until none comes for %lld s\n",
+                   POPUP_HAND_OFF_LIMIT, static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()),
+                   static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()));
+      break;
+    case PopupFloodGuard::Verdict::Refuse:
+      break;
+  }
 }
 
 bool ClientPopupHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
                                         CefRefPtr<CefRequest> request, CefNavigationType, bool) {
   const std::string target = request != nullptr ? request->GetURL().ToString() : std::string();
-  if (!MayOpenOnDesktop(target)) {
-    ReportNotHandedOn(target);
-  } else {
-    switch (floodGuard->Judge(std::chrono::steady_clock::now())) {
-      case PopupFloodGuard::Verdict::HandOff:
-        // A handler that refuses the address reports it on standard error itself; the popup
-        // goes away all the same, so the user sees nothing happen.
-        platform::ShellOpen(target);
-        break;
-      case PopupFloodGuard::Verdict::RefuseFirstOfFlood:
-        std::fprintf(stderr,
-                     "velk-launcher: more than %zu popups in %lld s; closing popups without "
-                     "handing them to the desktop until none comes for %lld s\n",
-                     POPUP_HAND_OFF_LIMIT, static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()),
-                     static_cast<long long>(POPUP_HAND_OFF_WINDOW.count()));
-        break;
-      case PopupFloodGuard::Verdict::Refuse:
-        break;
+  // The engine loads a blank page into a popup opened on none, and its opener may do so again;
+  // the popup then still waits for the address it is to be sent to.
+  if (IsBlankAddress(target) && !closeRequested.load()) return false;
+  if (!closeRequested.exchange(true)) {
+    if (MayOpenOnDesktop(target)) {
+      HandOff(target);
+    } else {
+      ReportNotHandedOn(target);
     }
   }
   // Every call asks for the close again, as the engine may ask about a popup twice before it
-  // has closed.
-  if (browser != nullptr) browser->CloseBrowser();
-  closeRequested = true;
+  // has closed; only the first hands anything on.
+  Close(browser);
   parentBrowser = nullptr;
   return true;
 }

@@ -1,41 +1,54 @@
 #pragma once
 
 // The client of every popup a page opens. The popup is created hidden and never shown: its
-// first navigation is caught, a web address is handed to the desktop's default handler (for web
-// pages, the user's web browser), the popup is closed and the navigation is cancelled, so the
-// popup never loads anything itself. Addresses that are not http or https are not handed on at
-// all. Every popup is closed whatever its address: at once when the page asked for an address
-// that is never handed on (a file, a script, another program's scheme), at its first navigation
-// otherwise, and POPUP_NAVIGATION_GRACE after it was made at the latest, so a blank popup that
-// its opener never sends anywhere does not stay behind. At most a few popups reach the desktop in
-// a short time (PopupFloodGuard). A popup may not open popups of its own: the engine would show
-// those as ordinary windows.
+// first navigation to an address is caught, a web address is handed to the desktop's default
+// handler (for web pages, the user's web browser), the popup is closed and the navigation is
+// cancelled, so the popup never loads anything itself. Addresses that are not http or https are
+// not handed on at all. The engine's own load of a blank page is no such navigation: a blank
+// popup (opened on "" or "about:blank", written into by its opener or not) waits, unseen, until
+// its opener sends it to an address or closes it, however long that takes; at most a few wait at
+// once (PopupWaitingList), the oldest going first. A popup whose address the page asked for is
+// never handed on (a file, a script, another program's scheme) is closed at once. A popup hands
+// at most one address to the desktop. At most a few popups reach the desktop in a short time
+// (PopupFloodGuard), except the one that the player's own action opened. A popup may not open
+// popups of its own: the engine would show those as ordinary windows.
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include "client/popup_flood_guard.h"
+#include "client/popup_waiting_list.h"
 #include "engine/cef_browser.h"
 #include "engine/cef_client.h"
 #include "engine/cef_life_span_handler.h"
 #include "engine/cef_ref_counted.h"
-
-// How long a popup may wait for its first navigation, which its opener may start some time after
-// opening it blank (a payment page whose address the opener still has to ask its server for).
-constexpr std::chrono::seconds POPUP_NAVIGATION_GRACE{10};
 
 class ClientPopupHandler : public CefClient,
                            public CefRequestHandler,
                            public CefLifeSpanHandler,
                            public CefRefCounted {
  public:
+  // What the popup was opened by, as the engine said.
+  struct Origin {
+    // The address the page asked the popup for (UTF-8, may be empty).
+    std::string url;
+    // The player's own action opened it (CefPopupFeatures::user_gesture): its hand-off does not
+    // count against the flood guard.
+    bool playerOpened = false;
+  };
+
   // Keeps a reference to the launcher's main browser, which may be none, until the popup's first
-  // navigation decision. `url` is the address the page asked the popup for (UTF-8, may be
-  // empty); `floodGuard`, shared by every popup, limits the hand-offs to the desktop.
-  ClientPopupHandler(CefRefPtr<CefBrowser> parentBrowser, std::string url,
-                     std::shared_ptr<PopupFloodGuard> floodGuard);
+  // navigation decision. `floodGuard` and `waiting`, shared by every popup, limit the hand-offs
+  // to the desktop and the popups that wait.
+  ClientPopupHandler(CefRefPtr<CefBrowser> parentBrowser, Origin origin,
+                     std::shared_ptr<PopupFloodGuard> floodGuard,
+                     std::shared_ptr<PopupWaitingList> waiting);
+  ~ClientPopupHandler() override;
+
+  // How many popup clients exist in the process, for the tests that check a closed popup leaves
+  // nothing behind.
+  static int LiveCount();
 
   // CefClient. The popup's navigations and life come to this handler, as a new reference; every
   // other kind of event is left to the engine (none).
@@ -44,33 +57,39 @@ class ClientPopupHandler : public CefClient,
 
   // CefLifeSpanHandler.
   // When the popup's address is neither a web address nor blank, writes a line on standard error
-  // naming its scheme and asks the popup to close at once. Otherwise posts a task to the
-  // user-interface thread that asks it to close POPUP_NAVIGATION_GRACE later, unless something
-  // has asked it to close by then.
+  // naming its scheme and asks the popup to close at once. Otherwise the popup waits
+  // (PopupWaitingList); when that makes the oldest waiting popup go, it is asked to close, and
+  // the first of a burst of such closes is reported on standard error.
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   // Writes a line on standard error and returns true, cancelling the popup that the popup asked
   // for; nothing else changes.
   bool OnBeforePopup(CefRefPtr<CefBrowser> parentBrowser, const CefPopupFeatures& popupFeatures,
                      CefWindowInfo& windowInfo, const CefString& url, CefRefPtr<CefClient>& client,
                      CefBrowserSettings& settings) override;
+  // The popup is gone: it no longer waits, and the main browser is dropped.
+  void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
-  // CefRequestHandler. Hands a web address to the desktop's default handler when the flood guard
-  // allows it, writes a line on standard error instead for any other address and for the first
-  // popup of a flood, asks `browser` (the popup) to close, drops the main browser and returns
-  // true, cancelling the navigation. Every call does all of this.
+  // CefRequestHandler. A navigation to a blank page goes ahead (false) while nothing has asked
+  // the popup to close: the popup goes on waiting. Any other navigation is cancelled (true): the
+  // first one hands a web address to the desktop when the player opened the popup or the flood
+  // guard allows it, and writes a line on standard error instead for any other address and for
+  // the first popup of a flood; every one asks `browser` (the popup) to close and drops the main
+  // browser. No later navigation reaches the desktop.
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                       CefRefPtr<CefRequest> request, CefNavigationType navType,
                       bool isRedirect) override;
 
  private:
-  // Asks `browser` to close unless this popup was asked to before.
+  // Asks `browser` to close and takes this popup off the waiting list.
   void Close(CefRefPtr<CefBrowser> browser);
+  // Hands `target`, a web address, to the desktop unless the flood guard refuses it.
+  void HandOff(const std::string& target);
 
-  // Touched only by the constructor, OnBeforeBrowse and the destructor, which the engine never
-  // runs at the same time for one popup.
+  // Touched only by the engine's calls for this popup, which it never makes at the same time.
   CefRefPtr<CefBrowser> parentBrowser;
-  const std::string url;
+  const Origin origin;
   const std::shared_ptr<PopupFloodGuard> floodGuard;
-  // Set by the first close request: navigation, refusal or grace.
+  const std::shared_ptr<PopupWaitingList> waiting;
+  // Set by the first navigation that is not to a blank page, or the first close request.
   std::atomic<bool> closeRequested{false};
 };

@@ -16,4 +16,7 @@ struct CefPopupFeatures {
   bool status_bar_visible = true;
   bool tool_bar_visible = true;
   bool scrollbars_visible = true;
+  // The player's own action opened the popup: a press of theirs in the browser shortly before
+  // (the engine's binding says how shortly), each press counting for one popup only.
+  bool user_gesture = false;
 };

@@ -28,6 +28,19 @@ namespace {
 // The view's data key that leads back to its browser.
 constexpr const char* BROWSER_KEY = "velk-browser";
 
+// Browser objects and views that exist; touched on the main thread only.
+std::size_t g_liveBrowsers = 0;
+std::size_t g_liveViews = 0;
+std::size_t g_livePopupWindows = 0;
+
+void OnViewFinalized(gpointer, GObject*) {
+  --g_liveViews;
+}
+
+void OnPopupWindowFinalized(gpointer, GObject*) {
+  --g_livePopupWindows;
+}
+
 // A popup window's size when neither the client nor the page gave one.
 constexpr int DEFAULT_POPUP_WIDTH = 800;
 constexpr int DEFAULT_POPUP_HEIGHT = 600;
@@ -78,9 +91,25 @@ WebKitBrowser::WebKitBrowser(const EngineContext& engine, CefRefPtr<CefClient> c
     : engine(engine),
       client(client ? client : CefRefPtr<CefClient>(new DefaultClient())),
       settings(settings),
-      popup(popup) {}
+      popup(popup) {
+  ++g_liveBrowsers;
+}
 
-WebKitBrowser::~WebKitBrowser() = default;
+WebKitBrowser::~WebKitBrowser() {
+  --g_liveBrowsers;
+}
+
+std::size_t WebKitBrowser::LiveBrowserCount() {
+  return g_liveBrowsers;
+}
+
+std::size_t WebKitBrowser::LiveViewCount() {
+  return g_liveViews;
+}
+
+std::size_t WebKitBrowser::LivePopupWindowCount() {
+  return g_livePopupWindows;
+}
 
 CefRefPtr<WebKitBrowser> WebKitBrowser::CreateChild(const EngineContext& engine,
                                                     const CefWindowInfo& windowInfo,
@@ -147,6 +176,8 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
           : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.webContext.get(),
                                     "user-content-manager", userContent.get(), nullptr));
   view = GObjectPtr<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(widget));
+  ++g_liveViews;
+  g_object_weak_ref(G_OBJECT(widget), OnViewFinalized, nullptr);
   // Set after construction: a related view would otherwise start from its opener's settings.
   webkit_web_view_set_settings(view.get(), viewSettings);
   // WebKitGTK scales the whole page by the screen's font resolution over 96 dpi (GDK_DPI_SCALE,
@@ -171,6 +202,8 @@ void WebKitBrowser::ConnectSignals() {
   signals.Connect(instance, "close", G_CALLBACK(OnClose), this);
   signals.Connect(instance, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   signals.Connect(instance, "destroy", G_CALLBACK(OnDestroy), this);
+  signals.Connect(instance, "button-press-event", G_CALLBACK(OnPress), this);
+  signals.Connect(instance, "key-press-event", G_CALLBACK(OnPress), this);
   if (popup) signals.Connect(instance, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   scriptLimits = std::make_unique<PageScriptLimits>(view.get());
 
@@ -416,8 +449,13 @@ GtkWidget* WebKitBrowser::CreatePopup(WebKitNavigationAction* action) {
   CefBrowserSettings popupSettings(settings);
   // The page's requested placement reaches WebKitGTK only after the popup exists (its window
   // properties), so the features carry no placement here; the placement is applied when the
-  // popup is shown.
-  const CefPopupFeatures features;
+  // popup is shown. The player's press counts for one popup only, so a page cannot turn one
+  // click into a flood of the player's own popups.
+  CefPopupFeatures features;
+  if (pressForPopup && std::chrono::steady_clock::now() - lastPress < PLAYER_POPUP_SPAN) {
+    features.user_gesture = true;
+    pressForPopup = false;
+  }
   if (CefRefPtr<CefLifeSpanHandler> handler = LifeSpanHandler()) {
     if (handler->OnBeforePopup(this, features, windowInfo, CefString(url), popupClient,
                                popupSettings)) {
@@ -428,6 +466,8 @@ GtkWidget* WebKitBrowser::CreatePopup(WebKitNavigationAction* action) {
       new WebKitBrowser(engine, popupClient, popupSettings, true);
   popupBrowser->MakeView(view.get());
   GtkWidget* topLevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ++g_livePopupWindows;
+  g_object_weak_ref(G_OBJECT(topLevel), OnPopupWindowFinalized, nullptr);
   gtk_container_add(GTK_CONTAINER(topLevel), GTK_WIDGET(popupBrowser->view.get()));
   gtk_widget_show(GTK_WIDGET(popupBrowser->view.get()));
   popupBrowser->popupWindow = topLevel;
@@ -490,6 +530,24 @@ void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* view,
                         : "was ended";
   ReportEngineNotice(LOG_SEVERITY_ERROR, std::string("the web process of a browser ") + why);
   RecoverFromWebProcessEnd(view, reason);
+}
+
+gboolean WebKitBrowser::OnPress(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<WebKitBrowser*>(data);
+  if (event->type == GDK_KEY_PRESS) {
+    // Only the keys that press a focused button or link: typing into a form opens nothing.
+    const guint key = event->key.keyval;
+    if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter &&
+        key != GDK_KEY_space && key != GDK_KEY_KP_Space) {
+      return FALSE;
+    }
+  } else if (event->type != GDK_BUTTON_PRESS) {
+    // The second and third presses of a double or triple click were counted as presses.
+    return FALSE;
+  }
+  self->lastPress = std::chrono::steady_clock::now();
+  self->pressForPopup = true;
+  return FALSE;
 }
 
 void WebKitBrowser::OnDestroy(GtkWidget*, gpointer data) {

@@ -21,6 +21,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,10 @@
 #include "engine/webkit/page_downloads.h"
 
 namespace engine_webkit {
+
+// How long after the player's press in a browser a popup that its page opens counts as the
+// player's own (CefPopupFeatures::user_gesture): a pay button's page may first ask its server.
+constexpr std::chrono::seconds PLAYER_POPUP_SPAN{1};
 
 class BrowsingKeys;
 class DragWatch;
@@ -59,6 +65,13 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
 
   // The live browser whose view is `view`, or none.
   static CefRefPtr<WebKitBrowser> FromView(WebKitWebView* view);
+
+  // How many browser objects, how many of their views and how many popup windows exist in the
+  // process: a closed browser gives each back, which the tests of closed popups check. Main
+  // thread only.
+  static std::size_t LiveBrowserCount();
+  static std::size_t LiveViewCount();
+  static std::size_t LivePopupWindowCount();
 
   // CefBrowser. Safe from any thread.
   void ParentWindowWillClose() override;
@@ -114,6 +127,7 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static void OnDestroy(GtkWidget* view, gpointer self);
+  static gboolean OnPress(GtkWidget* view, GdkEvent* event, gpointer self);
 
   // Tells the client that the main frame's load of `url` failed with `number` (`why` goes to the
   // engine log) and shows the page it gives in place of the failed one. Returns true when the
@@ -150,6 +164,10 @@ class WebKitBrowser final : public CefBrowser, public CefRefCounted {
   std::unique_ptr<PageScriptLimits> scriptLimits;
   std::unique_ptr<BrowsingKeys> keys;
   std::unique_ptr<LoadRetry> retry;
+  // When the player last pressed a mouse button or an activation key in the view, and whether
+  // that press has not yet counted for a popup.
+  std::chrono::steady_clock::time_point lastPress;
+  bool pressForPopup = false;
   // The address the main frame's current load started with, and whether WebKit refused it.
   std::string startedUrl;
   bool loadRefused = false;

@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+
+#include "client/client_handler.h"
+#include "client/client_popup_handler.h"
+#include "engine/webkit/webkit_browser.h"
 #include "platform/gtk/native_window.h"
+#include "platform/gtk/window_table.h"
 #include "tests/engine_gui/test_support.h"
+#include "tests/gui/url_recorder.h"
 #include "tests/support/scripted_server.h"
 
 namespace engine_gui {
@@ -99,6 +106,86 @@ TEST_F(PopupTest, CancelledPopupIsNeverMade) {
   EXPECT_EQ(opener->popups.size(), 1u);
   EXPECT_EQ(opener->created.size(), 1u);
   EXPECT_TRUE(server.RequestsFor("/popup-target").empty());
+}
+
+// The launcher's own browser client as the opener, with every kind of popup a page makes: blank
+// ones sent on to an address at once, blank ones closed by their opener, and more blank ones
+// left waiting than may wait. Whatever a popup was, once it is closed nothing of it stays: no
+// popup client, no browser object, no view (finalized), no window in the window table.
+TEST_F(PopupTest, ClosedPopupsLeaveNoObjectBehind) {
+  gui::UrlRecorder recorder;
+  constexpr int ROUNDS = 10;
+  const std::string target = server.Url("/outside");
+  server.Serve(
+      "/many",
+      {200,
+       "text/html",
+       "<html><body><script>var waiting=[],i=0;var round=setInterval(function(){"
+       "if(i==" +
+           std::to_string(ROUNDS) +
+           "){clearInterval(round);fetch('/done');return}i++;var "
+           "sent=window.open('about:blank');if(sent)sent.location='" +
+           target +
+           "?'+i;var shut=window.open('');if(shut)shut.close();var named=window.open('','n'+i);"
+           "if(named){named.document.write('<p>order '+i+'</p>');waiting.push(named)}},300);"
+           "var poll=setInterval(function(){fetch('/go').then(function(r){if(!r.ok)return;"
+           "clearInterval(poll);for(var j=0;j<waiting.length;j++)waiting[j].close()})},200)"
+           "</script></body></html>",
+       {}});
+  ParentWindow parent(0, 0, 500, 400);
+  CefRefPtr<ClientHandler> handler = new ClientHandler();
+  CefWindowInfo windowInfo;
+  windowInfo.style = platform::WS_CHILD | platform::WS_VISIBLE;
+  windowInfo.width = 400;
+  windowInfo.height = 300;
+  windowInfo.parent_window = parent.handle();
+  ASSERT_TRUE(CefCreateBrowser(windowInfo, handler.get(), CefString(server.Url("/many")),
+                               CefBrowserSettings()));
+  ASSERT_TRUE(PumpUntil([&] { return handler->GetMainBrowser() != nullptr; }));
+  CefRefPtr<CefBrowser> opener = handler->GetMainBrowser();
+  const std::size_t windowsWithOpener = platform::gtk::Windows().size();
+
+  // Every address sent on reaches the desktop once; the named popups that are left wait, at
+  // most the limit's number of them.
+  EXPECT_TRUE(PumpUntil([&] { return recorder.Opened().size() >= 3; }));
+  // Once the page has made every popup, only the waiting ones are left, each with its one
+  // browser, view and window.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::size_t waiting = handler->WaitingPopupCount();
+    return !server.RequestsFor("/done").empty() &&
+           ClientPopupHandler::LiveCount() == static_cast<int>(waiting) &&
+           engine_webkit::WebKitBrowser::LiveBrowserCount() == 1 + waiting;
+  })) << ClientPopupHandler::LiveCount()
+      << " popup clients, " << engine_webkit::WebKitBrowser::LiveBrowserCount() << " browsers";
+  const std::size_t waiting = handler->WaitingPopupCount();
+  EXPECT_GE(waiting, 1u);
+  EXPECT_LE(waiting, POPUP_WAITING_LIMIT);
+  EXPECT_TRUE(PumpUntil([&] {
+    return engine_webkit::WebKitBrowser::LiveViewCount() == 1 + waiting &&
+           engine_webkit::WebKitBrowser::LivePopupWindowCount() == waiting;
+  })) << engine_webkit::WebKitBrowser::LiveViewCount()
+      << " views, " << engine_webkit::WebKitBrowser::LivePopupWindowCount() << " popup windows";
+  EXPECT_EQ(platform::gtk::Windows().size(), windowsWithOpener + waiting);
+
+  // The opener closes the ones that wait, once the server tells it to.
+  server.Serve("/go", {200, "text/plain", "go", {}});
+  EXPECT_TRUE(PumpUntil([&] { return ClientPopupHandler::LiveCount() == 0; }))
+      << ClientPopupHandler::LiveCount();
+  EXPECT_TRUE(PumpUntil([&] {
+    return engine_webkit::WebKitBrowser::LiveBrowserCount() == 1 &&
+           engine_webkit::WebKitBrowser::LiveViewCount() == 1 &&
+           engine_webkit::WebKitBrowser::LivePopupWindowCount() == 0;
+  })) << engine_webkit::WebKitBrowser::LiveBrowserCount()
+      << " browsers, " << engine_webkit::WebKitBrowser::LiveViewCount() << " views, "
+      << engine_webkit::WebKitBrowser::LivePopupWindowCount() << " popup windows";
+  EXPECT_EQ(handler->WaitingPopupCount(), 0u);
+  EXPECT_EQ(platform::gtk::Windows().size(), windowsWithOpener);
+  EXPECT_EQ(server.RequestsFor("/outside").size(), 0u) << "a popup loaded its page itself";
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 3; ++i) expected.push_back(target + "?" + std::to_string(i));
+  const std::vector<std::string> opened = recorder.Opened();
+  ASSERT_GE(opened.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 3), expected);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // whole way a popup goes: the browser client sets the popup up, and the popup client's first
 // navigation decision hands the address to the fake desktop or not. Only an address whose
 // scheme is http or https, in any letter case and with nothing before it, may reach the
-// desktop; the popup is always closed, hidden from the start, and lets go of the main browser. A
-// popup whose address is neither a web address nor blank is closed as soon as it exists.
+// desktop; the popup is hidden from the start, closed at its navigation, and lets go of the main
+// browser by its close. A popup whose address is neither a web address nor blank is closed as
+// soon as it exists; a blank one loads its blank page and waits for its opener.
 
 #include <cstddef>
 #include <cstdint>
@@ -103,9 +104,13 @@ void CheckPopup(const std::string& url) {
                  fuzz::Quoted(address));
   CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler();
   FUZZ_CHECK(requests != nullptr, "the popup's navigations are not watched");
+  // The engine's own load of a blank page goes ahead, and the popup waits for its opener.
+  const bool blank = IsBlankAddress(address);
   FUZZ_CHECK(requests->OnBeforeBrowse(popup.get(), nullptr, new fake_engine::FakeRequest(address),
-                                      CefNavigationType::LinkClicked, false),
-             "the popup's navigation was not cancelled");
+                                      CefNavigationType::LinkClicked, false) == !blank,
+             std::string(blank ? "a blank popup's own page was refused: "
+                               : "the popup's navigation was not cancelled: ") +
+                 fuzz::Quoted(address));
   const std::vector<std::string> opened = fake::OpenedAddresses();
   if (IsWebAddress(address)) {
     FUZZ_CHECK(opened.size() == 1 && opened[0] == address,
@@ -114,9 +119,16 @@ void CheckPopup(const std::string& url) {
     FUZZ_CHECK(opened.empty(), "a non-web address reached the desktop: " + fuzz::Quoted(address));
   }
   FUZZ_CHECK(fake::StartedPrograms().empty(), "a popup started a program");
-  fake_engine::RunDelayedTasks();
-  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 2 : 1),
-             "the popup was not closed once at its creation and once at its navigation");
+  FUZZ_CHECK(popup->closeBrowserCalls == (closedAtOnce ? 2
+                                          : blank      ? 0
+                                                       : 1),
+             "the popup was not closed once at its creation and once at its navigation, or a "
+             "blank one was closed before its opener sent it anywhere");
+  FUZZ_CHECK(handler->WaitingPopupCount() == (blank ? 1u : 0u),
+             "the popups waiting for their opener are miscounted");
+  // The opener closes a blank popup itself.
+  life->OnBeforeClose(popup.get());
+  FUZZ_CHECK(handler->WaitingPopupCount() == 0, "a closed popup still waits");
   // This function and the browser client hold the main browser; the popup must not.
   FUZZ_CHECK(mainBrowser->GetRefCt() == 2, "the popup still holds the main browser");
 }

@@ -179,7 +179,7 @@ TEST_F(PopupTest, PopupsToAddressesThatAreNotWebPagesReachNothing) {
   // Every popup is closed: at its first navigation, or at once when its address is never handed
   // on. The engine itself refuses file addresses from a web page and runs script addresses
   // inside the new blank page, so those popups never navigate. Only the ones with no address
-  // stay open, hidden and blank, for their opener to send somewhere, and only for a grace time.
+  // stay open, hidden and blank, for their opener to send somewhere.
   std::string left;
   for (const std::string& request : pages.RequestTargets()) {
     if (request.rfind("/left?", 0) == 0) left = request.substr(6);
@@ -264,6 +264,95 @@ TEST_F(PopupTest, PopupsThatNameTheDeveloperToolsOpenNoWindow) {
   ExpectContained();
 }
 
+// The payment pages' pattern: a blank popup first, sent to the cashier once its address is known.
+// Sent at once, twelve seconds later, or after its opener wrote into it under a name, each
+// address reaches the desktop once, and the popup never loads it itself nor shows.
+TEST_F(PopupTest, BlankPopupsReachTheDesktopWhenTheirOpenerSendsThem) {
+  gui::UrlRecorder recorder;
+  const std::string base = "http://" + pages.HostPort() + "/outside/";
+  const std::string script =
+      "setTimeout(function(){var now=window.open('about:blank');now.location=" +
+      ScriptString(base + "now") +
+      ";var late=window.open('about:blank');"
+      "var named=window.open('','cashier');named.document.write('<p>\u6b63\u5728\u8df3\u8f6c</p>');"
+      "setTimeout(function(){named.location=" +
+      ScriptString(base + "named") +
+      "},2000);setTimeout(function(){late.location=" + ScriptString(base + "late") +
+      "},12000);new Image().src='/opened'},500)";
+  pages.SetPage(LOGIN_PATH, ColouredPage("#304050", "<script>" + script + "</script>"));
+  StartWatching();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitUntil([&] { return RequestCount("/opened") == 1; }, 10s));
+  const std::vector<std::string> opened = recorder.WaitForOpened(3, 30000);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(recorder.Opened(),
+            (std::vector<std::string>{base + "now", base + "named", base + "late"}))
+      << "stderr: " << launcher->ReadStderr();
+  EXPECT_EQ(RequestCount("/outside"), 0u) << "a popup loaded its page itself";
+  EXPECT_TRUE(ShownPopups().empty()) << "a popup window was shown";
+  RecordInputs(3);
+  ExpectContained();
+}
+
+// Blank popups that their opener keeps and never sends anywhere: only the newest few wait, the
+// older ones are closed, once said on standard error, and a waiting one still reaches the
+// desktop when it is sent on.
+TEST_F(PopupTest, OnlyAFewBlankPopupsWaitAndTheOldestGoFirst) {
+  gui::UrlRecorder recorder;
+  constexpr int POPUPS = 12;
+  const std::string address = "http://" + pages.HostPort() + "/outside/newest";
+  const std::string script =
+      "setTimeout(function(){var kept=[];for(var i=0;i<" + std::to_string(POPUPS) +
+      ";i++)kept.push(window.open(i%2?'':'about:blank'));setTimeout(function(){var left=[];"
+      "for(var i=0;i<kept.length;i++)if(!kept[i].closed)left.push(i);new Image().src='/left?'+"
+      "left.join(',');kept[kept.length-1].location=" +
+      ScriptString(address) + "},3000)},500)";
+  pages.SetPage(LOGIN_PATH, ColouredPage("#304050", "<script>" + script + "</script>"));
+  StartWatching();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  EXPECT_EQ(recorder.WaitForOpened(1, 20000), std::vector<std::string>{address});
+  std::string left;
+  for (const std::string& request : pages.RequestTargets()) {
+    if (request.rfind("/left?", 0) == 0) left = request.substr(6);
+  }
+  EXPECT_EQ(left, "8,9,10,11") << "the popups still open";
+  const std::string errors = launcher->ReadStderr();
+  EXPECT_EQ(errors.find("wait for their pages"), errors.rfind("wait for their pages")) << errors;
+  EXPECT_NE(errors.find("wait for their pages"), std::string::npos) << errors;
+  EXPECT_TRUE(ShownPopups().empty()) << "a popup window was shown";
+  RecordInputs(POPUPS);
+  ExpectContained();
+}
+
+// A player who pays four times presses the pay button four times; each press opens its blank
+// popup, which the page sends to the cashier a moment later. The player's own popups are not
+// a flood: all four reach the desktop, though the page's own are held to three in ten seconds.
+TEST_F(PopupTest, FourPressesOnAPayButtonOpenFourCashiers) {
+  gui::UrlRecorder recorder;
+  const std::string base = "http://" + pages.HostPort() + "/outside/pay?";
+  const std::string page =
+      "<button style='position:absolute;left:0;top:0;width:300px;height:150px' onclick=\""
+      "var w=window.open('about:blank');var n=++window.pays;new Image().src='/pressed?'+n;"
+      "setTimeout(function(){w.location='" +
+      base + "'+n},400)\">pay</button><script>window.pays=0</script>";
+  pages.SetPage(LOGIN_PATH, ColouredPage("#304050", page));
+  StartWatching();
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  for (int press = 1; press <= 4; ++press) {
+    x11.Click(ScreenX(150), ScreenY(75));
+    ASSERT_TRUE(WaitUntil([&] { return ReportedNumber("/pressed") >= 0; }, 10s));
+    if (press < 4) std::this_thread::sleep_for(2500ms);
+  }
+  recorder.WaitForOpened(4, 10000);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(recorder.Opened(),
+            (std::vector<std::string>{base + "1", base + "2", base + "3", base + "4"}))
+      << "stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(ShownPopups().empty()) << "a popup window was shown";
+  RecordInputs(4);
+  ExpectContained();
+}
+
 // The resident memory of the launcher's web processes together, in KiB.
 long WebProcessMemory(const std::vector<pid_t>& processes) {
   long total = 0;
@@ -278,8 +367,9 @@ long WebProcessMemory(const std::vector<pid_t>& processes) {
 }
 
 // Popups that are never handed on, and blank ones that their opener never sends anywhere, do
-// not stay behind: after a burst of three hundred, every one is closed for its opener too, none
-// was shown, and the web process's memory is back within a bound.
+// not stay behind: after a burst of three hundred, every refused one is closed for its opener
+// too, only the newest few blank ones wait, none was shown, and the web process's memory is back
+// within a bound.
 TEST_F(PopupTest, ThreeHundredRefusedPopupsLeaveNothingBehind) {
   gui::UrlRecorder recorder;
   std::vector<std::string> calls;
@@ -298,7 +388,7 @@ TEST_F(PopupTest, ThreeHundredRefusedPopupsLeaveNothingBehind) {
         calls.push_back("window.open('')");
     }
   }
-  // The burst starts 3 s after the page, and the report comes after the popups' grace time. The
+  // The burst starts 3 s after the page, and the report comes 12 s later. The
   // opener keeps every tenth popup to see whether it closed; holding all of them would keep
   // their documents alive in the web process, for the opener's sake and not the launcher's.
   std::string script =

@@ -4,6 +4,7 @@
 // though the player's own copy works; a print needs the player's click; the fourth dialog of a
 // loop is not shown; a line break in a switch value never becomes a header of its own.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -235,6 +236,112 @@ TEST_F(ScriptPowersTest, APrintNeedsThePlayersClick) {
 
 // A page that shows alerts in a loop holds the player only for three of them: each is answered
 // with the Escape key, and the rest of the loop runs without a dialog.
+// An ad frame beside the form prints all the time; the player's click on the form allows it
+// nothing, since the click was not in the ad. The player's print button opens the print dialog,
+// for that one print: the second print of the same click, after the dialog, opens none, and
+// neither does the Escape that answers the dialog.
+TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
+  const std::string adOrigin = "http://localhost:" + std::to_string(pages.Port());
+  pages.SetPage("/ad",
+                "<html><body><script>setInterval(function(){window.print();"
+                "new Image().src='/ad-printed'},150)</script></body></html>");
+  pages.SetPage(
+      LOGIN_PATH,
+      ColouredPage("#304050",
+                   "<button style='position:absolute;left:0;top:0;width:300px;height:120px' "
+                   "onclick=\"new Image().src='/form'\">form</button>"
+                   "<button style='position:absolute;left:0;top:180px;width:300px;height:120px' "
+                   "onclick=\"new Image().src='/clicked';window.print();window.print();"
+                   "new Image().src='/second'\">print</button>"
+                   "<iframe src='" +
+                       adOrigin +
+                       "/ad' style='position:absolute;left:320px;top:0;width:200px;"
+                       "height:200px;border:0'></iframe>"));
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  x11.WatchTopLevelMaps();
+  std::set<::Window> own;
+  for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
+  auto shown = [&] {
+    std::vector<::Window> windows;
+    for (const ::Window window : x11.TakeMappedTopLevels()) {
+      if (own.count(window) == 0) windows.push_back(window);
+    }
+    return windows;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Seen("/ad-printed"); }, 10s));
+
+  ClickArea(150, 60);
+  ASSERT_TRUE(WaitUntil([&] { return Seen("/form"); }, 10s));
+  std::this_thread::sleep_for(3s);
+  EXPECT_TRUE(shown().empty()) << "the ad printed on the player's click on the form";
+
+  ClickArea(150, 240);
+  ASSERT_TRUE(WaitUntil([&] { return Seen("/clicked"); }, 10s));
+  std::vector<::Window> dialog;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const ::Window window : shown()) dialog.push_back(window);
+        return !dialog.empty();
+      },
+      15s))
+      << "the player's print opened no dialog; stderr: " << launcher->ReadStderr();
+  // The player answers the dialog with Escape, which is no new action on the page; a dialog that
+  // the key did not reach is closed as a window manager would.
+  std::this_thread::sleep_for(1s);
+  x11.TapKey(ESCAPE_KEY);
+  std::this_thread::sleep_for(1s);
+  const std::vector<::Window> viewable = x11.ViewableTopLevels();
+  for (const ::Window window : dialog) {
+    if (std::find(viewable.begin(), viewable.end(), window) != viewable.end()) {
+      x11.SendDeleteWindow(window);
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Seen("/second"); }, 10s));
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(shown().empty()) << "a second print, or the ad's, opened a dialog";
+  RecordInputs(4);
+  ExpectContained();
+}
+
+// A page that shows three dialogs and reloads itself, again and again: the limit holds across
+// its loads, so only the first three of all its dialogs hold the page.
+TEST_F(ScriptPowersTest, APageThatReloadsItselfShowsOnlyThreeDialogsInAll) {
+  constexpr int LOADS = 5;
+  pages.SetPage(LOGIN_PATH,
+                ColouredPage("#304050",
+                             "<script>setTimeout(function(){var n=+(sessionStorage.n||0)+1;"
+                             "sessionStorage.n=n;var held=0;for(var i=0;i<3;i++){var t=Date.now();"
+                             "alert('load '+n);if(Date.now()-t>250)held++}new Image().src="
+                             "'/held?'+n+'='+held;if(n<" +
+                                 std::to_string(LOADS) +
+                                 ")setTimeout(function(){location.reload()},200);"
+                                 "else new Image().src='/end'},800)</script>"));
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
+  x11.MovePointer(ScreenX(20), ScreenY(20));
+  std::this_thread::sleep_for(2s);
+  for (int i = 0; i < 20 && !Seen("/end"); ++i) {
+    x11.TapKey(ESCAPE_KEY);
+    std::this_thread::sleep_for(700ms);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Seen("/end"); }, 15s))
+      << "the page's dialogs still hold it; stderr: " << launcher->ReadStderr();
+  int held = 0;
+  int loads = 0;
+  for (const std::string& request : pages.RequestTargets()) {
+    if (request.rfind("/held?", 0) != 0) continue;
+    ++loads;
+    held += std::atoi(request.c_str() + request.find('=') + 1);
+  }
+  EXPECT_EQ(loads, LOADS);
+  EXPECT_EQ(held, 3) << "dialogs that held the page, over all its loads";
+  RecordInputs(3 * LOADS);
+  ExpectContained();
+}
+
 TEST_F(ScriptPowersTest, AnAlertLoopShowsOnlyThreeDialogs) {
   pages.SetPage(LOGIN_PATH,
                 ColouredPage("#304050",

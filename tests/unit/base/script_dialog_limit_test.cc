@@ -14,20 +14,24 @@ using Verdict = ScriptDialogLimit::Verdict;
 
 const RecentEvents::Clock::time_point START{};
 
-TEST(ScriptDialogLimitTest, AfterThreeDialogsInAShortTimeTheRestWaitForAnotherPage) {
+// A page that reloads itself and asks again each time is one run: it stays suppressed for as long
+// as it keeps asking within the window, and only a whole quiet window lifts it.
+TEST(ScriptDialogLimitTest, AfterThreeDialogsInAShortTimeTheRestWaitForAQuietWindow) {
   ScriptDialogLimit limit;
   EXPECT_EQ(limit.Judge(START), Verdict::Show);
   EXPECT_EQ(limit.Judge(START + 2s), Verdict::Show);
   EXPECT_EQ(limit.Judge(START + 4s), Verdict::Show);
   EXPECT_EQ(limit.Judge(START + 6s), Verdict::SuppressFirst);
-  EXPECT_EQ(limit.Judge(START + 7s), Verdict::Suppress);
-  // Time alone does not lift it: the page must change.
-  EXPECT_EQ(limit.Judge(START + 10min), Verdict::Suppress);
-  limit.PageChanged();
-  EXPECT_EQ(limit.Judge(START + 10min + 1s), Verdict::Show);
-  EXPECT_EQ(limit.Judge(START + 10min + 2s), Verdict::Show);
-  EXPECT_EQ(limit.Judge(START + 10min + 3s), Verdict::Show);
-  EXPECT_EQ(limit.Judge(START + 10min + 4s), Verdict::SuppressFirst);
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_EQ(limit.Judge(START + 6s + i * 15s), Verdict::Suppress) << i;
+  }
+  const auto last = START + 6s + 30 * 15s;
+  EXPECT_EQ(limit.Judge(last + SCRIPT_DIALOG_RUN_WINDOW - 1ms), Verdict::Suppress);
+  const auto quiet = last + SCRIPT_DIALOG_RUN_WINDOW - 1ms + SCRIPT_DIALOG_RUN_WINDOW;
+  EXPECT_EQ(limit.Judge(quiet), Verdict::Show);
+  EXPECT_EQ(limit.Judge(quiet + 1s), Verdict::Show);
+  EXPECT_EQ(limit.Judge(quiet + 2s), Verdict::Show);
+  EXPECT_EQ(limit.Judge(quiet + 3s), Verdict::SuppressFirst);
 }
 
 TEST(ScriptDialogLimitTest, DialogsFurtherApartThanTheWindowAreAllShown) {

@@ -82,11 +82,16 @@ class PopupHandlerTest : public ::testing::Test {
     fake_engine::Reset();
   }
 
-  // A popup client for a popup that the page asked to open `url`, with a flood guard of its own.
-  static CefRefPtr<ClientPopupHandler> PopupClient(CefRefPtr<CefBrowser> parent,
-                                                   const std::string& url = "http://a.example/") {
-    return new ClientPopupHandler(std::move(parent), url, std::make_shared<PopupFloodGuard>());
+  // A popup client for a popup that the page asked to open `url`, with a flood guard and a
+  // waiting list of its own.
+  CefRefPtr<ClientPopupHandler> PopupClient(CefRefPtr<CefBrowser> parent,
+                                            const std::string& url = "http://a.example/",
+                                            bool playerOpened = false) {
+    return new ClientPopupHandler(std::move(parent), {url, playerOpened},
+                                  std::make_shared<PopupFloodGuard>(), waiting);
   }
+
+  std::shared_ptr<PopupWaitingList> waiting = std::make_shared<PopupWaitingList>();
 
   bool Browse(ClientPopupHandler& popupClient, const std::string& url) {
     return popupClient.OnBeforeBrowse(popupBrowser.get(), nullptr, new FakeRequest(url),
@@ -139,7 +144,7 @@ TEST_F(PopupHandlerTest, SendsWebAddressesToTheDesktopAndClosesThePopupAlways) {
       {"smb://server/share", false},
       {"velk-game://run?x=1", false},
       {"/usr/bin/xterm", false},
-      {"", false},
+      {"about:blank#top", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -167,15 +172,17 @@ TEST_F(PopupHandlerTest, ARefusedAddressStillClosesThePopup) {
   EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
 }
 
-TEST_F(PopupHandlerTest, EveryNavigationRepeatsTheWholeSequence) {
+// The engine may ask about a popup again before it has closed: each time the close is asked for
+// again, but only the first address reaches the desktop.
+TEST_F(PopupHandlerTest, OnlyTheFirstNavigationReachesTheDesktop) {
   CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent);
   EXPECT_TRUE(Browse(*popupClient, "http://www.example.com/first"));
   EXPECT_TRUE(popupClient->OnBeforeBrowse(popupBrowser.get(), nullptr,
                                           new FakeRequest("https://www.example.com/second"),
                                           CefNavigationType::Other, true));
-  EXPECT_EQ(fake::OpenedAddresses(), (std::vector<std::string>{"http://www.example.com/first",
-                                                               "https://www.example.com/second"}));
-  EXPECT_EQ(popupBrowser->closeBrowserCalls, 2);
+  EXPECT_TRUE(Browse(*popupClient, "about:blank")) << "a closing popup loads nothing";
+  EXPECT_EQ(fake::OpenedAddresses(), std::vector<std::string>{"http://www.example.com/first"});
+  EXPECT_EQ(popupBrowser->closeBrowserCalls, 3);
 }
 
 TEST_F(PopupHandlerTest, HoldsTheMainBrowserOnlyUntilTheFirstNavigation) {
@@ -317,8 +324,8 @@ TEST_F(BeforePopupTest, APopupBeforeAnyMainBrowserStillGetsItsClient) {
 }
 
 // When each popup is closed: at once for an address that is never handed on, and otherwise at its
-// first navigation or, failing that, after the grace period, always exactly once.
-TEST_F(PopupHandlerTest, EveryPopupIsClosedOnceWhateverItsAddress) {
+// first navigation to an address; time alone closes none.
+TEST_F(PopupHandlerTest, APopupIsClosedAtOnceOnlyWhenItsAddressIsNeverHandedOn) {
   struct Case {
     std::string url;
     bool closedAtOnce;
@@ -330,6 +337,7 @@ TEST_F(PopupHandlerTest, EveryPopupIsClosedOnceWhateverItsAddress) {
       {"chrome-devtools://devtools/devtools.html", true},
       {"C:/x", true},
       {"smb://host/share", true},
+      {"about:blank#x", true},
       {"http://a.example/", false},
       {"HTTPS://a.example/", false},
       {"", false},
@@ -341,26 +349,71 @@ TEST_F(PopupHandlerTest, EveryPopupIsClosedOnceWhateverItsAddress) {
     CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent, c.url);
     popupClient->OnAfterCreated(popup.get());
     EXPECT_EQ(popup->closeBrowserCalls, c.closedAtOnce ? 1 : 0) << c.url;
-    EXPECT_EQ(fake_engine::DelayedTasks().size(), c.closedAtOnce ? 0u : 1u) << c.url;
-    if (!c.closedAtOnce) {
-      EXPECT_EQ(fake_engine::DelayedTasks()[0].threadId, TID_UI);
-      EXPECT_EQ(fake_engine::DelayedTasks()[0].delayMs, 10000);
-    }
-    fake_engine::RunDelayedTasks();
-    EXPECT_EQ(popup->closeBrowserCalls, 1) << c.url;
+    EXPECT_EQ(waiting->Count(), c.closedAtOnce ? 0u : 1u) << c.url;
+    EXPECT_TRUE(fake_engine::DelayedTasks().empty()) << "no time limit for " << c.url;
+    popupClient->OnBeforeClose(popup.get());
+    EXPECT_EQ(waiting->Count(), 0u) << c.url;
     EXPECT_EQ(parent->closeBrowserCalls, 0);
   }
   EXPECT_TRUE(fake::OpenedAddresses().empty());
 }
 
-TEST_F(PopupHandlerTest, APopupClosedByItsNavigationIsNotClosedAgainByTheGrace) {
-  CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent, "");
-  popupClient->OnAfterCreated(popupBrowser.get());
-  EXPECT_TRUE(Browse(*popupClient, "https://pay.example/charge"));
-  EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
-  fake_engine::RunDelayedTasks();
-  EXPECT_EQ(popupBrowser->closeBrowserCalls, 1);
-  EXPECT_EQ(fake::OpenedAddresses(), std::vector<std::string>{"https://pay.example/charge"});
+// window.open('about:blank') makes the engine load its blank page into the popup, which is no
+// navigation of the opener's: the popup waits, and the address its opener sends it to later is
+// handed on once.
+TEST_F(PopupHandlerTest, ABlankPopupWaitsForTheAddressItsOpenerSendsItTo) {
+  for (const std::string opened : {"", "about:blank", "ABOUT:BLANK"}) {
+    fake::Reset();
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(7010, true);
+    popupBrowser = popup;
+    const int alone = parent->GetRefCt();
+    CefRefPtr<ClientPopupHandler> popupClient = PopupClient(parent, opened);
+    popupClient->OnAfterCreated(popup.get());
+    EXPECT_FALSE(Browse(*popupClient, "about:blank")) << "the engine's blank page, for " << opened;
+    EXPECT_FALSE(Browse(*popupClient, "")) << opened;
+    EXPECT_EQ(popup->closeBrowserCalls, 0) << opened;
+    EXPECT_EQ(waiting->Count(), 1u);
+    EXPECT_EQ(parent->GetRefCt(), alone + 1);
+    EXPECT_TRUE(Browse(*popupClient, "https://pay.example/charge?order=1"));
+    EXPECT_EQ(fake::OpenedAddresses(),
+              std::vector<std::string>{"https://pay.example/charge?order=1"});
+    EXPECT_EQ(popup->closeBrowserCalls, 1);
+    EXPECT_EQ(waiting->Count(), 0u) << "a popup sent on no longer waits";
+    EXPECT_EQ(parent->GetRefCt(), alone);
+  }
+}
+
+// Blank popups that their opener never sends anywhere: at most the limit's number wait, the
+// oldest going first, and a popup that goes by itself makes room.
+TEST_F(PopupHandlerTest, AtMostAFewPopupsWaitAndTheOldestGoesFirst) {
+  std::vector<CefRefPtr<FakeBrowser>> popups;
+  std::vector<CefRefPtr<ClientPopupHandler>> clients;
+  for (std::size_t i = 0; i < POPUP_WAITING_LIMIT + 2; ++i) {
+    popups.push_back(new FakeBrowser(8000 + static_cast<int>(i), true));
+    clients.push_back(PopupClient(parent, ""));
+    clients.back()->OnAfterCreated(popups.back().get());
+  }
+  EXPECT_EQ(waiting->Count(), POPUP_WAITING_LIMIT);
+  for (std::size_t i = 0; i < popups.size(); ++i) {
+    EXPECT_EQ(popups[i]->closeBrowserCalls, i < 2 ? 1 : 0) << i;
+  }
+  // The closed ones are gone from the list already; their close changes nothing.
+  clients[0]->OnBeforeClose(popups[0].get());
+  EXPECT_EQ(waiting->Count(), POPUP_WAITING_LIMIT);
+  // The opener closes one that waits: there is room again, and the next popup closes none.
+  clients[3]->OnBeforeClose(popups[3].get());
+  EXPECT_EQ(waiting->Count(), POPUP_WAITING_LIMIT - 1);
+  CefRefPtr<FakeBrowser> next = new FakeBrowser(8100, true);
+  CefRefPtr<ClientPopupHandler> nextClient = PopupClient(parent, "about:blank");
+  nextClient->OnAfterCreated(next.get());
+  EXPECT_EQ(waiting->Count(), POPUP_WAITING_LIMIT);
+  for (std::size_t i = 2; i < popups.size(); ++i) EXPECT_EQ(popups[i]->closeBrowserCalls, 0) << i;
+  EXPECT_TRUE(fake::OpenedAddresses().empty());
+  // The list holds each waiting browser until it leaves, and no longer.
+  for (std::size_t i = 0; i < clients.size(); ++i) clients[i]->OnBeforeClose(popups[i].get());
+  nextClient->OnBeforeClose(next.get());
+  EXPECT_EQ(waiting->Count(), 0u);
+  for (const auto& popup : popups) EXPECT_EQ(popup->GetRefCt(), 1);
 }
 
 // Every popup of one browser client shares one guard: a burst of popups reaches the desktop only
@@ -384,6 +437,34 @@ TEST_F(PopupHandlerTest, ABurstOfPopupsReachesTheDesktopOnlyTheLimitsNumberOfTim
       fake::OpenedAddresses(),
       (std::vector<std::string>{"http://a.example/0", "http://a.example/1", "http://a.example/2"}));
   for (const auto& popup : popups) EXPECT_EQ(popup->closeBrowserCalls, 1);
+}
+
+// A popup that the engine says the player's own action opened is the player's: it reaches the
+// desktop in the middle of a flood, and does not use up what the guard allows the page.
+TEST_F(PopupHandlerTest, ThePlayersOwnPopupsPassTheFloodGuardAndDoNotCount) {
+  CefRefPtr<ClientHandler> handler = new ClientHandler();
+  handler->OnAfterCreated(parent.get());
+  auto open = [&](const std::string& url, bool player) {
+    CefWindowInfo windowInfo;
+    CefRefPtr<CefClient> client = handler.get();
+    CefBrowserSettings settings;
+    CefPopupFeatures features;
+    features.user_gesture = player;
+    handler->OnBeforePopup(parent.get(), features, windowInfo, CefString(url), client, settings);
+    CefRefPtr<FakeBrowser> popup = new FakeBrowser(8000, true);
+    client->GetLifeSpanHandler()->OnAfterCreated(popup.get());
+    client->GetRequestHandler()->OnBeforeBrowse(popup.get(), nullptr, new FakeRequest(url),
+                                                CefNavigationType::Other, false);
+    client->GetLifeSpanHandler()->OnBeforeClose(popup.get());
+  };
+  for (int i = 0; i < 5; ++i) open("https://pay.example/" + std::to_string(i), true);
+  for (int i = 0; i < 10; ++i) open("http://ad.example/" + std::to_string(i), false);
+  open("https://pay.example/last", true);
+  EXPECT_EQ(fake::OpenedAddresses(),
+            (std::vector<std::string>{
+                "https://pay.example/0", "https://pay.example/1", "https://pay.example/2",
+                "https://pay.example/3", "https://pay.example/4", "http://ad.example/0",
+                "http://ad.example/1", "http://ad.example/2", "https://pay.example/last"}));
 }
 
 TEST(PopupFloodGuardTest, AFloodIsRefusedUntilAWholeWindowPassesWithoutAPopup) {
