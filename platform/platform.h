@@ -3,7 +3,8 @@
 // The thin layer between the launcher and the desktop. Windows have a procedure that switches on
 // message numbers; messages are dispatched on the main thread only; posting is safe from any
 // thread. One backend implements this header per platform (platform/gtk for GTK 3 on X11) and a
-// fake (platform/fake) stands in for it in unit tests. CMake chooses which one is linked.
+// fake (platform/fake) stands in for it in unit tests. CMake chooses which one is linked. Both
+// keep their windows and queue in the same core (platform/core/window_system.h).
 
 #include <cstdint>
 #include <functional>

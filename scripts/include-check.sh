@@ -5,11 +5,12 @@
 # includes only itself and the folders before it. The platform-bound subfolders, each desktop
 # backend platform/<backend> and each engine binding engine/<binding>, include what their parent
 # folder may, themselves and the backends their libraries link; platform/fake, the desktop of the
-# unit tests, includes what platform may. No other product folder includes any of them, and no
-# product folder includes the folders beside the product (tests, benchmarks, demo), which may
-# include anything. Includes are written from the repository root, so a quoted include that
-# names no folder of the repository is an error too: relative to the including file, it would
-# escape the check.
+# unit tests, includes what platform may. platform/core, the window system's bookkeeping that the
+# backends share, is checked as one of them: it includes what platform may, and only the
+# backends include it. No other product folder includes any of them, and no product folder
+# includes the folders beside the product (tests, benchmarks, demo), which may include anything.
+# Includes are written from the repository root, so a quoted include that names no folder of the
+# repository is an error too: relative to the including file, it would escape the check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,10 +22,10 @@ fi
 read -r -a folders <<<"$order"
 
 # Each platform-bound or test-only subfolder, then the backends its library links, which it may
-# therefore include besides itself (comma-separated). Every subfolder of platform/ is a desktop
-# backend and every subfolder of engine/ an engine binding, named here or not; one not named here
-# links no backend.
-backends='platform/gtk= platform/fake= engine/webkit=platform/gtk'
+# therefore include besides itself (comma-separated). Every subfolder of platform/ but core/ is a
+# desktop backend and every subfolder of engine/ an engine binding, named here or not; one not
+# named here links no backend.
+backends='platform/core= platform/gtk=platform/core platform/fake=platform/core engine/webkit=platform/gtk'
 for subfolder in platform/*/ engine/*/; do
   subfolder=${subfolder%/}
   [ -d "$subfolder" ] || continue

@@ -1,41 +1,30 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+
+#include "platform/core/window_system.h"
 
 namespace platform {
 namespace {
 
-struct FakeWindow {
-  fake::WindowRecord record;
-  // The class's procedure; null for a native child window and a dialog.
-  WindowProc procedure = nullptr;
-  // The procedure of a running dialog; null for every other window.
-  DialogProc dialogProcedure = nullptr;
-  // A native child window's messages get default processing only.
-  bool native = false;
-  std::vector<Window> owned;
-  std::vector<Window> children;
-  // An owned window that its owner's minimising hid, to be shown again when the owner is.
-  bool hiddenWithOwner = false;
+// A window of the fake desktop: its record, and what the desktop does with it.
+struct FakeWindow final : fake::WindowRecord {
   // The native child holding a top-level window's keyboard focus.
   Window focus = NO_WINDOW;
-  bool destroying = false;
+
+  bool IsShown() const override { return visible; }
+  void SetShown(bool shown) override { visible = shown; }
+  void PaintDefaultBackground() override;
+  void FocusNativeContent() override;
+  void ReleaseNative(core::WindowEntry* parentEntry) override;
+  void GoneWithParent() override;
 };
 
 struct State {
-  std::map<std::string, WindowClass> classes;
-  std::unordered_map<Window, std::unique_ptr<FakeWindow>> windows;
-  Window nextHandle = 1;
   Window capture = NO_WINDOW;
   Point screen{1280, 800};
   int displayScale = 1;
@@ -52,10 +41,7 @@ struct State {
   bool openResult = true;
   std::vector<std::string> opened;
   std::vector<std::vector<std::string>> started;
-  bool quitReceived = false;
-  int quitExitCode = 0;
-  bool drawing = false;                         // set while DrawFrame sends WM_PAINT
-  const KeyMessageFilter* keyFilter = nullptr;  // set while RunMessageLoop runs
+  bool drawing = false;  // set while DrawFrame sends WM_PAINT
   std::deque<WPARAM> dialogCommands;
   std::vector<fake::DialogRecord> dialogs;
   std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
@@ -66,91 +52,44 @@ struct State {
   std::vector<fake::MessageBoxRecord> messageBoxes;
 };
 
-// The window table is touched by the test's main thread only; the queue may be posted to from
-// any thread, so it has a lock of its own, which also guards the handles that accept posts.
+// The desktop's state; the window table and the queue are the core's.
 State g_state;
-std::mutex g_queueMutex;
-std::deque<fake::PostedMessage> g_queue;
-std::unordered_set<Window> g_live;
-// The thread that called InitializePlatform, as in the real backend.
-std::atomic<bool> g_mainThreadSet{false};
-std::thread::id g_mainThread;
 
 FakeWindow* Find(Window window) {
-  auto it = g_state.windows.find(window);
-  return it == g_state.windows.end() ? nullptr : it->second.get();
+  return static_cast<FakeWindow*>(core::Find(window));
 }
 
 // A top-level or child window of a registered class, as opposed to a native child or a dialog.
 bool IsClassWindow(const FakeWindow* window) {
-  return window != nullptr && window->procedure != nullptr;
+  return core::IsClassWindow(window);
 }
 
 bool IsClassTopLevel(const FakeWindow* window) {
-  return IsClassWindow(window) && window->record.parent == NO_WINDOW;
-}
-
-Window Register(std::unique_ptr<FakeWindow> window) {
-  const Window handle = g_state.nextHandle++;
-  g_state.windows.emplace(handle, std::move(window));
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_live.insert(handle);
-  return handle;
-}
-
-void Forget(Window handle) {
-  g_state.windows.erase(handle);
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_live.erase(handle);
+  return core::IsClassTopLevel(window);
 }
 
 // The top-level window that a window lies in, itself for a top-level.
 FakeWindow* TopLevelOf(FakeWindow* window) {
-  while (window != nullptr && window->record.parent != NO_WINDOW) {
-    window = Find(window->record.parent);
-  }
-  return window;
+  return static_cast<FakeWindow*>(core::TopLevelOf(window));
 }
 
 // The first visible native child among a window's descendants, in creation order, depth first.
 Window FirstNativeDescendant(const FakeWindow* window) {
   for (Window childHandle : window->children) {
     const FakeWindow* child = Find(childHandle);
-    if (child == nullptr || !child->record.visible) continue;
-    if (child->native) return childHandle;
+    if (child == nullptr || !child->visible) continue;
+    if (child->kind == core::WindowKind::NativeChild) return childHandle;
     const Window below = FirstNativeDescendant(child);
     if (below != NO_WINDOW) return below;
   }
   return NO_WINDOW;
 }
 
-void RestoreOwnedWindows(FakeWindow* window) {
-  window->record.iconic = false;
-  for (Window ownedHandle : window->owned) {
-    FakeWindow* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->hiddenWithOwner) {
-      owned->hiddenWithOwner = false;
-      owned->record.visible = true;
-    }
-  }
-}
-
-void HideOwnedWindows(FakeWindow* window) {
-  window->record.iconic = true;
-  for (Window ownedHandle : window->owned) {
-    FakeWindow* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->record.visible) {
-      owned->hiddenWithOwner = true;
-      owned->record.visible = false;
-    }
-  }
-}
-
 // Sends WM_PAINT to a visible window of a class and then to its children, as a frame draws them.
 void DrawWindow(Window handle) {
   FakeWindow* window = Find(handle);
-  if (!IsClassWindow(window) || !window->record.visible) return;
-  window->record.paintedBackground.reset();
+  if (!IsClassWindow(window) || !window->visible) return;
+  window->paintedBackground.reset();
   SendMessage(handle, WM_PAINT, 0, 0);
   window = Find(handle);
   if (window == nullptr) return;
@@ -161,55 +100,74 @@ void DrawWindow(Window handle) {
 // A dialog's window: a live window with no class, owned by `owner` when that is a live window.
 Window CreateDialogWindow(Window owner, DialogProc procedure) {
   auto window = std::make_unique<FakeWindow>();
+  window->handle = core::NextHandle();
+  window->kind = core::WindowKind::Dialog;
   window->dialogProcedure = procedure;
-  FakeWindow* ownerWindow = Find(owner);
-  if (ownerWindow != nullptr) window->record.owner = owner;
-  const Window handle = Register(std::move(window));
-  if (ownerWindow != nullptr) ownerWindow->owned.push_back(handle);
-  return handle;
+  window->owner = owner;
+  return core::Register(std::move(window));
 }
 
 // The desktop's modal loop keeps delivering posted messages while a dialog waits for the user,
 // and ends when the dialog or its owner goes away or the quit message comes. True while the
 // dialog still waits after the messages posted so far.
 bool DialogStillWaits(Window dialog) {
-  if (IsWindow(dialog) && !g_state.quitReceived) fake::DeliverPostedMessages();
-  return IsWindow(dialog) && !g_state.quitReceived;
+  if (IsWindow(dialog) && !core::QuitMessageArrived()) fake::DeliverPostedMessages();
+  return IsWindow(dialog) && !core::QuitMessageArrived();
+}
+
+// Only a frame fills anything.
+void FakeWindow::PaintDefaultBackground() {
+  Color background = 0;
+  if (g_state.drawing && core::BackgroundToFill(this, &background)) {
+    paintedBackground = background;
+  }
+}
+
+void FakeWindow::FocusNativeContent() {
+  if (kind != core::WindowKind::NativeChild) return;
+  if (FakeWindow* top = TopLevelOf(this)) top->focus = handle;
+}
+
+void FakeWindow::ReleaseNative(core::WindowEntry* parentEntry) {
+  if (FakeWindow* top = TopLevelOf(static_cast<FakeWindow*>(parentEntry)); top != nullptr) {
+    if (top->focus == handle) top->focus = NO_WINDOW;
+  }
+  if (g_state.capture == handle) g_state.capture = NO_WINDOW;
+}
+
+void FakeWindow::GoneWithParent() {
+  ReleaseNative(core::Find(parent));
 }
 
 }  // namespace
 
 bool InitializePlatform() {
-  g_mainThread = std::this_thread::get_id();
-  g_mainThreadSet.store(true, std::memory_order_release);
+  core::RecordMainThread();
   return true;
 }
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty() || windowClass.procedure == nullptr ||
-      g_state.classes.count(windowClass.name) != 0) {
-    return false;
-  }
-  g_state.classes.emplace(windowClass.name, windowClass);
-  return true;
+  auto entry = std::make_unique<core::ClassEntry>();
+  entry->definition = windowClass;
+  return core::RegisterClass(std::move(entry));
 }
 
 Window CreateTopLevelWindow(const std::string& className, const std::string& title,
                             std::uint32_t style, int x, int y, int width, int height,
                             Window owner) {
-  auto classIt = g_state.classes.find(className);
-  if (classIt == g_state.classes.end() || width < 0 || height < 0) return NO_WINDOW;
+  core::ClassEntry* windowClass = core::FindClass(className);
+  if (windowClass == nullptr || width < 0 || height < 0) return NO_WINDOW;
   auto window = std::make_unique<FakeWindow>();
-  window->procedure = classIt->second.procedure;
-  window->record.className = className;
-  window->record.title = title;
-  window->record.style = style;
-  window->record.rect = Rect{x, y, x + width, y + height};
-  window->record.cursor = classIt->second.cursor;
-  FakeWindow* ownerWindow = Find(owner);
-  if (ownerWindow != nullptr) window->record.owner = owner;
-  const Window handle = Register(std::move(window));
-  if (ownerWindow != nullptr) ownerWindow->owned.push_back(handle);
+  window->handle = core::NextHandle();
+  window->kind = core::WindowKind::TopLevel;
+  window->windowClass = windowClass;
+  window->className = className;
+  window->title = title;
+  window->style = style;
+  window->rect = Rect{x, y, x + width, y + height};
+  window->cursor = windowClass->definition.cursor;
+  window->owner = owner;
+  const Window handle = core::Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
     return NO_WINDOW;
@@ -219,22 +177,22 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
 
 Window CreateChildWindow(const std::string& className, const std::string& title,
                          std::uint32_t style, int x, int y, int width, int height, Window parent) {
-  auto classIt = g_state.classes.find(className);
-  FakeWindow* parentWindow = Find(parent);
-  if (classIt == g_state.classes.end() || !IsClassWindow(parentWindow) || width < 0 || height < 0) {
+  core::ClassEntry* windowClass = core::FindClass(className);
+  if (windowClass == nullptr || !IsClassWindow(Find(parent)) || width < 0 || height < 0) {
     return NO_WINDOW;
   }
   auto window = std::make_unique<FakeWindow>();
-  window->procedure = classIt->second.procedure;
-  window->record.className = className;
-  window->record.title = title;
-  window->record.style = style;
-  window->record.rect = Rect{x, y, x + width, y + height};
-  window->record.cursor = classIt->second.cursor;
-  window->record.parent = parent;
-  window->record.visible = (style & WS_VISIBLE) != 0;
-  const Window handle = Register(std::move(window));
-  parentWindow->children.push_back(handle);
+  window->handle = core::NextHandle();
+  window->kind = core::WindowKind::Child;
+  window->windowClass = windowClass;
+  window->className = className;
+  window->title = title;
+  window->style = style;
+  window->rect = Rect{x, y, x + width, y + height};
+  window->cursor = windowClass->definition.cursor;
+  window->parent = parent;
+  window->visible = (style & WS_VISIBLE) != 0;
+  const Window handle = core::Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(handle);
     return NO_WINDOW;
@@ -244,31 +202,11 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
 
 Window GetParent(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr ? window->record.parent : NO_WINDOW;
+  return window != nullptr ? window->parent : NO_WINDOW;
 }
 
 void DestroyWindow(Window handle) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr || window->destroying) return;
-  window->destroying = true;
-  const std::vector<Window> owned = window->owned;
-  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
-  window = Find(handle);
-  if (IsClassWindow(window)) SendMessage(handle, WM_DESTROY, 0, 0);
-  // Child windows go after their parent has had its WM_DESTROY, as is customary.
-  window = Find(handle);
-  const std::vector<Window> children = window->children;
-  for (Window childHandle : children) DestroyWindow(childHandle);
-  window = Find(handle);
-  if (FakeWindow* ownerWindow = Find(window->record.owner)) std::erase(ownerWindow->owned, handle);
-  if (FakeWindow* parentWindow = Find(window->record.parent)) {
-    std::erase(parentWindow->children, handle);
-  }
-  if (FakeWindow* top = TopLevelOf(Find(window->record.parent)); top != nullptr) {
-    if (top->focus == handle) top->focus = NO_WINDOW;
-  }
-  if (g_state.capture == handle) g_state.capture = NO_WINDOW;
-  Forget(handle);
+  core::DestroyWindowTree(handle);
 }
 
 bool IsWindow(Window window) {
@@ -277,27 +215,27 @@ bool IsWindow(Window window) {
 
 std::uint32_t GetWindowStyle(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr ? window->record.style : 0;
+  return window != nullptr ? window->style : 0;
 }
 
 void SetWindowStyle(Window handle, std::uint32_t style) {
-  if (FakeWindow* window = Find(handle)) window->record.style = style;
+  if (FakeWindow* window = Find(handle)) window->style = style;
 }
 
 std::uint32_t GetWindowExStyle(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr ? window->record.exStyle : 0;
+  return window != nullptr ? window->exStyle : 0;
 }
 
 void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   FakeWindow* window = Find(handle);
-  if (IsClassWindow(window)) window->record.exStyle = exStyle;
+  if (IsClassWindow(window)) window->exStyle = exStyle;
 }
 
 void SetLayeredColorKey(Window handle, Color key) {
   if (FakeWindow* window = Find(handle); IsClassWindow(window)) {
-    window->record.colorKeyed = true;
-    window->record.colorKey = key;
+    window->colorKeyed = true;
+    window->colorKey = key;
   }
 }
 
@@ -305,14 +243,14 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
   if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
-      (window->record.exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
+      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
       blend.alphaFormat != AC_SRC_ALPHA) {
     return false;
   }
-  window->record.layeredUpdates++;
-  window->record.lastSurface = surface;
-  window->record.rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
-                             position.y + surface.height / surface.scale};
+  window->layeredUpdates++;
+  window->lastSurface = surface;
+  window->rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
+                      position.y + surface.height / surface.scale};
   return true;
 }
 
@@ -320,42 +258,43 @@ void ShowWindow(Window handle, ShowCommand command) {
   FakeWindow* window = Find(handle);
   if (window == nullptr) return;
   const bool shows = command != ShowCommand::Hide && command != ShowCommand::Minimize;
-  if (window->record.parent != NO_WINDOW) {
+  if (window->parent != NO_WINDOW) {
     // A child window is not minimised on its own: it hides. One that shows in a top-level whose
     // keyboard focus is nowhere yet gives that focus to its first native descendant.
-    window->record.visible = shows;
+    window->visible = shows;
     FakeWindow* top = TopLevelOf(window);
-    if (shows && !window->native && top != nullptr && top->focus == NO_WINDOW) {
+    if (shows && window->kind != core::WindowKind::NativeChild && top != nullptr &&
+        top->focus == NO_WINDOW) {
       top->focus = FirstNativeDescendant(window);
     }
     return;
   }
   switch (command) {
     case ShowCommand::Hide:
-      window->record.visible = false;
+      window->visible = false;
       break;
     case ShowCommand::Minimize:
       // The window manager iconifies the window, which stays shown; its owned windows hide.
-      HideOwnedWindows(window);
+      core::HideOwnedWindows(window);
       break;
     case ShowCommand::Show:
     case ShowCommand::ShowNormal:
     case ShowCommand::ShowMaximized:
-      if (window->record.iconic) RestoreOwnedWindows(window);
-      window->record.visible = true;
+      if (window->iconic) core::RestoreOwnedWindows(window);
+      window->visible = true;
       break;
   }
 }
 
 bool IsWindowVisible(Window handle) {
   FakeWindow* window = Find(handle);
-  if (window == nullptr || !window->record.visible) return false;
-  return window->record.parent == NO_WINDOW || IsWindowVisible(window->record.parent);
+  if (window == nullptr || !window->visible) return false;
+  return window->parent == NO_WINDOW || IsWindowVisible(window->parent);
 }
 
 bool IsIconic(Window handle) {
   FakeWindow* window = Find(handle);
-  return window != nullptr && window->record.iconic;
+  return window != nullptr && window->iconic;
 }
 
 void UpdateWindow(Window handle) {
@@ -363,28 +302,22 @@ void UpdateWindow(Window handle) {
 }
 
 Rect GetWindowRect(Window handle) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr) return Rect{};
-  if (window->record.parent == NO_WINDOW) return window->record.rect;
-  // A child's rectangle is kept in its parent's window coordinates.
-  const Rect parent = GetWindowRect(window->record.parent);
-  const Rect& own = window->record.rect;
-  return Rect{parent.left + own.left, parent.top + own.top, parent.left + own.right,
-              parent.top + own.bottom};
+  return core::ScreenRect(Find(handle));
 }
 
 void MoveWindow(Window handle, int x, int y, int width, int height) {
   FakeWindow* window = Find(handle);
   if (window == nullptr || width < 0 || height < 0) return;
-  window->record.rect = Rect{x, y, x + width, y + height};
+  window->rect = Rect{x, y, x + width, y + height};
 }
 
 void SetClassCursor(Window handle, Cursor cursor) {
   FakeWindow* window = Find(handle);
   if (!IsClassWindow(window)) return;
-  g_state.classes[window->record.className].cursor = cursor;
-  for (auto& [other, record] : g_state.windows) {
-    if (record->record.className == window->record.className) record->record.cursor = cursor;
+  window->windowClass->definition.cursor = cursor;
+  for (auto& [otherHandle, other] : core::Windows()) {
+    auto* record = static_cast<FakeWindow*>(other.get());
+    if (record->className == window->className) record->cursor = cursor;
   }
 }
 
@@ -421,31 +354,23 @@ int GetDisplayScale() {
 }
 
 LRESULT SendMessage(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr) return 0;
-  if (window->dialogProcedure != nullptr) {
-    return window->dialogProcedure(handle, message, wParam, lParam);
-  }
-  if (window->procedure != nullptr) return window->procedure(handle, message, wParam, lParam);
-  return DefWindowProc(handle, message, wParam, lParam);
+  return core::Dispatch(handle, message, wParam, lParam);
 }
 
 bool IsMainThread() {
-  return g_mainThreadSet.load(std::memory_order_acquire) &&
-         std::this_thread::get_id() == g_mainThread;
+  return core::IsMainThread();
 }
 
+// The fake schedules nothing: a test delivers the queue (DeliverPostedMessages).
 void PostTask(std::function<void()> task) {
   if (!task) return;
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(fake::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, std::move(task)});
+  core::Queue().Push(core::PostedMessage{NO_WINDOW, 0, 0, 0, nullptr, std::move(task)});
 }
 
 bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  if (g_live.count(window) == 0) return false;
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, nullptr, {}});
-  return true;
+  bool schedule = false;
+  return core::PostToWindow(core::PostedMessage{window, message, wParam, lParam, nullptr, {}},
+                            &schedule);
 }
 
 // Queues like PostMessage above; a message for a window gone by delivery is dropped there, and
@@ -453,10 +378,9 @@ bool PostMessage(Window window, std::uint32_t message, WPARAM wParam, LPARAM lPa
 bool PostMessageWithPayload(Window window, std::uint32_t message, WPARAM wParam,
                             std::shared_ptr<const void> payload) {
   const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  if (g_live.count(window) == 0) return false;
-  g_queue.push_back(fake::PostedMessage{window, message, wParam, lParam, std::move(payload), {}});
-  return true;
+  bool schedule = false;
+  return core::PostToWindow(
+      core::PostedMessage{window, message, wParam, lParam, std::move(payload), {}}, &schedule);
 }
 
 // The fake draws no frames on its own: the message is queued at once, and a test delivering the
@@ -467,9 +391,8 @@ bool PostMessageAfterFrame(Window window, std::uint32_t message, WPARAM wParam, 
 }
 
 void PostQuitMessage(int exitCode) {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.push_back(
-      fake::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
+  core::Queue().Push(
+      core::PostedMessage{NO_WINDOW, WM_QUIT, static_cast<WPARAM>(exitCode), 0, nullptr, {}});
 }
 
 // The fake receives no signals and has no display connection to lose, so the handler is only
@@ -477,48 +400,15 @@ void PostQuitMessage(int exitCode) {
 void SetEndingHandler(void (*)()) {}
 
 int RunMessageLoop(const KeyMessageFilter& keyFilter) {
-  if (g_state.quitReceived) return g_state.quitExitCode;
-  g_state.keyFilter = keyFilter ? &keyFilter : nullptr;
+  if (core::QuitMessageArrived()) return core::QuitExitCode();
+  core::SetKeyFilter(keyFilter ? &keyFilter : nullptr);
   fake::DeliverPostedMessages();
-  g_state.keyFilter = nullptr;
-  return g_state.quitExitCode;
+  core::SetKeyFilter(nullptr);
+  return core::QuitExitCode();
 }
 
 LRESULT DefWindowProc(Window handle, std::uint32_t message, WPARAM wParam, LPARAM) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr) return 0;
-  switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(handle);
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(handle, ShowCommand::Minimize);
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(handle, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_PAINT: {
-      // Only a frame fills anything; a colour-keyed child's key-coloured background would be
-      // transparent, so it is not filled and its parent shows there.
-      const auto classIt = g_state.classes.find(window->record.className);
-      if (!g_state.drawing || !IsClassWindow(window) || classIt == g_state.classes.end() ||
-          !classIt->second.hasBackground) {
-        return 0;
-      }
-      const Color background = classIt->second.background;
-      if (window->record.parent != NO_WINDOW && window->record.colorKeyed &&
-          window->record.colorKey == background) {
-        return 0;
-      }
-      window->record.paintedBackground = background;
-      return 0;
-    }
-    case WM_SETFOCUS:
-      if (window->native) {
-        if (FakeWindow* top = TopLevelOf(window)) top->focus = handle;
-      }
-      return 0;
-    default:
-      return 0;
-  }
+  return core::DefaultProcessing(handle, message, wParam);
 }
 
 LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
@@ -619,16 +509,14 @@ void SetInstanceWindow(Window window) {
 
 void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
   FakeWindow* found = Find(window);
-  if (IsClassTopLevel(found)) found->record.paintedButtons = buttons;
+  if (IsClassTopLevel(found)) found->paintedButtons = buttons;
 }
 
 namespace fake {
 
 void Reset() {
   g_state = State{};
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  g_queue.clear();
-  g_live.clear();
+  core::ResetWindowSystem();
 }
 
 void SetPrimaryScreenSize(Point size) {
@@ -684,8 +572,7 @@ Window InstanceWindow() {
 }
 
 const WindowRecord* FindWindow(Window window) {
-  FakeWindow* found = Find(window);
-  return found != nullptr ? &found->record : nullptr;
+  return Find(window);
 }
 
 std::vector<Window> ChildWindows(Window window) {
@@ -694,29 +581,27 @@ std::vector<Window> ChildWindows(Window window) {
 }
 
 Window CreateNativeChildWindow(Window parent, Rect rect, bool visible) {
-  FakeWindow* parentWindow = Find(parent);
-  if (!IsClassWindow(parentWindow)) return NO_WINDOW;
+  if (!IsClassWindow(Find(parent))) return NO_WINDOW;
   auto window = std::make_unique<FakeWindow>();
-  window->native = true;
-  window->record.style = WS_CHILD | (visible ? WS_VISIBLE : 0);
-  window->record.rect = rect;
-  window->record.parent = parent;
-  window->record.visible = visible;
-  const Window handle = Register(std::move(window));
-  parentWindow->children.push_back(handle);
-  return handle;
+  window->handle = core::NextHandle();
+  window->kind = core::WindowKind::NativeChild;
+  window->style = WS_CHILD | (visible ? WS_VISIBLE : 0);
+  window->rect = rect;
+  window->parent = parent;
+  window->visible = visible;
+  return core::Register(std::move(window));
 }
 
 Window KeyboardFocus(Window topLevel) {
   FakeWindow* window = Find(topLevel);
-  return window != nullptr && window->record.parent == NO_WINDOW ? window->focus : NO_WINDOW;
+  return window != nullptr && window->parent == NO_WINDOW ? window->focus : NO_WINDOW;
 }
 
 void DrawFrame() {
   g_state.drawing = true;
   std::vector<Window> topLevels;
-  for (const auto& [handle, window] : g_state.windows) {
-    if (window->record.parent == NO_WINDOW) topLevels.push_back(handle);
+  for (const auto& [handle, window] : core::Windows()) {
+    if (window->parent == NO_WINDOW) topLevels.push_back(handle);
   }
   std::sort(topLevels.begin(), topLevels.end());
   for (Window handle : topLevels) DrawWindow(handle);
@@ -731,43 +616,19 @@ std::vector<std::vector<std::string>> StartedPrograms() {
 }
 
 std::vector<PostedMessage> PendingMessages() {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  return std::vector<PostedMessage>(g_queue.begin(), g_queue.end());
+  return core::Queue().Pending();
 }
 
 bool DeliverPostedMessages() {
   for (;;) {
     PostedMessage posted;
-    {
-      std::lock_guard<std::mutex> lock(g_queueMutex);
-      if (g_queue.empty()) return false;
-      posted = std::move(g_queue.front());
-      g_queue.pop_front();
-    }
-    if (posted.task) {
-      posted.task();
-      continue;
-    }
-    if (posted.window == NO_WINDOW && posted.message == WM_QUIT) {
-      if (!g_state.quitReceived) {
-        g_state.quitReceived = true;
-        g_state.quitExitCode = static_cast<int>(posted.wParam);
-      }
-      return true;
-    }
-    if (Find(posted.window) == nullptr) continue;
-    const bool key = posted.message == WM_CHAR || posted.message == WM_SYSCHAR;
-    if (key && g_state.keyFilter != nullptr &&
-        (*g_state.keyFilter)(
-            Message{posted.window, posted.message, posted.wParam, posted.lParam})) {
-      continue;
-    }
-    SendMessage(posted.window, posted.message, posted.wParam, posted.lParam);
+    if (!core::Queue().Pop(posted)) return false;
+    if (core::DeliverPosted(posted) != core::Delivery::Done) return true;
   }
 }
 
 int QuitExitCode() {
-  return g_state.quitExitCode;
+  return core::QuitExitCode();
 }
 
 void QueueDialogCommands(std::vector<WPARAM> commands) {

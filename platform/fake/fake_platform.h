@@ -13,24 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/platform.h"
 
 namespace platform::fake {
 
-struct WindowRecord {
+// The record of a window: the core's bookkeeping (its kind, style, rectangle, owner and parent,
+// colour key, minimised state) and what the fake desktop shows of it.
+struct WindowRecord : core::WindowEntry {
   std::string className;
   std::string title;
-  std::uint32_t style = 0;
-  std::uint32_t exStyle = 0;
-  Rect rect;
-  Window owner = NO_WINDOW;
-  // The window a child window lies in (its rect is then in the parent's window coordinates);
-  // NO_WINDOW for a top-level window.
-  Window parent = NO_WINDOW;
   bool visible = false;
-  bool iconic = false;
-  bool colorKeyed = false;
-  Color colorKey = 0;
   Cursor cursor = Cursor::Arrow;
   // What default processing of WM_PAINT filled the window with in the last frame that drew it
   // (DrawFrame); nothing when it filled nothing. As on the desktop, a WM_PAINT outside a frame
@@ -108,19 +101,8 @@ void DrawFrame();
 std::vector<std::string> OpenedAddresses();
 std::vector<std::vector<std::string>> StartedPrograms();
 
-struct PostedMessage {
-  Window window;
-  std::uint32_t message;
-  WPARAM wParam;
-  LPARAM lParam;
-  // What a message of PostMessageWithPayload owns (lParam is its address); it is destroyed with
-  // the last copy of the message: after delivery, when dropped, or when Reset discards the queue.
-  std::shared_ptr<const void> payload;
-
-  // Set for a task of PostTask, which waits in the same queue (window NO_WINDOW, message 0) and
-  // runs when its turn comes.
-  std::function<void()> task;
-};
+// A message or a task waiting in the queue; a task of PostTask has window NO_WINDOW, message 0.
+using PostedMessage = core::PostedMessage;
 // The messages queued and not yet delivered, oldest first; the quit message has window NO_WINDOW.
 std::vector<PostedMessage> PendingMessages();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/window_table.h"
 #include "platform/platform.h"
@@ -230,10 +231,8 @@ Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedur
   WindowObject* dialog = Find(handle);
   if (dialog == nullptr) return NO_WINDOW;
   dialog->dialogProcedure = procedure;
-  if (WindowObject* ownerWindow = Find(owner)) {
-    dialog->owner = owner;
-    ownerWindow->owned.push_back(handle);
-  }
+  if (procedure != nullptr) dialog->kind = core::WindowKind::Dialog;
+  core::LinkOwner(dialog, owner);
   return handle;
 }
 

@@ -166,11 +166,11 @@ gboolean OnMapEvent(GtkWidget* widget, GdkEvent*, gpointer data) {
 void SetClassCursor(Window handle, Cursor cursor) {
   AssertMainThread("SetClassCursor");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassWindow(window)) return;
   if (window->windowClass->definition.cursor == cursor) return;
   window->windowClass->definition.cursor = cursor;
   for (auto& [otherHandle, other] : Windows()) {
-    if (other->windowClass == window->windowClass) ApplyCursor(other.get());
+    if (other->windowClass == window->windowClass) ApplyCursor(AsObject(other.get()));
   }
 }
 

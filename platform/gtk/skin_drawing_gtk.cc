@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/gtk/alpha_region.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/window_table.h"
@@ -127,12 +128,8 @@ gboolean OnChildDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 }
 
 void PaintClassBackground(WindowObject* window) {
-  if (g_paintContext != nullptr && window->windowClass != nullptr &&
-      window->windowClass->definition.hasBackground &&
-      !(IsClassChild(window) && window->colorKeyed &&
-        window->windowClass->definition.background == window->colorKey)) {
-    // A colour-keyed child's key-coloured background would be transparent: it is not drawn.
-    const Color color = window->windowClass->definition.background;
+  Color color = 0;
+  if (g_paintContext != nullptr && core::BackgroundToFill(window, &color)) {
     cairo_save(g_paintContext);
     cairo_set_operator(g_paintContext, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(g_paintContext, ((color >> 16) & 0xFF) / 255.0,
@@ -200,9 +197,10 @@ void ApplyLayeredShapes(WindowObject* window) {
 // A compositing manager started or stopped: every layered window takes the shapes for the new
 // state, and draws again.
 void OnCompositedChanged(GdkScreen*, gpointer) {
-  for (auto& [handle, window] : Windows()) {
-    if (!IsClassTopLevel(window.get()) || window->layeredImage == nullptr) continue;
-    ApplyLayeredShapes(window.get());
+  for (auto& [handle, entry] : Windows()) {
+    WindowObject* window = AsObject(entry.get());
+    if (!IsClassTopLevel(window) || window->layeredImage == nullptr) continue;
+    ApplyLayeredShapes(window);
     gtk_widget_queue_draw(window->widget);
   }
 }
@@ -210,7 +208,7 @@ void OnCompositedChanged(GdkScreen*, gpointer) {
 void SetChildCovered(Window handle, bool covered) {
   AssertMainThread("SetChildCovered");
   WindowObject* child = Find(handle);
-  if (child == nullptr || child->windowClass != nullptr || child->parent == NO_WINDOW ||
+  if (child == nullptr || child->kind != core::WindowKind::NativeChild ||
       (child->coverHandler != 0) == covered) {
     return;
   }
@@ -229,7 +227,7 @@ void SetChildCovered(Window handle, bool covered) {
 void SetLayeredColorKey(Window handle, Color key) {
   AssertMainThread("SetLayeredColorKey");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassWindow(window)) return;
   window->colorKey = key;
   if (IsClassChild(window)) {
     // Its key-coloured background is simply never painted (DefWindowProc), so what lies beneath

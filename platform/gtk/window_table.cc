@@ -1,90 +1,61 @@
-// The table of windows: handles, the records behind them, and the set of handles that other
-// threads may post to.
+// The GTK side of the window table: what the core's records do on GTK, adopted windows, and the
+// lookups that other platform-bound code makes.
 
 #include "platform/gtk/window_table.h"
 
 #include <gtk/gtk.h>
 
 #include <memory>
-#include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
+#include "platform/core/window_system.h"
 #include "platform/gtk/native_window.h"
 #include "platform/platform.h"
 
 namespace platform {
 using namespace gtk;
-namespace {
-
-std::unordered_map<Window, std::unique_ptr<WindowObject>> g_windows;
-Window g_nextHandle = 1;
-
-// Handles that may receive posts; read from any thread.
-std::mutex g_liveMutex;
-std::unordered_set<Window> g_live;
-
-}  // namespace
 
 namespace gtk {
 
-WindowObject* Find(Window window) {
-  auto it = g_windows.find(window);
-  return it == g_windows.end() ? nullptr : it->second.get();
+bool WindowObject::IsShown() const {
+  return gtk_widget_get_visible(widget);
 }
 
-bool IsClassTopLevel(const WindowObject* window) {
-  return window != nullptr && window->windowClass != nullptr && window->parent == NO_WINDOW;
-}
-
-bool IsClassChild(const WindowObject* window) {
-  return window != nullptr && window->windowClass != nullptr && window->parent != NO_WINDOW;
-}
-
-std::unordered_map<Window, std::unique_ptr<WindowObject>>& Windows() {
-  return g_windows;
-}
-
-Window NextHandle() {
-  return g_nextHandle++;
-}
-
-Window Register(std::unique_ptr<WindowObject> window) {
-  const Window handle = window->handle;
-  g_windows.emplace(handle, std::move(window));
-  std::lock_guard<std::mutex> lock(g_liveMutex);
-  g_live.insert(handle);
-  return handle;
-}
-
-void Forget(Window handle) {
-  {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    g_live.erase(handle);
+void WindowObject::SetShown(bool shown) {
+  if (shown) {
+    gtk_widget_show(widget);
+  } else {
+    gtk_widget_hide(widget);
   }
-  g_windows.erase(handle);
 }
 
-bool IsLive(Window handle) {
-  std::lock_guard<std::mutex> lock(g_liveMutex);
-  return g_live.count(handle) != 0;
+void WindowObject::PaintDefaultBackground() {
+  PaintClassBackground(this);
+}
+
+void WindowObject::FocusNativeContent() {
+  if (IsAdopted(this)) {
+    gtk_window_present(GTK_WINDOW(widget));
+  } else if (kind == core::WindowKind::NativeChild) {
+    gtk_widget_grab_focus(widget);
+  }
+}
+
+void WindowObject::AfterDestroyMessage() {
+  if (GetCapture() == handle) ReleaseCapture();
+}
+
+void WindowObject::ReleaseNative(core::WindowEntry* parentEntry) {
+  if (layeredImage != nullptr) cairo_surface_destroy(layeredImage);
+  layeredImage = nullptr;
+  gtk_widget_destroy(widget);
+  UpdateKeyShape(AsObject(parentEntry));
 }
 
 void OnChildDestroyed(GtkWidget*, gpointer data) {
   // The widget of a child or adopted window went away on its own (its maker destroyed it):
   // forget the handle.
-  WindowObject* child = Find(HandleFrom(data));
-  if (child == nullptr || child->destroying) return;
-  {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    g_live.erase(child->handle);
-  }
-  WindowObject* parent = Find(child->parent);
-  if (parent != nullptr) std::erase(parent->children, child->handle);
-  if (WindowObject* owner = Find(child->owner)) std::erase(owner->owned, child->handle);
-  g_windows.erase(child->handle);
-  UpdateKeyShape(parent);
+  UpdateKeyShape(AsObject(core::ForgetVanishedWindow(HandleFrom(data))));
 }
 
 Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {
@@ -92,8 +63,8 @@ Window AdoptTopLevelWindow(GtkWidget* gtkWindow) {
   if (!GTK_IS_WINDOW(gtkWindow)) return NO_WINDOW;
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
+  window->kind = core::WindowKind::Adopted;
   window->widget = gtkWindow;
-  window->adopted = true;
   g_signal_connect(gtkWindow, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(window->handle));
   return Register(std::move(window));
 }
@@ -105,7 +76,7 @@ GtkWidget* GetNativeWidget(Window window) {
 
 Window FindChildWindow(GtkWidget* widget) {
   for (auto& [handle, window] : Windows()) {
-    if (window->windowClass == nullptr && window->widget == widget) return handle;
+    if (!IsClassWindow(window.get()) && AsObject(window.get())->widget == widget) return handle;
   }
   return NO_WINDOW;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The GTK backend's own view of its windows, shared by its files: the record behind each handle,
-// the table that finds it, and the signal handlers and helpers that one file connects or calls
-// and another defines. Only the main thread touches the records.
+// The GTK backend's own view of its windows, shared by its files: the record behind each handle
+// (the core's bookkeeping and the GTK parts), the table that finds it, and the signal handlers
+// and helpers that one file connects or calls and another defines. Only the main thread touches
+// the records.
 
 #include <gtk/gtk.h>
 
@@ -11,86 +12,74 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/platform.h"
 
 namespace platform::gtk {
 
-struct ClassInfo {
-  WindowClass definition;
+// A registered class and its icons.
+struct ClassInfo : core::ClassEntry {
   GList* icons = nullptr;  // GdkPixbuf*, owned
 };
 
-struct PostedMessage {
-  Window window;
-  std::uint32_t message;
-  WPARAM wParam;
-  LPARAM lParam;
-  // What a message of PostMessageWithPayload owns; lParam is its address. It goes with the last
-  // copy of the message, delivered or dropped.
-  std::shared_ptr<const void> payload;
-};
+using core::PostedMessage;
 
-struct WindowObject {
-  Window handle = NO_WINDOW;
-  ClassInfo* windowClass = nullptr;  // null for native child windows and adopted windows
-  GtkWidget* widget = nullptr;       // the GtkWindow, or the child's own widget
-  GtkWidget* fixed = nullptr;        // container of the window's children (none for native ones)
-  Window owner = NO_WINDOW;
-  Window parent = NO_WINDOW;
-  std::vector<Window> owned;
-  std::vector<Window> children;
-  std::uint32_t style = 0;
-  std::uint32_t exStyle = 0;
-  Rect rect;  // screen rectangle of a top-level; client rectangle of a child
-  bool colorKeyed = false;
-  Color colorKey = 0;
+// A window: the core's record (its kind, class, owner, parent, style, rectangle, colour key and
+// minimised state) and its GTK parts.
+struct WindowObject final : core::WindowEntry {
+  GtkWidget* widget = nullptr;  // the GtkWindow, or the child's own widget
+  GtkWidget* fixed = nullptr;   // container of the window's children (none for native ones)
   // While a child is covered (SetChildCovered): its after-draw handler that paints the cover.
   gulong coverHandler = 0;
   cairo_surface_t* layeredImage = nullptr;
   double layeredAlpha = 1.0;
-  bool iconic = false;
   // A move is handed to the window manager and the left button is still held (BeginWindowMoveDrag).
   bool handedMove = false;
   gint64 handedAt = 0;  // when, in g_get_monotonic_time's microseconds
-  bool hiddenWithOwner = false;
-  bool destroying = false;
-  bool adopted = false;  // a GtkWindow made elsewhere, with no class of ours
-  // The procedure of an adopted dialog window; null for every other window.
-  DialogProc dialogProcedure = nullptr;
   // Messages waiting for the window's next frame on screen (PostMessageAfterFrame), and whether
   // the window has drawn itself, mapped, since they were queued.
   std::vector<PostedMessage> afterFrame;
   bool drawnForAfterFrame = false;
   bool watchingFrames = false;
+
+  // The widget's own visibility (window_table.cc).
+  bool IsShown() const override;
+  void SetShown(bool shown) override;
+  // Fills the class background while a draw signal dispatches WM_PAINT.
+  void PaintDefaultBackground() override;
+  // Presents an adopted window or a dialog's; gives a native child's widget the focus.
+  void FocusNativeContent() override;
+  // Ends the pointer capture the window holds.
+  void AfterDestroyMessage() override;
+  // Destroys the layered image and the widget, and reshapes a colour-keyed parent.
+  void ReleaseNative(core::WindowEntry* parentEntry) override;
 };
 
 // The window table (window_table.cc).
 
+// The table is the core's (platform/core/window_system.h); every record in it is a WindowObject.
+using core::IsClassChild;
+using core::IsClassTopLevel;
+using core::IsClassWindow;
+using core::IsLive;
+using core::NextHandle;
+using core::Register;
+using core::Windows;
+
+// The record behind a table entry.
+inline WindowObject* AsObject(core::WindowEntry* entry) {
+  return static_cast<WindowObject*>(entry);
+}
+
 // The record of a live window, or nullptr.
-WindowObject* Find(Window window);
+inline WindowObject* Find(Window window) {
+  return AsObject(core::Find(window));
+}
 
-// A top-level window of a registered class, as opposed to a child window of one, a native child
-// window or an adopted GtkWindow.
-bool IsClassTopLevel(const WindowObject* window);
-
-// A child window of a registered class.
-bool IsClassChild(const WindowObject* window);
-
-// Every live window, by handle.
-std::unordered_map<Window, std::unique_ptr<WindowObject>>& Windows();
-
-// A handle that no window has had yet.
-Window NextHandle();
-
-// Enters a window into the table, where posts from any thread can reach it, and returns its
-// handle.
-Window Register(std::unique_ptr<WindowObject> window);
-
-// Takes a window out of the table; posts to it are refused from then on, and queued ones dropped.
-void Forget(Window handle);
-
-// True while posts to the handle are accepted. Safe from any thread.
-bool IsLive(Window handle);
+// A GtkWindow made elsewhere and given a handle: an adopted window or a dialog's.
+inline bool IsAdopted(const WindowObject* window) {
+  return window->kind == core::WindowKind::Adopted || window->kind == core::WindowKind::Dialog;
+}
 
 // The "destroy" handler of a child or adopted window's widget: forgets the handle when the widget
 // goes away on its own.
@@ -115,16 +104,10 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
 
 // The message loop (message_loop_gtk.cc).
 
-// Records the calling thread as the main thread.
-void RecordMainThread();
-
-// Aborts the process with a line on standard error naming `operation` when the calling thread is
-// not the main thread.
-void AssertMainThread(const char* operation);
-
-// The loop's key step: the filter may consume the message; otherwise it is dispatched. Returns
-// true when the filter consumed it.
-bool DeliverKeyMessage(const Message& message);
+// The main thread and the loop's key step are the core's.
+using core::AssertMainThread;
+using core::DeliverKeyMessage;
+using core::RecordMainThread;
 
 // Watches the window's frame clock for the frames that release its after-frame messages. The
 // frame clock exists once the window is realized; before that this does nothing.
@@ -153,8 +136,8 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data);
 // The draw handler of a child window of a class: its WM_PAINT.
 gboolean OnChildDraw(GtkWidget* widget, cairo_t* cr, gpointer data);
 
-// Default processing of WM_PAINT: fills the window with its class background while a draw
-// signal dispatches the message.
+// Default processing of WM_PAINT: fills the window with its class background (as
+// core::BackgroundToFill gives it) while a draw signal dispatches the message.
 void PaintClassBackground(WindowObject* window);
 
 // Gives a layered top-level window the shapes of its layered image.

@@ -11,12 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/window_system.h"
 #include "platform/gtk/first_use_loading.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/window_table.h"
@@ -26,34 +26,10 @@ namespace platform {
 using namespace gtk;
 namespace {
 
-std::map<std::string, std::unique_ptr<ClassInfo>> g_classes;
-
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   // The window's procedure decides; default processing destroys the window.
   if (Find(HandleFrom(data)) != nullptr) SendMessage(HandleFrom(data), WM_CLOSE, 0, 0);
   return TRUE;
-}
-
-void RestoreOwnedWindows(WindowObject* window) {
-  window->iconic = false;
-  for (Window ownedHandle : window->owned) {
-    WindowObject* owned = Find(ownedHandle);
-    if (owned != nullptr && owned->hiddenWithOwner) {
-      owned->hiddenWithOwner = false;
-      gtk_widget_show(owned->widget);
-    }
-  }
-}
-
-void HideOwnedWindows(WindowObject* window) {
-  window->iconic = true;
-  for (Window ownedHandle : window->owned) {
-    WindowObject* owned = Find(ownedHandle);
-    if (owned != nullptr && gtk_widget_get_visible(owned->widget)) {
-      owned->hiddenWithOwner = true;
-      gtk_widget_hide(owned->widget);
-    }
-  }
 }
 
 // Owned windows stay above their owner. A window manager keeps transient windows there; with
@@ -76,9 +52,9 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   }
   if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
   if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
-    HideOwnedWindows(window);
+    core::HideOwnedWindows(window);
   } else {
-    RestoreOwnedWindows(window);
+    core::RestoreOwnedWindows(window);
   }
   return FALSE;
 }
@@ -116,9 +92,10 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
                          int height, bool visible) {
   AssertMainThread("CreateChildWindow");
   WindowObject* parent = Find(parentHandle);
-  if (parent == nullptr || parent->windowClass == nullptr || widget == nullptr) return NO_WINDOW;
+  if (!IsClassWindow(parent) || widget == nullptr) return NO_WINDOW;
   auto child = std::make_unique<WindowObject>();
   child->handle = NextHandle();
+  child->kind = core::WindowKind::NativeChild;
   child->widget = widget;
   child->parent = parentHandle;
   child->style = WS_CHILD | (visible ? WS_VISIBLE : 0);
@@ -127,7 +104,6 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
   gtk_widget_set_visible(widget, visible);
   g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
-  parent->children.push_back(child->handle);
   const Window handle = Register(std::move(child));
   UpdateKeyShape(parent);
   return handle;
@@ -152,12 +128,10 @@ bool InitializePlatform() {
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
   AssertMainThread("RegisterWindowClass");
-  if (windowClass.name.empty() || windowClass.procedure == nullptr ||
-      g_classes.count(windowClass.name) != 0) {
-    return false;
-  }
-  auto info = std::make_unique<ClassInfo>();
-  info->definition = windowClass;
+  auto entry = std::make_unique<ClassInfo>();
+  entry->definition = windowClass;
+  ClassInfo* info = entry.get();
+  if (!core::RegisterClass(std::move(entry))) return false;
   for (const auto* images : {&windowClass.smallIcon, &windowClass.largeIcon}) {
     for (const std::vector<std::uint8_t>& bytes : *images) {
       if (bytes.empty()) continue;
@@ -174,7 +148,6 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
       g_object_unref(loader);
     }
   }
-  g_classes.emplace(windowClass.name, std::move(info));
   return true;
 }
 
@@ -182,12 +155,13 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
                             std::uint32_t style, int x, int y, int width, int height,
                             Window owner) {
   AssertMainThread("CreateTopLevelWindow");
-  auto classIt = g_classes.find(className);
-  if (classIt == g_classes.end() || width < 0 || height < 0) return NO_WINDOW;
+  auto* info = static_cast<ClassInfo*>(core::FindClass(className));
+  if (info == nullptr || width < 0 || height < 0) return NO_WINDOW;
 
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
-  window->windowClass = classIt->second.get();
+  window->kind = core::WindowKind::TopLevel;
+  window->windowClass = info;
   window->style = style;
   window->rect = Rect{x, y, x + width, y + height};
 
@@ -203,13 +177,10 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   gtk_window_set_title(GTK_WINDOW(widget), title.c_str());
   gtk_window_set_decorated(GTK_WINDOW(widget), (style & WS_CAPTION) != 0);
   gtk_window_set_resizable(GTK_WINDOW(widget), FALSE);
-  if (window->windowClass->icons != nullptr) {
-    gtk_window_set_icon_list(GTK_WINDOW(widget), window->windowClass->icons);
-  }
+  if (info->icons != nullptr) gtk_window_set_icon_list(GTK_WINDOW(widget), info->icons);
   if (WindowObject* ownerWindow = Find(owner)) {
     window->owner = owner;
     gtk_window_set_transient_for(GTK_WINDOW(widget), GTK_WINDOW(ownerWindow->widget));
-    ownerWindow->owned.push_back(window->handle);
   }
   gtk_window_move(GTK_WINDOW(widget), x, y);
 
@@ -246,15 +217,16 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
                          std::uint32_t style, int x, int y, int width, int height,
                          Window parentHandle) {
   AssertMainThread("CreateChildWindow");
-  auto classIt = g_classes.find(className);
+  core::ClassEntry* windowClass = core::FindClass(className);
   WindowObject* parent = Find(parentHandle);
-  if (classIt == g_classes.end() || parent == nullptr || parent->windowClass == nullptr ||
-      parent->fixed == nullptr || width < 0 || height < 0) {
+  if (windowClass == nullptr || !IsClassWindow(parent) || parent->fixed == nullptr || width < 0 ||
+      height < 0) {
     return NO_WINDOW;
   }
   auto window = std::make_unique<WindowObject>();
   window->handle = NextHandle();
-  window->windowClass = classIt->second.get();
+  window->kind = core::WindowKind::Child;
+  window->windowClass = windowClass;
   window->style = style;
   window->parent = parentHandle;
   window->rect = Rect{x, y, x + width, y + height};
@@ -268,7 +240,6 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   gtk_fixed_put(GTK_FIXED(parent->fixed), fixed, x, y);
   gtk_widget_set_visible(fixed, (style & WS_VISIBLE) != 0);
   g_signal_connect(fixed, "draw", G_CALLBACK(OnChildDraw), HandleData(window->handle));
-  parent->children.push_back(window->handle);
 
   const Window handle = Register(std::move(window));
   if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
@@ -280,39 +251,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
 
 void DestroyWindow(Window handle) {
   AssertMainThread("DestroyWindow");
-  WindowObject* window = Find(handle);
-  if (window == nullptr || window->destroying) return;
-  window->destroying = true;
-
-  const std::vector<Window> owned = window->owned;
-  for (Window ownedHandle : owned) DestroyWindow(ownedHandle);
-
-  window = Find(handle);
-  if (window->windowClass != nullptr) SendMessage(handle, WM_DESTROY, 0, 0);
-
-  window = Find(handle);
-  if (GetCapture() == handle) ReleaseCapture();
-  // Child windows of a class go after their parent has had its WM_DESTROY, as is customary;
-  // native ones go with the parent's widget.
-  const std::vector<Window> children = window->children;
-  for (Window childHandle : children) {
-    WindowObject* child = Find(childHandle);
-    if (IsClassChild(child)) {
-      DestroyWindow(childHandle);
-      continue;
-    }
-    if (child != nullptr) child->destroying = true;
-    Forget(childHandle);
-  }
-  window = Find(handle);
-  if (WindowObject* ownerWindow = Find(window->owner)) std::erase(ownerWindow->owned, handle);
-  WindowObject* parent = Find(window->parent);
-  if (parent != nullptr) std::erase(parent->children, handle);
-  if (window->layeredImage != nullptr) cairo_surface_destroy(window->layeredImage);
-  GtkWidget* widget = window->widget;
-  Forget(handle);
-  gtk_widget_destroy(widget);
-  UpdateKeyShape(parent);
+  core::DestroyWindowTree(handle);
 }
 
 void SetWindowStyle(Window handle, std::uint32_t style) {
@@ -328,7 +267,7 @@ void SetWindowStyle(Window handle, std::uint32_t style) {
 void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   AssertMainThread("SetWindowExStyle");
   WindowObject* window = Find(handle);
-  if (window == nullptr || window->windowClass == nullptr) return;
+  if (!IsClassWindow(window)) return;
   const bool becomesLayered =
       (exStyle & WS_EX_LAYERED) != 0 && (window->exStyle & WS_EX_LAYERED) == 0;
   window->exStyle = exStyle;
@@ -346,7 +285,7 @@ void ShowWindow(Window handle, ShowCommand command) {
   WindowObject* window = Find(handle);
   if (window == nullptr) return;
   GtkWidget* widget = window->widget;
-  if (window->windowClass == nullptr) {
+  if (!IsClassWindow(window)) {
     gtk_widget_set_visible(widget,
                            command != ShowCommand::Hide && command != ShowCommand::Minimize);
     UpdateKeyShape(Find(window->parent));
@@ -373,7 +312,7 @@ void ShowWindow(Window handle, ShowCommand command) {
       // Whichever way it shows, a minimised window is restored, and its owned windows with it.
       if (window->iconic) {
         gtk_window_deiconify(GTK_WINDOW(widget));
-        RestoreOwnedWindows(window);
+        core::RestoreOwnedWindows(window);
       }
       if (command == ShowCommand::ShowMaximized) gtk_window_maximize(GTK_WINDOW(widget));
       gtk_widget_show(widget);
@@ -382,7 +321,7 @@ void ShowWindow(Window handle, ShowCommand command) {
     case ShowCommand::Minimize:
       // With no window manager nobody iconifies, so the window hides itself instead; its owned
       // windows hide with it either way.
-      HideOwnedWindows(window);
+      core::HideOwnedWindows(window);
       if (HasWindowManager(widget)) {
         gtk_window_iconify(GTK_WINDOW(widget));
       } else {
@@ -406,17 +345,13 @@ bool IsIconic(Window handle) {
 Rect GetWindowRect(Window handle) {
   WindowObject* window = Find(handle);
   if (window == nullptr) return Rect{};
-  if (window->adopted) {
+  if (IsAdopted(window)) {
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(GTK_WINDOW(window->widget), &x, &y);
     gtk_window_get_size(GTK_WINDOW(window->widget), &width, &height);
     return Rect{x, y, x + width, y + height};
   }
-  if (IsClassTopLevel(window)) return window->rect;
-  // A child's rectangle is kept in its parent's client coordinates.
-  const Rect parent = GetWindowRect(window->parent);
-  return Rect{parent.left + window->rect.left, parent.top + window->rect.top,
-              parent.left + window->rect.right, parent.top + window->rect.bottom};
+  return core::ScreenRect(window);
 }
 
 void MoveWindow(Window handle, int x, int y, int width, int height) {
@@ -430,7 +365,7 @@ void MoveWindow(Window handle, int x, int y, int width, int height) {
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
     return;
   }
-  if (window->adopted) {
+  if (IsAdopted(window)) {
     gtk_window_move(GTK_WINDOW(window->widget), x, y);
     gtk_window_resize(GTK_WINDOW(window->widget), width > 0 ? width : 1, height > 0 ? height : 1);
     return;
