@@ -10,16 +10,19 @@
 //   the owner and child bookkeeping (RegisterClass .. ForgetVanishedWindow): every backend. A
 //   backend whose desktop has handles of its own still keeps the launcher's here, so a message
 //   posted to a window that has gone is dropped by handle.
-// - Dispatch of a sent message to the window's procedure (Dispatch): every backend.
+// - Dispatch of a sent message to the window's procedure (Dispatch), and which pushed surfaces a
+//   window takes (TakesLayeredSurface): every backend.
 // - The main thread (RecordMainThread, IsMainThread, AssertMainThread): every backend.
 // - The main-thread queue (PostedQueue, DeliverPosted, the quit message and the key step): a
 //   backend whose desktop has no message queue (GTK, the fake). One whose desktop has a queue of
 //   its own (the Windows API) posts its messages there and keeps only the tasks and the payloads
 //   here, delivered in order by one message of its own.
 // - Owned windows hidden and shown again with their owner (HideOwnedWindows,
-//   RestoreOwnedWindows): every backend whose desktop does not do it itself.
-// - Default processing (DefaultProcessing) and the teardown order (DestroyWindowTree): a backend
-//   whose desktop has neither; the Windows API's DefWindowProc and DestroyWindow do both.
+//   RestoreOwnedWindows): every backend whose desktop does not do it itself. They ask a record
+//   only IsShown and SetShown, so a backend may take them without the rest.
+// - WM_CREATE at creation (RegisterAndCreate), default processing (DefaultProcessing) and the
+//   teardown order (DestroyWindowTree): a backend whose desktop has none of them; the Windows
+//   API's CreateWindowEx, DefWindowProc and DestroyWindow do them.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.
@@ -162,6 +165,9 @@ WindowEntry* ForgetVanishedWindow(Window handle);
 // The top-level window that a window lies in, itself for a top-level.
 WindowEntry* TopLevelOf(WindowEntry* window);
 
+// True while the window and every window it lies in are shown (IsShown).
+bool IsShownWithParents(const WindowEntry* window);
+
 // The window's rectangle in screen coordinates: a top-level's own, a child's moved by its
 // parent's.
 Rect ScreenRect(const WindowEntry* window);
@@ -173,6 +179,12 @@ void ResetWindowSystem();
 // Sends a message to a window's procedure now: a Dialog's goes to its dialog procedure, a class
 // window's to its class's, every other kind's to DefWindowProc. 0 for an unknown window.
 LRESULT Dispatch(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// True when UpdateLayeredWindow may push the surface to the window: a top-level window of a class
+// with WS_EX_LAYERED, a surface that is not empty with a scale of at least 1, and a blend of
+// per-pixel alpha over.
+bool TakesLayeredSurface(const WindowEntry* window, const Surface& surface,
+                         const BlendFunction& blend);
 
 // Owned windows. Minimising marks the owner iconic and hides its shown owned windows, which
 // remember it; restoring clears the mark and shows those again.
@@ -189,6 +201,11 @@ LRESULT DefaultProcessing(Window window, std::uint32_t message, WPARAM wParam);
 // window without a class background, and none for a colour-keyed child whose background is its
 // key colour, because that would be transparent: its parent shows there.
 bool BackgroundToFill(const WindowEntry* window, Color* color);
+
+// Enters a new window of a class into the table (Register) and sends it WM_CREATE, its handle
+// already valid. A procedure that answers -1 refuses it: the window is destroyed (DestroyWindow)
+// and this returns NO_WINDOW.
+Window RegisterAndCreate(std::unique_ptr<WindowEntry> window);
 
 // Destroys a window in the customary order: its owned windows first, then the window's
 // WM_DESTROY (class windows only) while its handle is still valid, then its child windows of a

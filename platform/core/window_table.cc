@@ -135,6 +135,11 @@ WindowEntry* TopLevelOf(WindowEntry* window) {
   return window;
 }
 
+bool IsShownWithParents(const WindowEntry* window) {
+  if (window == nullptr || !window->IsShown()) return false;
+  return window->parent == NO_WINDOW || IsShownWithParents(Find(window->parent));
+}
+
 Rect ScreenRect(const WindowEntry* window) {
   if (window == nullptr) return Rect{};
   if (window->parent == NO_WINDOW) return window->rect;
@@ -171,6 +176,13 @@ LRESULT Dispatch(Window handle, std::uint32_t message, WPARAM wParam, LPARAM lPa
       break;
   }
   return DefWindowProc(handle, message, wParam, lParam);
+}
+
+bool TakesLayeredSurface(const WindowEntry* window, const Surface& surface,
+                         const BlendFunction& blend) {
+  return IsClassTopLevel(window) && surface.width > 0 && surface.height > 0 && surface.scale >= 1 &&
+         (window->exStyle & WS_EX_LAYERED) != 0 && blend.operation == AC_SRC_OVER &&
+         blend.alphaFormat == AC_SRC_ALPHA;
 }
 
 void HideOwnedWindows(WindowEntry* owner) {
@@ -229,6 +241,15 @@ bool BackgroundToFill(const WindowEntry* window, Color* color) {
   if (IsClassChild(window) && window->colorKeyed && window->colorKey == background) return false;
   *color = background;
   return true;
+}
+
+Window RegisterAndCreate(std::unique_ptr<WindowEntry> window) {
+  const Window handle = Register(std::move(window));
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return NO_WINDOW;
+  }
+  return handle;
 }
 
 void DestroyWindowTree(Window handle) {

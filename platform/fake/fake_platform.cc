@@ -167,12 +167,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   window->rect = Rect{x, y, x + width, y + height};
   window->cursor = windowClass->definition.cursor;
   window->owner = owner;
-  const Window handle = core::Register(std::move(window));
-  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
-    DestroyWindow(handle);
-    return NO_WINDOW;
-  }
-  return handle;
+  return core::RegisterAndCreate(std::move(window));
 }
 
 Window CreateChildWindow(const std::string& className, const std::string& title,
@@ -192,12 +187,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   window->cursor = windowClass->definition.cursor;
   window->parent = parent;
   window->visible = (style & WS_VISIBLE) != 0;
-  const Window handle = core::Register(std::move(window));
-  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
-    DestroyWindow(handle);
-    return NO_WINDOW;
-  }
-  return handle;
+  return core::RegisterAndCreate(std::move(window));
 }
 
 Window GetParent(Window handle) {
@@ -242,11 +232,7 @@ void SetLayeredColorKey(Window handle, Color key) {
 bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   FakeWindow* window = Find(handle);
-  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
-      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
-      blend.alphaFormat != AC_SRC_ALPHA) {
-    return false;
-  }
+  if (!core::TakesLayeredSurface(window, surface, blend)) return false;
   window->layeredUpdates++;
   window->lastSurface = surface;
   window->rect = Rect{position.x, position.y, position.x + surface.width / surface.scale,
@@ -287,9 +273,7 @@ void ShowWindow(Window handle, ShowCommand command) {
 }
 
 bool IsWindowVisible(Window handle) {
-  FakeWindow* window = Find(handle);
-  if (window == nullptr || !window->visible) return false;
-  return window->parent == NO_WINDOW || IsWindowVisible(window->parent);
+  return core::IsShownWithParents(Find(handle));
 }
 
 bool IsIconic(Window handle) {

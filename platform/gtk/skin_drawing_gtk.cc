@@ -247,11 +247,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
                          const BlendFunction& blend) {
   AssertMainThread("UpdateLayeredWindow");
   WindowObject* window = Find(handle);
-  if (!IsClassTopLevel(window) || surface.width <= 0 || surface.height <= 0 || surface.scale < 1 ||
-      (window->exStyle & WS_EX_LAYERED) == 0 || blend.operation != AC_SRC_OVER ||
-      blend.alphaFormat != AC_SRC_ALPHA) {
-    return false;
-  }
+  if (!core::TakesLayeredSurface(window, surface, blend)) return false;
   window->layeredAlpha = blend.constantAlpha / 255.0;
   cairo_surface_t* image =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surface.width, surface.height);

@@ -205,12 +205,7 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
   g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), data);
 
-  const Window handle = Register(std::move(window));
-  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
-    DestroyWindow(handle);
-    return NO_WINDOW;
-  }
-  return handle;
+  return core::RegisterAndCreate(std::move(window));
 }
 
 Window CreateChildWindow(const std::string& className, const std::string& title,
@@ -241,12 +236,7 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   gtk_widget_set_visible(fixed, (style & WS_VISIBLE) != 0);
   g_signal_connect(fixed, "draw", G_CALLBACK(OnChildDraw), HandleData(window->handle));
 
-  const Window handle = Register(std::move(window));
-  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
-    DestroyWindow(handle);
-    return NO_WINDOW;
-  }
-  return handle;
+  return core::RegisterAndCreate(std::move(window));
 }
 
 void DestroyWindow(Window handle) {
@@ -332,9 +322,7 @@ void ShowWindow(Window handle, ShowCommand command) {
 }
 
 bool IsWindowVisible(Window handle) {
-  WindowObject* window = Find(handle);
-  if (window == nullptr || !gtk_widget_get_visible(window->widget)) return false;
-  return window->parent == NO_WINDOW || IsWindowVisible(window->parent);
+  return core::IsShownWithParents(Find(handle));
 }
 
 bool IsIconic(Window handle) {
