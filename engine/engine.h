@@ -24,6 +24,20 @@
 // unit tests' fake, have nothing to load.
 void StartLoadingEngine();
 
+// Whether CefInitialize would now start without waiting for the loading that StartLoadingEngine
+// began: true once that loading has ended (with the engine ready or known to be missing), once it
+// was given up on, and when none was started. Lets the launcher keep its window working while it
+// waits. Main thread. Provided with StartLoadingEngine; programs that link the binding itself
+// load nothing and are always over, as is the unit tests' fake unless a test says otherwise.
+bool IsEngineLoadingOver();
+
+// Gives up on a loading that StartLoadingEngine began and that has not ended: CefInitialize then
+// returns false at once, nothing waits for the loading again, and it ends with the process. Says
+// so in one line on standard error; does nothing when the loading has ended or none was started.
+// Main thread. Provided with StartLoadingEngine, by the binding itself (where it does nothing) and
+// by the unit tests' fake.
+void AbandonEngineLoading();
+
 // Starts the engine. `settings` is copied during the call; `app`, which may be none, is kept and
 // asked for its proxy handler. Returns false when the engine could not start. Called once, on
 // the main thread.

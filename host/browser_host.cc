@@ -24,6 +24,9 @@ namespace {
 
 constexpr const char* HOST_WINDOW_CLASS = "ZiVoz";
 
+// How often StartBrowser has found the engine's loading still running, while it waits for it.
+int g_engineLoadingLooks = 0;
+
 bool RegisterHostWindowClass() {
   WindowClass windowClass;
   windowClass.name = HOST_WINDOW_CLASS;
@@ -81,6 +84,17 @@ void CreateBrowserHost(Window mainWindow) {
 void StartBrowser() {
   // The engine starts once, and only for a host window that can hold the browser.
   if (g_hostWindow == NO_WINDOW || g_appHandler != nullptr) return;
+  if (!IsEngineLoadingOver()) {
+    if (g_engineLoadingLooks == 0) {
+      SetTimer(g_hostWindow, ENGINE_LOADING_TIMER, ENGINE_LOADING_POLL_MS);
+    }
+    if (++g_engineLoadingLooks <= ENGINE_LOADING_POLLS) return;
+    AbandonEngineLoading();
+  }
+  if (g_engineLoadingLooks > 0) {
+    KillTimer(g_hostWindow, ENGINE_LOADING_TIMER);
+    g_engineLoadingLooks = 0;
+  }
   StartEngine();
   // The browser's window is in place before the host window is shown, so the host window shows
   // with it, and it gets the main window's keyboard focus as the host window's first focusable
@@ -111,6 +125,7 @@ LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
       return 0;
     case WM_TIMER:
       if (wParam == DOWNLOAD_PROGRESS_TIMER) RefreshDownloads(window);
+      if (wParam == ENGINE_LOADING_TIMER) StartBrowser();
       return 0;
     case WM_COMMAND:
       switch (LowWord(wParam)) {

@@ -44,18 +44,28 @@ extern CefRefPtr<ClientHandler> g_appHandler;
 // the class cannot be registered, nothing else happens.
 void CreateBrowserHost(platform::Window mainWindow);
 
+// The host window's timer that looks again whether the engine's loading has ended, its period,
+// and how many periods StartBrowser waits for the loading before it gives up on it: about ten
+// seconds, where a loading takes a fraction of a second and a cold disk a few.
+constexpr std::uintptr_t ENGINE_LOADING_TIMER = 0x454E;
+constexpr unsigned ENGINE_LOADING_POLL_MS = 50;
+constexpr int ENGINE_LOADING_POLLS = 200;
+
 // Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
-// back. Starts the engine from the command line's settings with the cache forced to the folder
-// that ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's own message loop
-// forced on, then makes the browser client, asks for the browser on the login page in the host
-// window, and shows the host window. Does nothing without a host window or once the browser
-// client exists.
+// back. While the engine's loading has not ended (IsEngineLoadingOver), it returns at once and
+// looks again on ENGINE_LOADING_TIMER, so the skin's buttons keep working meanwhile; after
+// ENGINE_LOADING_POLLS looks it gives up on the loading (AbandonEngineLoading) and goes on
+// without an engine. Then it starts the engine from the command line's settings with the cache
+// forced to the folder that ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's
+// own message loop forced on, then makes the browser client, asks for the browser on the login page
+// in the host window, and shows the host window. Does nothing without a host window or once the
+// browser client exists.
 void StartBrowser();
 
-// The host window's procedure: focus is forwarded to the browser's window by a posted message;
-// a close request only warns the browser; CMD_EXIT destroys the window; CMD_LAUNCH_GAME starts
-// the game client; the download commands and the progress timer show the downloads
-// (download_notices.h), CMD_DOWNLOAD_DONE and CMD_DOWNLOAD_FAILED keeping their default
-// processing as well; destruction posts the quit message.
+// The host window's procedure: ENGINE_LOADING_TIMER runs StartBrowser again; focus is forwarded to
+// the browser's window by a posted message; a close request only warns the browser; CMD_EXIT
+// destroys the window; CMD_LAUNCH_GAME starts the game client; the download commands and the
+// progress timer show the downloads (download_notices.h), CMD_DOWNLOAD_DONE and CMD_DOWNLOAD_FAILED
+// keeping their default processing as well; destruction posts the quit message.
 platform::LRESULT HostWindowProc(platform::Window window, std::uint32_t message,
                                  platform::WPARAM wParam, platform::LPARAM lParam);

@@ -18,25 +18,43 @@ std::string DenseImageFile(const char* file) {
                                   : name.substr(0, dot) + artwork::DENSE_SUFFIX + name.substr(dot);
 }
 
+platform::ImageBound LargestSkinImage(platform::Point screen) {
+  auto within = [](int side) {
+    return side > 0 && side < MAX_SKIN_IMAGE_SIDE ? side : MAX_SKIN_IMAGE_SIDE;
+  };
+  return {within(screen.x), within(screen.y)};
+}
+
 void LoadSkinImages() {
   const bool dense = platform::GetDisplayScale() >= 2;
+  // The screen's size is in logical pixels, the images' too; an image's decoded pixels are never
+  // more than a window on the screen could show, so no image is decoded only to cost memory.
+  const platform::ImageBound largest = LargestSkinImage(platform::GetPrimaryScreenSize());
   for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
     platform::ImageFault fault = platform::ImageFault::NoFault;
-    g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image], &fault);
+    g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image], &fault, largest);
     // A missing image is part of the design (it draws nothing); anything else that leaves an
     // image out is a damaged skin, which the publisher needs to hear of. Without the background
     // the launcher cannot show at all, which its entry point tells the player.
     if (fault != platform::ImageFault::NoFault &&
         (fault != platform::ImageFault::Missing || image == SKIN_BACKGROUND)) {
+      const std::string why = fault == platform::ImageFault::TooLarge
+                                  ? "is larger than " + std::to_string(largest.width) + " x " +
+                                        std::to_string(largest.height) +
+                                        " pixels (the screen, and at most " +
+                                        std::to_string(MAX_SKIN_IMAGE_SIDE) + " x " +
+                                        std::to_string(MAX_SKIN_IMAGE_SIDE) + ")"
+                                  : platform::DescribeImageFault(fault);
       std::fprintf(stderr, "velk-launcher: the skin image %s in the working folder %s; %s\n",
-                   SKIN_IMAGE_FILES[image], platform::DescribeImageFault(fault),
+                   SKIN_IMAGE_FILES[image], why.c_str(),
                    image == SKIN_BACKGROUND ? "the launcher cannot show its window"
                                             : "it is left out of the skin");
     }
     g_skinImagesDense[image] = platform::Image{};
     if (!dense) continue;
     // A damaged or missing dense image falls back to the 1x one without a word: it is optional.
-    platform::Image twice = platform::LoadImageFile(DenseImageFile(SKIN_IMAGE_FILES[image]));
+    platform::Image twice = platform::LoadImageFile(
+        DenseImageFile(SKIN_IMAGE_FILES[image]), nullptr, {2 * largest.width, 2 * largest.height});
     // Only an image of exactly twice the size keeps the layout.
     if (twice.width == 2 * g_skinImages[image].width &&
         twice.height == 2 * g_skinImages[image].height && twice.width > 0) {

@@ -8,6 +8,7 @@
 
 #include "artwork/skin_layout.h"
 #include "platform/image.h"
+#include "platform/platform.h"
 
 // The skin images in load order, and their file names, looked up in the working folder: the
 // background (its size is the skin size), the close and minimise glyphs, the labels of the charge,
@@ -49,11 +50,23 @@ constexpr SkinPoint CHARGE_LABEL_POINT = {artwork::CHARGE_LABEL_LEFT, artwork::L
 constexpr SkinPoint SERVICE_LABEL_POINT = {artwork::SERVICE_LABEL_LEFT, artwork::LABEL_TOP};
 constexpr SkinPoint BBS_LABEL_POINT = {artwork::BBS_LABEL_LEFT, artwork::LABEL_TOP};
 
+// The largest width and height of a skin image: the design's skin is 1000 x 600, and a window
+// larger than this would be unusable on any screen, while decoding it would cost hundreds of
+// megabytes.
+constexpr int MAX_SKIN_IMAGE_SIDE = 4096;
+
+// The largest width and height a skin image may have on a screen of `screen` logical pixels:
+// MAX_SKIN_IMAGE_SIDE each, or the screen's width and height where they are smaller (a side of 0
+// or less, of a screen of unknown size, bounds nothing).
+platform::ImageBound LargestSkinImage(platform::Point screen);
+
 // Decodes the nine images from the working folder in load order and takes the skin size from
 // "bg.png". Called once, before any window exists. Only regular files within the image bounds
-// are decoded (platform/image.h). An image that is there but cannot be used, and a background
-// that is missing, each write one line to standard error; the image is then empty, as a missing
-// one is. Without a background the skin size is 0 x 0.
+// // are decoded (platform/image.h), and none larger than LargestSkinImage of the primary screen
+// (twice that for the double-density forms); a larger one is refused from its header, before it
+// is decoded, so a background larger than the screen makes no skin. An image that is there but
+// cannot be used, and a background that is missing, each write one line to standard error; the
+// image is then empty, as a missing one is. Without a background the skin size is 0 x 0.
 void LoadSkinImages();
 
 // Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the

@@ -54,7 +54,8 @@ enum class ImageFault {
   Missing,         // no file of that name
   NotRegularFile,  // a folder, a FIFO, a device or a socket, which is never read
   Unreadable,      // the file could not be opened or read, or it is larger than the bound
-  TooLarge,        // it declares a width or height above MAX_IMAGE_SIDE; it is not decoded
+  TooLarge,        // it declares a width or height above the bound asked for (at most
+                   // MAX_IMAGE_SIDE); it is not decoded
   Undecodable,     // not a PNG, or a damaged one
 };
 
@@ -63,11 +64,19 @@ const char* DescribeImageFault(ImageFault fault);
 
 // Decodes a PNG file with its alpha channel. Only a regular file is read, without waiting on
 // it; a file that cannot be decoded within the bounds above gives an empty image, and `fault`,
-// when given, says why (ImageFault::NoFault for a decoded image).
-Image LoadImageFile(const std::string& path, ImageFault* fault = nullptr);
+// when given, says why (ImageFault::NoFault for a decoded image). `bound` narrows the largest
+// width and height accepted, for a caller that can use no more; the size is checked before any
+// pixel is decoded.
+struct ImageBound {
+  // Values above MAX_IMAGE_SIDE, or below 1, mean MAX_IMAGE_SIDE.
+  int width = MAX_IMAGE_SIDE;
+  int height = MAX_IMAGE_SIDE;
+};
+Image LoadImageFile(const std::string& path, ImageFault* fault = nullptr, ImageBound bound = {});
 
 // Decodes PNG bytes held in memory, within the same bounds. Anything else gives an empty image.
-Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault = nullptr);
+Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault = nullptr,
+                  ImageBound bound = {});
 
 // Draws an image unscaled with its top-left corner at (x, y), blended source-over onto what the
 // surface already holds, and clipped at the surface's edges. An empty image draws nothing.

@@ -490,10 +490,13 @@ std::uint32_t GetUserId();
 
 // One launcher per identity on the desktop session. Claims `identity` (dot-separated elements
 // of letters, digits, "_" and "-", none starting with a digit) on the session bus. Returns true
-// when this process now holds it, and also when no session bus can be reached: the launcher then
-// runs alone, with a line on standard error. Returns false when another process holds it: that
-// process has been asked to bring its instance window to the front, and this one should end
-// with exit code 0 without showing anything. Call once, before any window exists.
+// when this process now holds it, and also when no session bus can be reached or it does not
+// answer within about two seconds: the launcher then runs alone, with a line on standard error.
+// Returns false when a running launcher (a process of this same executable) holds it: that
+// launcher has answered the request to bring its instance window to the front, and this one
+// should end with exit code 0 without showing anything. When another program holds the name, or
+// the running launcher does not answer the request within about two seconds, a line says so and
+// this one runs alone (true). Call once, before any window exists.
 bool ClaimOnlyInstance(const std::string& identity);
 
 // The window that a later start of the same identity brings to the front: shown and restored

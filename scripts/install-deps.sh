@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev libxtst-dev libxfixes-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev libxi-dev libxtst-dev libxfixes-dev
   libgtest-dev libgmock-dev clang libclang-rt-14-dev libgnutls28-dev openssl
   xvfb xauth xdotool x11-utils imagemagick dbus-bin dbus-daemon
-  openbox xfwm4 picom xcompmgr weston xwayland
+  openbox xfwm4 mutter picom xcompmgr weston xwayland
   fonts-noto-cjk fonts-dejavu-core
   desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
   at-spi2-core gir1.2-atspi-2.0 python3-gi

@@ -34,8 +34,14 @@ for program in ${VELK_DESKTOP:-}; do
       pids+=($!)
       wait_for_window_manager
       ;;
+    mutter)
+      # GNOME's compositing window manager in its X11 mode, on the Xvfb server.
+      mutter --x11 --replace --sm-disable >"$root/mutter.log" 2>&1 &
+      pids+=($!)
+      wait_for_window_manager
+      ;;
     picom)
-      picom ${VELK_PICOM_FLAGS--c} --backend xrender >"$root/picom.log" 2>&1 &
+      picom ${VELK_PICOM_FLAGS--c} --backend "${VELK_PICOM_BACKEND:-xrender}" >"$root/picom.log" 2>&1 &
       pids+=($!)
       ;;
     xcompmgr)

@@ -7,7 +7,9 @@
 # server beside the command, a space-separated list, started in order before the command:
 #   openbox   the openbox window manager
 #   xfwm4     Xfce's window manager with its compositor on
-#   picom     the picom compositing manager, drawing shadows (-c)
+#   mutter    GNOME's compositing window manager, in its X11 mode
+#   picom     the picom compositing manager, drawing shadows (-c), with the xrender backend or
+#             the one VELK_PICOM_BACKEND names (glx)
 #   xcompmgr  xcompmgr, drawing shadows (-c)
 #   weston    instead of Xvfb: weston's headless backend with XWayland; the command runs as an
 #             X11 client of that XWayland (DISPLAY) beside the Wayland socket (WAYLAND_DISPLAY,

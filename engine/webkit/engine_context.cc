@@ -7,6 +7,7 @@
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_proxy_info.h"
 #include "engine/cef_string.h"
+#include "engine/webkit/accessibility_events.h"
 #include "engine/webkit/download_staging.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
@@ -130,8 +131,18 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   engine->proxyPlan = ApplyProxy(manager, app);
 
+  // The memory-pressure settings can only be given as the context is made; it copies them.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, WEB_PROCESS_MEMORY_LIMIT_MB);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory,
+                                                             WEB_PROCESS_CONSERVATIVE_THRESHOLD);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, WEB_PROCESS_STRICT_THRESHOLD);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, WEB_PROCESS_KILL_THRESHOLD);
+  webkit_memory_pressure_settings_set_poll_interval(memory, WEB_PROCESS_MEMORY_POLL_SECONDS);
   engine->webContext = GObjectPtr<WebKitWebContext>::Adopt(
-      webkit_web_context_new_with_website_data_manager(manager));
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", memory, nullptr)));
+  webkit_memory_pressure_settings_free(memory);
   WebKitWebContext* context = engine->webContext.get();
 
   const std::string folder = platform::GetExecutableDirectory();
@@ -145,6 +156,9 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   if (!sandbox.usable) {
     ReportEngineNotice(LOG_SEVERITY_WARNING,
                        "web processes run without a sandbox: " + sandbox.reason);
+  } else {
+    // A sandboxed web process hears of a screen reader only if one listens when it starts.
+    ListenForAccessibilityEvents();
   }
 
   const std::string locale = Text(settings.locale);

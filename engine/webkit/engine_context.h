@@ -18,6 +18,23 @@
 
 namespace engine_webkit {
 
+// The memory each web process may use, in megabytes, as WebKit's memory-pressure handler counts
+// it: the process's own anonymous memory, not the shared libraries (measured: with a limit of
+// 100 MB, the login page's process, 173 MB resident of which 30 MB anonymous, was left alone,
+// while a page holding 150 MB of anonymous memory was ended). The demo login page's process
+// holds 26-30 MB that way; the limit leaves a real login page with its pictures and scripts
+// many times that, and keeps a page that allocates without end far from the player's swap.
+// WebKit releases caches from WEB_PROCESS_CONSERVATIVE_THRESHOLD and WEB_PROCESS_STRICT_THRESHOLD
+// of it on, and ends the process at WEB_PROCESS_KILL_THRESHOLD, looking every
+// WEB_PROCESS_MEMORY_POLL_SECONDS; the binding's crash recovery then reloads the page
+// (crash_recovery.h), so a page that allocates without end is reloaded, never given the player's
+// swap.
+constexpr unsigned WEB_PROCESS_MEMORY_LIMIT_MB = 512;
+constexpr double WEB_PROCESS_CONSERVATIVE_THRESHOLD = 0.33;
+constexpr double WEB_PROCESS_STRICT_THRESHOLD = 0.5;
+constexpr double WEB_PROCESS_KILL_THRESHOLD = 1.0;
+constexpr double WEB_PROCESS_MEMORY_POLL_SECONDS = 1.0;
+
 struct EngineContext {
   GObjectPtr<WebKitWebsiteDataManager> dataManager;
   GObjectPtr<WebKitWebContext> webContext;
@@ -39,8 +56,9 @@ struct EngineContext {
 // in its "downloads" folder; without one, nothing is kept on disk and downloads are staged in a
 // private temporary folder. The locale becomes the preferred languages (without one, the
 // environment's, or en-US when the environment names none, as in a C or POSIX locale), the
-// application's proxy answer the proxy configuration, and TLS errors always fail the load. The web
-// process sandbox is turned on when bubblewrap works here. Must run on the main thread, before any
+// application's proxy answer the proxy configuration, and TLS errors always fail the load. Each
+// web process gets the memory limit above. The web process sandbox is turned on when bubblewrap
+// works here. Must run on the main thread, before any
 // view exists.
 std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
                                                    CefRefPtr<CefApp> app);

@@ -1,6 +1,7 @@
 // The binding's table for programs that link the binding's objects themselves (its own GUI
 // tests): the table is part of those objects, so there is nothing to load or wait for.
 
+#include "engine/engine.h"
 #include "engine/webkit/engine_module.h"
 
 const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
@@ -10,3 +11,10 @@ const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
 const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
   return &velk_engine_entry_points;
 }
+
+// Nothing loads, so nothing is ever waited for or given up on.
+bool IsEngineLoadingOver() {
+  return true;
+}
+
+void AbandonEngineLoading() {}

@@ -12,20 +12,32 @@
 
 #include "engine/engine.h"
 #include "engine/webkit/engine_module.h"
+#include "engine/webkit/loadable_file.h"
 #include "engine/webkit/sandbox_probe.h"
 #include "platform/platform.h"
 
 namespace engine_webkit {
 namespace {
 
+// Set when LoadModule has returned, whatever its outcome.
+std::atomic<bool> g_loadingEnded{false};
+
 // The loading thread, joined by the first caller that needs the module, or at exit when nobody
-// did (a launcher whose window could not be made).
+// did (a launcher whose window could not be made, or that the player closed first). A loading
+// given up on, or still running at exit, is detached instead: its files or the sandbox probe may
+// hang, and the player's close must still end the process, which ends the loading with it.
 struct ModuleLoading {
   std::mutex mutex;
   std::thread thread;
   bool started = false;
+  bool abandoned = false;
   ~ModuleLoading() {
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) return;
+    if (g_loadingEnded.load()) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
   }
 };
 ModuleLoading g_loading;
@@ -58,7 +70,7 @@ void PreloadLibraries() {
 #endif
 }
 
-void LoadModule() {
+void LoadModuleOnce() {
   const std::string folder = platform::GetExecutableDirectory();
   if (folder.empty()) {
     std::fprintf(stderr,
@@ -73,6 +85,15 @@ void LoadModule() {
   // An absolute path: the dynamic loader then searches nothing, neither its library path nor
   // the working folder. The engine is never shut down, so the module stays loaded.
   const std::string path = folder + "/" + VELK_ENGINE_MODULE_FILE;
+  // A damaged module is a missing one: one cut short would end the process with SIGBUS inside
+  // dlopen, and a FIFO in its place would hold the loading for ever.
+  if (const std::string why = WhyNotLoadable(path); !why.empty()) {
+    std::fprintf(stderr,
+                 "velk-launcher: engine: the engine module %s %s; the launcher runs without its "
+                 "browser\n",
+                 path.c_str(), why.c_str());
+    return;
+  }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (module == nullptr) {
     std::fprintf(stderr,
@@ -94,10 +115,16 @@ void LoadModule() {
   g_entryPoints.store(entryPoints);
 }
 
+void LoadModule() {
+  LoadModuleOnce();
+  g_loadingEnded.store(true);
+}
+
 // The module's table once loading has ended, loading it here if nobody started it; null when
 // it could not be loaded.
 const EngineEntryPoints* WaitForModule() {
   std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (g_loading.abandoned) return nullptr;
   if (!g_loading.started) {
     g_loading.started = true;
     LoadModule();
@@ -120,6 +147,24 @@ void StartLoadingEngine() {
   if (g_loading.started) return;
   g_loading.started = true;
   g_loading.thread = std::thread(engine_webkit::LoadModule);
+}
+
+bool IsEngineLoadingOver() {
+  using engine_webkit::g_loading;
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  return !g_loading.started || g_loading.abandoned || engine_webkit::g_loadingEnded.load();
+}
+
+void AbandonEngineLoading() {
+  using engine_webkit::g_loading;
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (!g_loading.started || g_loading.abandoned || engine_webkit::g_loadingEnded.load()) return;
+  g_loading.abandoned = true;
+  if (g_loading.thread.joinable()) g_loading.thread.detach();
+  std::fputs(
+      "velk-launcher: engine: the engine module has not finished loading; the launcher runs "
+      "without its browser\n",
+      stderr);
 }
 
 const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "engine/webkit/engine_log.h"
+#include "engine/webkit/loadable_file.h"
 
 namespace engine_webkit {
 namespace {
@@ -29,6 +33,28 @@ bool HoldsRenderNode(const std::string& deviceFolder) {
   return found;
 }
 
+// The first module of the folder that may not be loaded, with why, as "<path> <reason>"; empty
+// when every one may. WebKit loads each file of the folder with the modules' suffix.
+std::string FirstUnloadableModule(const std::string& folderPath) {
+  DIR* folder = opendir(folderPath.c_str());
+  if (folder == nullptr) return folderPath + " cannot be read";
+  std::string found;
+  constexpr std::string_view SUFFIX = ".so";
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() <= SUFFIX.size() || name.substr(name.size() - SUFFIX.size()) != SUFFIX) {
+      continue;
+    }
+    const std::string path = folderPath + "/" + std::string(name);
+    if (const std::string why = WhyNotLoadable(path); !why.empty()) {
+      found = path + " " + why;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
 }  // namespace
 
 std::string SoftwareDriverToPreload(const std::string& deviceFolder,
@@ -44,6 +70,13 @@ std::string SoftwareDriverToPreload(const std::string& deviceFolder,
 void PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
                            const std::string& driverPath) {
   if (access(extensionFolder.c_str(), R_OK | X_OK) != 0) return;
+  // A damaged extension is a missing one: one cut short ends each web process with SIGBUS as it
+  // starts, and the browser stays blank.
+  if (const std::string damaged = FirstUnloadableModule(extensionFolder); !damaged.empty()) {
+    ReportEngineNotice(LOG_SEVERITY_WARNING,
+                       "the web process extension " + damaged + "; web processes start without it");
+    return;
+  }
   // WebKit makes the folder readable inside the web process's sandbox itself.
   webkit_web_context_set_web_extensions_directory(context, extensionFolder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(

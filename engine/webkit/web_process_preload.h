@@ -24,8 +24,9 @@ inline constexpr char WEB_PROCESS_EXTENSION_FOLDER[] = "web-process";
 std::string SoftwareDriverToPreload(const std::string& deviceFolder, const std::string& driverPath);
 
 // Has every web process of `context` load the extension in `extensionFolder`, which loads
-// `driverPath` ahead when that is not empty. Does nothing when the folder is missing. Main
-// thread, before the context has started a web process.
+// `driverPath` ahead when that is not empty. Does nothing when the folder is missing, and
+// nothing but one warning when a module in it may not be loaded (loadable_file.h): it would end
+// every web process as it starts. Main thread, before the context has started a web process.
 void PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
                            const std::string& driverPath);
 

@@ -218,6 +218,13 @@ constexpr int MESSAGE_SPACING = 14;
 // Its button's least width, in pixels.
 constexpr int MESSAGE_BUTTON_WIDTH = 80;
 
+// A dialog's text, which a screen reader reads with its name when the dialog opens: it reads a
+// dialog's loose labels only when they are longer than a few words, and Chinese text has no
+// spaces to count words by, so the description carries the text itself.
+void SetDialogDescription(GtkWidget* dialog, const std::string& text) {
+  if (!text.empty()) atk_object_set_description(gtk_widget_get_accessible(dialog), text.c_str());
+}
+
 void FreeText(gpointer text) {
   delete static_cast<std::string*>(text);
 }
@@ -276,6 +283,7 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
 
   g_object_set_data_full(G_OBJECT(widget), MESSAGE_TEXT_KEY, new std::string(messageTemplate.text),
                          FreeText);
+  SetDialogDescription(widget, messageTemplate.text);
   return RunDialogWindow(widget, handle, button, IDOK, 0);
 }
 
@@ -306,10 +314,13 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
   gtk_container_add(GTK_CONTAINER(widget), fixed);
   GtkWidget* defaultButton = nullptr;
   std::uint16_t defaultId = IDOK;
+  std::string description;
   for (const DialogControl& control : dialogTemplate.controls) {
     GtkWidget* controlWidget = nullptr;
     switch (control.kind) {
       case DialogControl::Kind::StaticText:
+        if (!description.empty()) description += "\n";
+        description += control.text;
         controlWidget = gtk_label_new(control.text.c_str());
         gtk_label_set_xalign(GTK_LABEL(controlWidget), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(controlWidget), 0.0f);
@@ -338,6 +349,7 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
                   PixelsY(control.y, base));
   }
   g_object_unref(provider);
+  SetDialogDescription(widget, description);
   return RunDialogWindow(widget, handle, defaultButton, defaultId, parameter);
 }
 

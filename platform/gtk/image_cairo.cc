@@ -58,7 +58,12 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* bytes) {
 
 // Checks what a PNG declares before anything is decoded: the signature, then the header chunk,
 // which the format puts first, with the width and the height.
-ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes) {
+// A bound of the caller's, within MAX_IMAGE_SIDE.
+std::uint32_t Within(int side) {
+  return static_cast<std::uint32_t>(side > 0 && side < MAX_IMAGE_SIDE ? side : MAX_IMAGE_SIDE);
+}
+
+ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes, ImageBound bound) {
   if (bytes.size() < 24 || std::memcmp(bytes.data(), PNG_SIGNATURE, 8) != 0 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
     return ImageFault::Undecodable;
@@ -66,7 +71,7 @@ ImageFault CheckPngHeader(const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t width = ReadBigEndian32(bytes.data() + 16);
   const std::uint32_t height = ReadBigEndian32(bytes.data() + 20);
   if (width == 0 || height == 0) return ImageFault::Undecodable;
-  if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return ImageFault::TooLarge;
+  if (width > Within(bound.width) || height > Within(bound.height)) return ImageFault::TooLarge;
   // The chunks must lead to the end chunk. The incremental decoder gives whatever rows arrived,
   // so a file cut short would otherwise show as an image with a blank lower part. Each chunk is
   // its length, its type, its data and a checksum.
@@ -135,25 +140,25 @@ const char* DescribeImageFault(ImageFault fault) {
     case ImageFault::Unreadable:
       return "cannot be read, or is larger than 64 MiB";
     case ImageFault::TooLarge:
-      return "declares a size above 8192 x 8192 pixels";
+      return "declares a size larger than it may be";
     case ImageFault::Undecodable:
       return "is not a PNG image that can be decoded";
   }
   return "cannot be used";
 }
 
-Image LoadImageFile(const std::string& path, ImageFault* fault) {
+Image LoadImageFile(const std::string& path, ImageFault* fault, ImageBound bound) {
   std::vector<std::uint8_t> bytes;
   const ImageFault readFault = ReadRegularFile(path, bytes);
   if (readFault != ImageFault::NoFault) {
     SetFault(fault, readFault);
     return Image{};
   }
-  return DecodeImage(bytes, fault);
+  return DecodeImage(bytes, fault, bound);
 }
 
-Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault) {
-  const ImageFault headerFault = CheckPngHeader(bytes);
+Image DecodeImage(const std::vector<std::uint8_t>& bytes, ImageFault* fault, ImageBound bound) {
+  const ImageFault headerFault = CheckPngHeader(bytes, bound);
   if (headerFault != ImageFault::NoFault) {
     SetFault(fault, headerFault);
     return Image{};

@@ -1,6 +1,7 @@
 // Pointer and keyboard input on GTK 3: the windows' input signals, the capture, the cursor and
 // window moves handed to the window manager.
 
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -80,9 +81,65 @@ gboolean WatchHandedMove(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// A move of the pointer from one GDK window of a top-level to another in one step (from the
+// browser's own GDK window onto the skin, or back) reaches GDK's handlers as the crossing events
+// at once, while the move itself is held back until the pointer moves again; and GDK pushes a
+// window's cursor to the X server only for the window it holds to be under the pointer, which it
+// too learns of only then. So the window's procedure would set the cursor a move late, and the X
+// server would show it later still. After a crossing, the top-level under the pointer is told of
+// the move as it stands (the pointer's place read from the X server), and the cursor of the GDK
+// window really under the pointer (or of its nearest ancestor that has one) goes to the X server
+// directly, for the pointer as GDK sets it. Not while a button is held or a window has the
+// capture: a grab's cursor is its window's, and the window hears every move then anyway.
+guint g_crossingReview = 0;
+
+gboolean ReviewPointerAfterCrossing(gpointer) {
+  g_crossingReview = 0;
+  GdkDevice* pointer = gdk_seat_get_pointer(DefaultSeat());
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  if (under == nullptr || g_capture != NO_WINDOW) return G_SOURCE_REMOVE;
+  GdkWindow* top = gdk_window_get_toplevel(under);
+  WindowObject* window = nullptr;
+  for (auto& [handle, entry] : Windows()) {
+    WindowObject* candidate = AsObject(entry.get());
+    if (IsClassTopLevel(candidate) && gtk_widget_get_window(candidate->widget) == top) {
+      window = candidate;
+    }
+  }
+  if (window == nullptr) return G_SOURCE_REMOVE;
+  GdkModifierType mask{};
+  double x = 0, y = 0;
+  gdk_window_get_device_position_double(top, pointer, &x, &y, &mask);
+  if ((mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0) {
+    return G_SOURCE_REMOVE;
+  }
+  const Window handle = window->handle;
+  SendMessage(handle, WM_MOUSEMOVE, 0, ClientPointParam(window, top, x, y));
+  // The procedure may have changed the cursor, or destroyed the window.
+  window = Find(handle);
+  if (window == nullptr || !GDK_IS_X11_DEVICE_XI2(pointer)) return G_SOURCE_REMOVE;
+  under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  if (under == nullptr || gdk_window_get_toplevel(under) != top) return G_SOURCE_REMOVE;
+  GdkCursor* cursor = nullptr;
+  for (GdkWindow* at = under; at != nullptr && cursor == nullptr;
+       at = at == top ? nullptr : gdk_window_get_parent(at)) {
+    cursor = gdk_window_get_device_cursor(at, pointer);
+    if (cursor == nullptr) cursor = gdk_window_get_cursor(at);
+  }
+  XIDefineCursor(GDK_DISPLAY_XDISPLAY(gdk_window_get_display(top)), gdk_x11_device_get_id(pointer),
+                 GDK_WINDOW_XID(top), cursor != nullptr ? gdk_x11_cursor_get_xcursor(cursor) : 0);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 namespace gtk {
+
+gboolean OnPointerCrossing(GtkWidget*, GdkEventCrossing*, gpointer) {
+  // Idle: after the events that came with the crossing, and the handlers of the window entered.
+  if (g_crossingReview == 0) g_crossingReview = g_idle_add(ReviewPointerAfterCrossing, nullptr);
+  return FALSE;
+}
 
 void ApplyCursor(WindowObject* window) {
   // A child window of a class has no GDK window of its own: the cursor is its top-level's.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/desktop_notification.h"
+#include "platform/gtk/session_bus.h"
 
 namespace platform {
 namespace {
@@ -57,12 +58,11 @@ void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
 GDBusConnection* SessionBus() {
   if (g_busAsked) return g_bus;
   g_busAsked = true;
-  GError* error = nullptr;
-  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  std::string failure;
+  g_bus = gtk::SessionBus(&failure);
   if (g_bus == nullptr) {
     std::fprintf(stderr, "velk-launcher: no session bus for desktop notices: %s\n",
-                 error != nullptr ? error->message : "unknown error");
-    g_clear_error(&error);
+                 failure.c_str());
     return nullptr;
   }
   // Answers to the notices' actions come as signals of the service; the subscription lasts as

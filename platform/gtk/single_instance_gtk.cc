@@ -8,8 +8,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/gtk/native_window.h"
+#include "platform/gtk/session_bus.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -46,6 +49,71 @@ void OnActivate(GApplication*, gpointer) {
   if (g_instanceWindow != NO_WINDOW && IsWindow(g_instanceWindow)) BringToFront(g_instanceWindow);
 }
 
+// How long the bus and the running launcher may take to answer the calls below.
+constexpr int CALL_TIMEOUT_MS = 2000;
+
+// The object path GApplication gives an application id: its dots become slashes and its dashes
+// underscores.
+std::string ApplicationObjectPath(const std::string& identity) {
+  std::string path = "/" + identity;
+  for (char& c : path) {
+    if (c == '.') c = '/';
+    if (c == '-') c = '_';
+  }
+  return path;
+}
+
+// The process that owns `name` on the bus; 0 when nobody does, or the bus does not say.
+guint32 OwnerProcess(GDBusConnection* bus, const std::string& name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, nullptr);
+  if (reply == nullptr) return 0;
+  guint32 pid = 0;
+  g_variant_get(reply, "(u)", &pid);
+  g_variant_unref(reply);
+  return pid;
+}
+
+// The program a process runs, as the kernel names it (a replaced file keeps its old path), with
+// control characters shown as "?"; empty when it cannot be read.
+std::string ProgramOf(const std::string& process) {
+  g_autofree char* target = g_file_read_link(("/proc/" + process + "/exe").c_str(), nullptr);
+  if (target == nullptr) return "";
+  std::string path = target;
+  constexpr std::string_view DELETED = " (deleted)";
+  if (path.size() > DELETED.size() && path.ends_with(DELETED)) {
+    path.resize(path.size() - DELETED.size());
+  }
+  // A program's path may hold anything; the line about it stays one line.
+  for (char& c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return path;
+}
+
+// Asks the running launcher to come to the front, and waits for its answer; false, with one
+// line, when it does not answer in time.
+bool ActivateRunningLauncher(GDBusConnection* bus, const std::string& identity) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, identity.c_str(), ApplicationObjectPath(identity).c_str(), "org.gtk.Application",
+      "Activate",
+      g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NO_AUTO_START, CALL_TIMEOUT_MS, nullptr, &error);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+    return true;
+  }
+  std::fprintf(stderr,
+               "velk-launcher: the running launcher does not answer on the session bus (%s); "
+               "this launcher runs alone\n",
+               error != nullptr ? error->message : "unknown error");
+  g_clear_error(&error);
+  return false;
+}
+
 }  // namespace
 
 bool ClaimOnlyInstance(const std::string& identity) {
@@ -62,6 +130,29 @@ bool ClaimOnlyInstance(const std::string& identity) {
 #else
   constexpr GApplicationFlags FLAGS = G_APPLICATION_FLAGS_NONE;
 #endif
+  // GApplication's registration connects to the bus with no bound on the handshake; connected
+  // here first, within a bound, it finds the connection made.
+  std::string failure;
+  GDBusConnection* session = gtk::SessionBus(&failure);
+  if (session == nullptr) {
+    std::fprintf(stderr,
+                 "velk-launcher: no session bus (%s); this launcher runs alone and a second start "
+                 "is not recognised\n",
+                 failure.c_str());
+    return true;
+  }
+  // Only a launcher from this same executable is the running launcher: GApplication would hand
+  // the start to whatever holds the name, and wait for its answers without a bound.
+  if (const guint32 owner = OwnerProcess(session, identity); owner != 0) {
+    const std::string program = ProgramOf(std::to_string(owner));
+    if (!program.empty() && program != ProgramOf("self")) {
+      std::fprintf(stderr,
+                   "velk-launcher: the launcher's name on the session bus, %s, is held by another "
+                   "program (process %u, %s); this launcher runs alone\n",
+                   identity.c_str(), owner, program.c_str());
+      return true;
+    }
+  }
   ApplicationHolder application(g_application_new(identity.c_str(), FLAGS));
   GError* error = nullptr;
   if (!g_application_register(application.get(), nullptr, &error)) {
@@ -81,10 +172,9 @@ bool ClaimOnlyInstance(const std::string& identity) {
     return true;
   }
   if (g_application_get_is_remote(application.get())) {
-    // The request must leave before the process does.
-    g_application_activate(application.get());
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    return false;
+    // A running launcher that does not answer is no launcher to the player; this start runs on
+    // its own rather than end without a word.
+    return !ActivateRunningLauncher(bus, identity);
   }
   g_signal_connect(application.get(), "activate", G_CALLBACK(OnActivate), nullptr);
   g_claim = application.release();

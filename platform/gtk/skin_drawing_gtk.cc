@@ -1,6 +1,9 @@
 // Drawing and shapes on GTK 3: WM_PAINT in the draw signal, class backgrounds, layered images
 // and the shapes they give their windows, colour keys, and the covers of child windows.
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -192,6 +195,41 @@ void ApplyLayeredShapes(WindowObject* window) {
   cairo_region_t* bounding = shape(composited ? COMPOSITED_BOUNDING_ALPHA : BOUNDING_ALPHA);
   gtk_widget_shape_combine_region(widget, bounding);
   cairo_region_destroy(bounding);
+}
+
+// picom (and compton before it) draws a shadow from a window's rectangle behind a per-pixel-alpha
+// window whatever its bounding shape, so the skin's notches would show a dark box; its
+// per-window switch turns the shadow off and leaves the skin's own pixels and shapes as they are.
+// picom reads the switch from the window that is the root's child, which is the window manager's
+// frame once one has reparented the window; so the frame carries it too (a window manager that
+// reparents has done so before the window maps, and this runs again at every map).
+void DeclineCompositorShadow(WindowObject* window) {
+  if (!IsClassTopLevel(window) || (window->exStyle & WS_EX_LAYERED) == 0) return;
+  GdkWindow* gdkWindow = gtk_widget_get_window(window->widget);
+  if (gdkWindow == nullptr || !GDK_IS_X11_WINDOW(gdkWindow)) return;
+  GdkDisplay* display = gdk_window_get_display(gdkWindow);
+  ::Display* xDisplay = GDK_DISPLAY_XDISPLAY(display);
+  const Atom atom = gdk_x11_get_xatom_by_name_for_display(display, "_COMPTON_SHADOW");
+  // A 32-bit property is handed to Xlib as longs.
+  const unsigned long noShadow = 0;
+  // The frame may go away meanwhile (its window manager ending); nothing is left to ask then.
+  gdk_x11_display_error_trap_push(display);
+  ::Window top = GDK_WINDOW_XID(gdkWindow);
+  XChangeProperty(xDisplay, top, atom, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&noShadow), 1);
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(xDisplay, top, &root, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) break;
+    top = parent;
+  }
+  if (top != GDK_WINDOW_XID(gdkWindow)) {
+    XChangeProperty(xDisplay, top, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&noShadow), 1);
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 // A compositing manager started or stopped: every layered window takes the shapes for the new

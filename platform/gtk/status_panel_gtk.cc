@@ -71,21 +71,36 @@ RowWidgets MakeRow(Panel* panel) {
   // the widest figures ("1023.9 MB / 1024.0 MB  99%  1023.8 KB/s") leave some of the name.
   gtk_widget_set_size_request(row.bar, 80, -1);
   gtk_widget_set_valign(row.bar, GTK_ALIGN_CENTER);
-  row.button = gtk_button_new_with_label("");
-  gtk_widget_set_valign(row.button, GTK_ALIGN_CENTER);
-  g_signal_connect(row.button, "clicked", G_CALLBACK(OnButtonClicked), panel);
   gtk_box_pack_start(GTK_BOX(row.box), row.lead, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.label, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.figures, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row.box), row.bar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row.box), row.button, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(panel->rowsBox), row.box, FALSE, FALSE, 0);
   gtk_widget_show(row.box);
   gtk_widget_show(row.label);
   return row;
 }
 
-void FillRow(const RowWidgets& row, const StatusRow& status) {
+// The row's button exists only while the row has one to offer: a hidden button still reaches
+// assistive technologies, unnamed and off screen.
+void FillButton(Panel* panel, RowWidgets& row, const StatusRow& status) {
+  if (status.buttonText.empty()) {
+    if (row.button != nullptr) gtk_widget_destroy(row.button);
+    row.button = nullptr;
+    return;
+  }
+  if (row.button == nullptr) {
+    row.button = gtk_button_new_with_label("");
+    gtk_widget_set_valign(row.button, GTK_ALIGN_CENTER);
+    g_signal_connect(row.button, "clicked", G_CALLBACK(OnButtonClicked), panel);
+    gtk_box_pack_start(GTK_BOX(row.box), row.button, FALSE, FALSE, 0);
+    gtk_widget_show(row.button);
+  }
+  gtk_button_set_label(GTK_BUTTON(row.button), status.buttonText.c_str());
+  g_object_set_data(G_OBJECT(row.button), COMMAND_KEY, GUINT_TO_POINTER(status.buttonCommand));
+}
+
+void FillRow(Panel* panel, RowWidgets& row, const StatusRow& status) {
   gtk_label_set_text(GTK_LABEL(row.lead), status.lead.c_str());
   gtk_widget_set_visible(row.lead, !status.lead.empty());
   gtk_label_set_text(GTK_LABEL(row.label), status.text.c_str());
@@ -96,9 +111,9 @@ void FillRow(const RowWidgets& row, const StatusRow& status) {
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row.bar),
                                   (status.percent > 100 ? 100 : status.percent) / 100.0);
   }
-  gtk_widget_set_visible(row.button, !status.buttonText.empty());
-  gtk_button_set_label(GTK_BUTTON(row.button), status.buttonText.c_str());
-  g_object_set_data(G_OBJECT(row.button), COMMAND_KEY, GUINT_TO_POINTER(status.buttonCommand));
+  // A screen reader reads the bar's share with the name of what it measures.
+  atk_object_set_name(gtk_widget_get_accessible(row.bar), status.text.c_str());
+  FillButton(panel, row, status);
 }
 
 Panel* FindPanel(Window window) {
@@ -147,7 +162,7 @@ void SetStatusRows(Window window, const std::vector<StatusRow>& rows) {
     panel->rows.pop_back();
   }
   while (panel->rows.size() < rows.size()) panel->rows.push_back(MakeRow(panel));
-  for (std::size_t i = 0; i < rows.size(); ++i) FillRow(panel->rows[i], rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) FillRow(panel, panel->rows[i], rows[i]);
   if (rows.empty()) {
     ShowWindow(window, ShowCommand::Hide);
     return;

@@ -124,6 +124,10 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data);
 gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus* event, gpointer data);
 // Gives a newly shown top-level window the keyboard focus when no window manager would.
 gboolean OnMapEvent(GtkWidget* widget, GdkEvent* event, gpointer data);
+// The pointer entered or left a top-level window or a native child window's widget: once the
+// events at hand have had their turn, the window under the pointer gets a WM_MOUSEMOVE at the
+// pointer's place and the X server the cursor of what lies there.
+gboolean OnPointerCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer data);
 
 // Skin drawing and shapes (skin_drawing_gtk.cc).
 
@@ -142,6 +146,10 @@ void PaintClassBackground(WindowObject* window);
 
 // Gives a layered top-level window the shapes of its layered image.
 void ApplyLayeredShapes(WindowObject* window);
+
+// Asks the compositing managers that draw shadows for none under a realized layered top-level:
+// its transparent parts would show a dark rectangle, not the desktop.
+void DeclineCompositorShadow(WindowObject* window);
 
 // The screen's "composited-changed" handler.
 void OnCompositedChanged(GdkScreen* screen, gpointer data);

@@ -66,6 +66,12 @@ void OnRealize(GtkWidget*, gpointer data) {
   if (!window->afterFrame.empty()) WatchFrames(window);
 }
 
+// A window manager that reparents the window has done so by the time it maps.
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  if (WindowObject* window = Find(HandleFrom(data))) DeclineCompositorShadow(window);
+  return FALSE;
+}
+
 }  // namespace
 
 namespace gtk {
@@ -104,6 +110,9 @@ Window CreateChildWindow(Window parentHandle, GtkWidget* widget, int x, int y, i
   gtk_fixed_put(GTK_FIXED(parent->fixed), widget, x, y);
   gtk_widget_set_visible(widget, visible);
   g_signal_connect(widget, "destroy", G_CALLBACK(OnChildDestroyed), HandleData(child->handle));
+  gtk_widget_add_events(widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnPointerCrossing), nullptr);
+  g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnPointerCrossing), nullptr);
   const Window handle = Register(std::move(child));
   UpdateKeyShape(parent);
   return handle;
@@ -190,19 +199,23 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   gtk_widget_show(window->fixed);
 
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                    GDK_POINTER_MOTION_MASK | GDK_FOCUS_CHANGE_MASK |
+                                    GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                    GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
                                     GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK);
   const gpointer data = HandleData(window->handle);
   g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
   g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);
   g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), data);
   g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnPointerCrossing), data);
+  g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnPointerCrossing), data);
   g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), data);
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), data);
   g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), data);
   g_signal_connect(widget, "realize", G_CALLBACK(OnRealize), data);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapEvent), data);
+  g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), data);
   g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), data);
 
   return core::RegisterAndCreate(std::move(window));
@@ -268,6 +281,7 @@ void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window->widget), tool);
   // A layered window shows nothing until its first image is pushed.
   if (becomesLayered && window->layeredImage == nullptr) ApplyLayeredShapes(window);
+  if (becomesLayered) DeclineCompositorShadow(window);
 }
 
 void ShowWindow(Window handle, ShowCommand command) {

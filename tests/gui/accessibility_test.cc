@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -146,6 +148,30 @@ class AccessibilityTest : public ::testing::Test {
                        origin.y + button.rect.y - RING_OUTSET);
   }
 
+  // A screen reader's ear, started now: what gains the keyboard focus, as it hears it, for the
+  // next `seconds`. Returns once it listens; Heard() gives what it heard so far, one "role\tname"
+  // per focus, oldest first.
+  void StartListening(int seconds) {
+    heardFile = launcher->folder() + "/../focus-events.txt";
+    RunCommand(std::string("/usr/bin/python3 ") + VELK_ATSPI_PROBE + " focus-events " +
+               std::to_string(seconds) + " >" + heardFile + " 2>" + heardFile + ".ready &");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::ifstream ready(heardFile + ".ready");
+          std::string word;
+          return ready >> word && word == "ready";
+        },
+        20s));
+  }
+  std::vector<std::string> Heard() {
+    std::vector<std::string> heard;
+    std::ifstream lines(heardFile);
+    for (std::string line; std::getline(lines, line);) {
+      heard.push_back(line.substr(0, line.rfind('\t')));
+    }
+    return heard;
+  }
+
   void Key(const std::string& key) {
     RunCommand("xdotool key " + key);
     std::this_thread::sleep_for(150ms);
@@ -156,6 +182,7 @@ class AccessibilityTest : public ::testing::Test {
   std::unique_ptr<LauncherProcess> launcher;
   ::Window mainWindow = 0;
   Geometry origin;
+  std::string heardFile;
 };
 
 TEST_F(AccessibilityTest, TheSkinsButtonsArePushButtonsNamedAsPaintedAtTheirPictures) {
@@ -301,6 +328,106 @@ TEST_F(AccessibilityTest, EnterOrSpaceFiresTheFocusedButtonAndTheAcceleratorsKee
   EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
   EXPECT_EQ(launcher->ReadStdout(), "");
   EXPECT_TRUE(launcher->IsRunning());
+}
+
+// A screen reader started after the launcher, with the page already shown, hears the page:
+// tabbing from the last painted button into the page announces the focused field by its name,
+// and the next Tab the page's button, as the page's own objects gain the focus.
+TEST_F(AccessibilityTest, AScreenReaderStartedLaterHearsThePagesFieldsAsTheFocusReachesThem) {
+  Start(LOGIN_FORM);
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s)) << Focused();
+  for (int i = 0; i < 6; ++i) Key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "push button\t客服"; }, 3s)) << Focused();
+  StartListening(30);
+  // The ear hears the skin first, so what follows is heard from its start.
+  auto heardSince = [&](std::size_t from, const std::string& what) {
+    const std::vector<std::string> heard = Heard();
+    return std::find(heard.begin() + std::min(from, heard.size()), heard.end(), what) !=
+           heard.end();
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Key("Tab");
+        return WaitUntil([&] { return heardSince(0, "push button\t论坛"); }, 1s);
+      },
+      10s))
+      << "heard: " << ::testing::PrintToString(Heard());
+  std::size_t mark = Heard().size();
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return heardSince(mark, "entry\t账号"); }, 5s))
+      << "heard: " << ::testing::PrintToString(Heard());
+  mark = Heard().size();
+  Key("Tab");
+  EXPECT_TRUE(WaitUntil([&] { return heardSince(mark, "push button\t登录"); }, 5s))
+      << "heard: " << ::testing::PrintToString(Heard());
+}
+
+// The About dialog carries its text as its description, which a screen reader reads with the
+// dialog's name when it opens (it passes over loose labels of one or two words, and Chinese has
+// no spaces to count words by); the labels themselves stay in the tree.
+TEST_F(AccessibilityTest, TheAboutDialogsTextIsItsDescription) {
+  Start();
+  x11.Click(origin.x + 200, origin.y + 300);
+  std::this_thread::sleep_for(200ms);
+  Key("alt+question");
+  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  const std::string description =
+      Probe("description " + std::to_string(launcher->pid()) + " '关于 velk'");
+  EXPECT_EQ(description, "velk，1.0 版\nVelkaran 游戏启动器\n");
+  std::vector<std::string> labels;
+  for (const Accessible& accessible : Tree()) {
+    if (accessible.role == "label") labels.push_back(accessible.name);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"velk，1.0 版", "Velkaran 游戏启动器"}));
+  Key("Escape");
+}
+
+// While a download runs and once it has ended: the panel's progress bar is named by the file it
+// measures, and every button in the tree has a name (a button the panel does not show is not in
+// the tree at all).
+TEST_F(AccessibilityTest, TheDownloadPanelsPartsAreNamedAndNoButtonIsUnnamed) {
+  test_support::ScriptedServer files;
+  test_support::ScriptedServer::Answer answer;
+  answer.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"patch.bin\""}};
+  answer.body.assign(4 << 20, 'x');
+  answer.holdAt = answer.body.size() / 2;
+  files.Script("/patch.bin", {answer});
+  Start("<html><body style='margin:0'><a href='" + files.Url("/patch.bin") +
+        "' style='display:block;width:100%;height:100vh;background:#204060'>patch</a></body>"
+        "</html>");
+  x11.Click(origin.x + artwork::BROWSER_LEFT + 200, origin.y + artwork::BROWSER_TOP + 150);
+  auto expectNamed = [&](const std::string& when, bool barShown) {
+    std::vector<Accessible> tree;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          tree = Tree();
+          for (const Accessible& accessible : tree) {
+            if (accessible.role == "push button" && accessible.name == "打开文件夹")
+              return !barShown;
+            if (accessible.role == "progress bar" && accessible.extents.width > 0 &&
+                accessible.extents.x >= 0) {
+              return barShown;
+            }
+          }
+          return false;
+        },
+        20s))
+        << when << "; stderr: " << launcher->ReadStderr();
+    for (const Accessible& accessible : tree) {
+      if (accessible.role == "push button") {
+        EXPECT_FALSE(accessible.name.empty())
+            << when << ": an unnamed button at " << accessible.extents.x << ","
+            << accessible.extents.y;
+      }
+      if (accessible.role == "progress bar") {
+        EXPECT_NE(accessible.name.find("patch.bin"), std::string::npos) << when;
+      }
+    }
+  };
+  expectNamed("while the download runs", true);
+  files.Release();
+  expectNamed("once it has ended", false);
 }
 
 }  // namespace

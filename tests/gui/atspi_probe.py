@@ -7,6 +7,14 @@ Usage:
                                    "focused" when it holds the keyboard focus, tab-separated
   atspi_probe.py do PID NAME       runs the first action of the push button named NAME
   atspi_probe.py focused PID       the role and name of the object that holds the keyboard focus
+  atspi_probe.py description PID NAME
+                                   the description of the first object named NAME
+  atspi_probe.py focus-events SECONDS
+                                   listens for SECONDS and prints each object that gains the
+                                   keyboard focus, in any program of the session (a page's own
+                                   objects are its web process's), as a screen reader hears it:
+                                   role, name and screen extents, tab-separated; "ready" on
+                                   standard error once it listens
 
 The program is looked up by process id and waited for up to 20 seconds. Exit status 2 when it,
 or the button, is not found.
@@ -19,7 +27,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Debian 12's typelib marks the action calls deprecated in favour of names it does not have yet.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -62,7 +70,34 @@ def describe(node):
     ])
 
 
+def listen_for_focus(seconds):
+    def on_event(event):
+        source = event.source
+        if event.detail1 != 1 or source is None:
+            return
+        try:
+            extents = source.get_extents(Atspi.CoordType.SCREEN)
+            print("\t".join([Atspi.role_get_name(source.get_role()), source.get_name() or "",
+                             "%d,%d,%d,%d" % (extents.x, extents.y, extents.width, extents.height)]),
+                  flush=True)
+        except GLib.Error:
+            pass
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:focused")
+    # A call on the same connection: once it is answered, the bus has taken the listener's match
+    # rule too, so no focus from now on is missed.
+    Atspi.get_desktop(0).get_child_count()
+    print("ready", file=sys.stderr, flush=True)
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+    return 0
+
+
 def main(arguments):
+    if arguments[0] == "focus-events":
+        return listen_for_focus(float(arguments[1]))
     command, pid = arguments[0], int(arguments[1])
     application = find_application(pid)
     if application is None:
@@ -78,6 +113,13 @@ def main(arguments):
                 Atspi.Action.do_action(node, 0)
                 return 0
         print("no push button named %s" % arguments[2], file=sys.stderr)
+        return 2
+    if command == "description":
+        for node in walk(application):
+            if node.get_name() == arguments[2]:
+                print(node.get_description() or "")
+                return 0
+        print("nothing named %s" % arguments[2], file=sys.stderr)
         return 2
     if command == "focused":
         for node in walk(application):

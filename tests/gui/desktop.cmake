@@ -12,8 +12,15 @@ function(velk_desktop_test name desktop filter)
 endfunction()
 
 velk_desktop_test(openbox "openbox" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
-velk_desktop_test(xfwm4 "xfwm4" "DesktopTest.OneWindow*:DesktopTest.AWindowManager*")
-velk_desktop_test(openbox_picom "openbox picom" "DesktopTest.OneWindow*")
+velk_desktop_test(xfwm4 "xfwm4"
+  "DesktopTest.OneWindow*:DesktopTest.AWindowManager*:DesktopTest.Shadowing*")
+velk_desktop_test(mutter "mutter" "DesktopTest.OneWindow*:DesktopTest.Shadowing*")
+velk_desktop_test(openbox_picom "openbox picom" "DesktopTest.OneWindow*:DesktopTest.Shadowing*")
+# picom with no window manager reads the switch from the launcher's own window.
+velk_desktop_test(picom "picom" "DesktopTest.Shadowing*")
+velk_desktop_test(openbox_picom_glx "openbox picom" "DesktopTest.Shadowing*"
+  "VELK_PICOM_BACKEND=glx")
+# xcompmgr has no per-window switch for its shadows: it still draws the window's rectangle.
 velk_desktop_test(openbox_xcompmgr "openbox xcompmgr" "DesktopTest.OneWindow*")
 velk_desktop_test(compositor_toggle "openbox" "DesktopTest.ACompositor*")
 velk_desktop_test(weston_xwayland "weston" "DesktopTest.UnderXWayland*")

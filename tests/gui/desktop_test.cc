@@ -134,6 +134,29 @@ class Companion {
   pid_t pid_ = -1;
 };
 
+// The desktop's background, as a desktop program sets it: the root window's pixmap, announced in
+// _XROOTPMAP_ID, which compositing managers paint beneath every window (a window of the test's
+// own would be stacked above the launcher by some of them). The pixmap lives as long as the
+// display connection.
+void SetDesktopBackgroundOf(::Display* display, unsigned long colour) {
+  const ::Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  const Pixmap pixmap = XCreatePixmap(display, root, attributes.width, attributes.height,
+                                      DefaultDepth(display, DefaultScreen(display)));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XSetForeground(display, gc, colour);
+  XFillRectangle(display, pixmap, gc, 0, 0, attributes.width, attributes.height);
+  XFreeGC(display, gc);
+  XSetWindowBackgroundPixmap(display, root, pixmap);
+  XClearWindow(display, root);
+  for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+    XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pixmap), 1);
+  }
+  XSync(display, False);
+}
+
 bool CompositingManagerRuns(::Display* display) {
   return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
 }
@@ -164,6 +187,8 @@ class DesktopTest : public ::testing::Test {
   }
 
   Geometry Place() { return x11.GetGeometry(window); }
+
+  void SetDesktopBackground(unsigned long colour) { SetDesktopBackgroundOf(x11.display(), colour); }
 
   // The PNG's colour of a skin pixel.
   Rgb SkinPixel(int x, int y) const {
@@ -359,6 +384,55 @@ TEST_F(DesktopTest, ACompositorStoppingAndStartingKeepsTheTransparentPartsClear)
   }
   EXPECT_TRUE(launcher->IsRunning());
   EXPECT_EQ(launcher->ReadStdout().find("failed"), std::string::npos);
+}
+
+// Under a compositing manager that draws shadows, every fully transparent pixel of the skin's
+// rectangle (the notches round the crown, the strip above the right panel) shows the desktop
+// behind it as it was before the launcher came: no shadow of the window's rectangle darkens them.
+// The desktop is a plain colour where the compositor paints the root's pixmap, and whatever it
+// paints itself where it does not (mutter).
+TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
+  SetDesktopBackground(0x3366CC);
+  x11.MovePointer(2, 2);
+  ASSERT_TRUE(WaitUntil([&] { return CompositingManagerRuns(x11.display()); }, 10s))
+      << "no compositing manager on " << Desktop();
+  std::this_thread::sleep_for(500ms);
+  const Geometry screen = x11.GetGeometry(DefaultRootWindow(x11.display()));
+  const std::vector<Rgb> before = x11.PixelsIn({0, 0, screen.width, screen.height});
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
+      << "stderr: " << launcher->ReadStderr();
+  // A compositor repaints after the window's properties and shapes have settled.
+  std::this_thread::sleep_for(1500ms);
+  const Geometry at = Place();
+  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-shadow.png");
+  const std::vector<Rgb> shown = x11.PixelsIn({0, 0, screen.width, screen.height});
+  ASSERT_EQ(shown.size(), before.size());
+  std::size_t transparent = 0, darkened = 0;
+  std::string first;
+  for (int y = 0; y < artwork::SKIN_HEIGHT; ++y) {
+    for (int x = 0; x < artwork::SKIN_WIDTH; ++x) {
+      if ((background.pixels[static_cast<std::size_t>(y) * artwork::SKIN_WIDTH + x] >> 24) != 0) {
+        continue;
+      }
+      const int screenX = at.x + x, screenY = at.y + y;
+      if (screenX < 0 || screenY < 0 || screenX >= screen.width || screenY >= screen.height) {
+        continue;
+      }
+      ++transparent;
+      const std::size_t index = static_cast<std::size_t>(screenY) * screen.width + screenX;
+      if (SameColour(shown[index], before[index], 2)) continue;
+      if (darkened++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + Text(shown[index]) +
+                " over " + Text(before[index]);
+      }
+    }
+  }
+  EXPECT_GT(transparent, 10000u) << "the skin has transparent parts to look through";
+  EXPECT_EQ(darkened, 0u) << darkened << " of " << transparent
+                          << " transparent pixels do not show the desktop, first " << first;
+  ExpectSkinAsInThePng(at);
+  EXPECT_TRUE(launcher->IsRunning());
 }
 
 // Under a Wayland compositor, through XWayland: the compositor places the launcher's window

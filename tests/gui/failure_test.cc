@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +64,34 @@ std::string AbsurdPng(std::uint32_t width, std::uint32_t height) {
   // A zlib stream of stored blocks would be long; an empty deflate stream is enough.
   const std::string data("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
   return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", data) +
+         Chunk("IEND", "");
+}
+
+// A real PNG of `width` x `height` black pixels, one bit each, that any decoder decodes in full:
+// a few megabytes of file for a 8192 x 8192 image, which takes a quarter of a gigabyte for each
+// decoded copy. Its zlib stream is stored blocks, so the test needs no compressor.
+std::string BlackPng(std::uint32_t width, std::uint32_t height) {
+  const std::string header =
+      BigEndian(width) + BigEndian(height) + std::string("\x01\x00\0\0\0", 5);
+  // Each row is its filter byte (none) and its bits.
+  const std::size_t rowBytes = 1 + (width + 7) / 8;
+  const std::string raw(rowBytes * height, '\0');
+  std::string stream("\x78\x01", 2);
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+    const bool last = at + length == raw.size();
+    stream += static_cast<char>(last ? 1 : 0);
+    stream += static_cast<char>(length & 0xFF);
+    stream += static_cast<char>(length >> 8);
+    stream += static_cast<char>(~length & 0xFF);
+    stream += static_cast<char>((~length >> 8) & 0xFF);
+    stream.append(raw, at, length);
+    at += length;
+  }
+  // Adler-32 of all zero bytes: a stays 1, b grows by 1 for each byte.
+  const std::uint32_t b = static_cast<std::uint32_t>(raw.size() % 65521);
+  stream += BigEndian((b << 16) | 1u);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", stream) +
          Chunk("IEND", "");
 }
 
@@ -171,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                                       Write(folder + "/bg.png", AbsurdPng(65535, 65535));
                                     };
                                   }},
+                      MessageCase{"a real bg.png of 8192 x 8192", "", 2, false,
+                                  [](Deployment& d) {
+                                    d.prepare = [](const std::string& folder) {
+                                      Write(folder + "/bg.png", BlackPng(8192, 8192));
+                                    };
+                                  }},
+                      MessageCase{"a real bg.png wider than the 1280 x 800 screen", "", 2, false,
+                                  [](Deployment& d) {
+                                    d.prepare = [](const std::string& folder) {
+                                      Write(folder + "/bg.png", BlackPng(1600, 600));
+                                    };
+                                  }},
                       MessageCase{"no game client", "game/cefsimple", 3, true,
                                   [](Deployment& d) { d.withGameClient = false; }},
                       MessageCase{"a game client that is not executable", "game/cefsimple", 3, true,
@@ -199,7 +240,7 @@ TEST(ArtworkTest, AnImageThatCannotBeUsedIsLeftOutWithOneLine) {
   const Case cases[] = {
       {"close.png", "is not a regular file",
        [](const std::string& folder) { MakeFifo(folder + "/close.png"); }},
-      {"mini.png", "declares a size above 8192 x 8192",
+      {"mini.png", "is larger than 1280 x 800 pixels",
        [](const std::string& folder) { Write(folder + "/mini.png", AbsurdPng(20000, 20000)); }},
       {"btweb.png", "is not a PNG image",
        [](const std::string& folder) { Write(folder + "/btweb.png", "GIF89a"); }},

@@ -203,6 +203,81 @@ TEST_F(InputTest, TheCursorIsAHandOverALinkAndAnArrowOverClose) {
       << "cursor: " << x11.CursorName();
 }
 
+// The cursor is the one of whatever lies under the pointer after a single move across the
+// browser's edge, in either direction, with no further movement to mend it: a hand over each link
+// button, an arrow over the page and over the window buttons.
+TEST_F(InputTest, TheCursorIsRightAfterOneMoveAcrossTheBrowsersEdge) {
+  x11.MovePointer(0, 0);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
+  std::this_thread::sleep_for(500ms);
+  constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
+                              artwork::BROWSER_TOP + artwork::BROWSER_HEIGHT / 2};
+  const struct {
+    const char* what;
+    SkinPoint to;
+    const char* cursor;
+  } moves[] = {
+      {"page to 官网", WEB, "pointer"},     {"官网 to page", PAGE, "default"},
+      {"page to 充值", CHARGE, "pointer"},  {"充值 to page", PAGE, "default"},
+      {"page to 客服", SERVICE, "pointer"}, {"客服 to page", PAGE, "default"},
+      {"page to 论坛", BBS, "pointer"},     {"论坛 to page", PAGE, "default"},
+      {"page to close", CLOSE, "default"},  {"close to 官网", WEB, "pointer"},
+      {"官网 to page", PAGE, "default"},
+  };
+  x11.MovePointer(X(PAGE), Y(PAGE));
+  ASSERT_TRUE(WaitUntil([&] { return x11.CursorName() == "default"; }, 3s)) << x11.CursorName();
+  for (const auto& move : moves) {
+    x11.MovePointer(X(move.to), Y(move.to));
+    EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == move.cursor; }, 2s))
+        << move.what << ": the cursor is " << x11.CursorName();
+    // Settled, not a moment's state.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(x11.CursorName(), move.cursor) << move.what;
+  }
+}
+
+// A press that ends somewhere else, with the pointer still from then on: the cursor is the one
+// of where the release happened. A press on a link button never drags, so the pointer leaves it
+// for another part of the skin or the page; a press in the page ends over a link button.
+TEST_F(InputTest, TheCursorIsRightWhereAPressEnds) {
+  x11.MovePointer(0, 0);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
+  std::this_thread::sleep_for(500ms);
+  constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
+                              artwork::BROWSER_TOP + artwork::BROWSER_HEIGHT / 2};
+  constexpr SkinPoint BESIDE_LINKS = {700, 230};
+  const struct {
+    const char* what;
+    SkinPoint from;
+    SkinPoint to;
+    const char* cursor;
+  } presses[] = {
+      {"官网 to the skin", WEB, BESIDE_LINKS, "default"},
+      {"官网 to 论坛", WEB, BBS, "pointer"},
+      {"充值 to the page", CHARGE, PAGE, "default"},
+      {"the page to 客服", PAGE, SERVICE, "pointer"},
+      {"the page to the skin", PAGE, BESIDE_LINKS, "default"},
+  };
+  for (const auto& press : presses) {
+    x11.MovePointer(X(press.from), Y(press.from));
+    std::this_thread::sleep_for(150ms);
+    x11.PressButton();
+    std::this_thread::sleep_for(150ms);
+    x11.MovePointer(X(press.to), Y(press.to));
+    std::this_thread::sleep_for(150ms);
+    x11.ReleaseButton();
+    EXPECT_TRUE(WaitUntil([&] { return x11.CursorName() == press.cursor; }, 2s))
+        << press.what << ": the cursor is " << x11.CursorName();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(x11.CursorName(), press.cursor) << press.what;
+  }
+  // Nothing was opened or moved: a release away from where the press began fires nothing.
+  EXPECT_EQ(x11.GetGeometry(mainWindow).x, origin.x);
+  EXPECT_TRUE(launcher->IsRunning());
+}
+
 TEST_F(InputTest, ADragMovesBothWindowsTogetherWithTheSkinInView) {
   Start();
   // The skin's top band, with both glyphs, the plates and the labels.

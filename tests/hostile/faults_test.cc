@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,53 @@ TEST_F(FaultTest, AReloadThatFailsShowsTheLoadFailedPage) {
       30s);
   EXPECT_NE(shown.find(expected), std::string::npos)
       << "shown: " << shown << "\nstderr: " << launcher->ReadStderr();
+  RecordInputs(1);
+  ExpectContained();
+}
+
+// The anonymous memory a process holds (RssAnon), in KiB, which is how WebKit's memory-pressure
+// handler counts a web process's memory; 0 once it is gone.
+long AnonymousMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+  }
+  return 0;
+}
+
+// A page that allocates without end, 8 MiB of written memory every 100 ms, about what a hostile
+// page managed (85 MB/s). The engine ends its web process at the web process limit
+// (engine/webkit/engine_context.h, 512 MB) and reloads the page. The page stops by itself at
+// 2 GiB, so that a launcher without the limit fails the case without taking the machine's memory.
+TEST_F(FaultTest, APageThatAllocatesWithoutEndIsEndedAtTheLimitAndReloaded) {
+  constexpr long LIMIT_KIB = 512 * 1024;
+  // Between two of WebKit's looks (one a second) the page adds about 80 MB.
+  constexpr long PEAK_BOUND_KIB = LIMIT_KIB + 256 * 1024;
+  pages.SetPage(LOGIN_PATH, ColouredPage("#602040",
+                                         "<script>new Image().src='/alive?'+Date.now();"
+                                         "const held = [];"
+                                         "const grow = setInterval(() => {"
+                                         "  held.push(new Uint8Array(8 << 20).fill(1));"
+                                         "  if (held.length >= 256) clearInterval(grow);"
+                                         "}, 100);</script>"));
+  Start();
+  ASSERT_TRUE(WaitForAreaColour(0x60, 0x20, 0x40)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitUntil([&] { return RequestCount("/alive") >= 1; }, 10s));
+
+  long peak = 0;
+  const bool ended = WaitUntil(
+      [&] {
+        for (const pid_t pid : WebProcesses()) peak = std::max(peak, AnonymousMemoryKiB(pid));
+        return launcher->ReadStderr().find("exceeded its memory limit") != std::string::npos;
+      },
+      60s);
+  EXPECT_TRUE(ended) << "the web process was not ended; its peak was " << peak / 1024
+                     << " MiB; stderr: " << launcher->ReadStderr();
+  EXPECT_LT(peak, PEAK_BOUND_KIB) << "MiB: " << peak / 1024;
+  EXPECT_TRUE(WaitUntil([&] { return RequestCount("/alive") >= 2; }, 20s))
+      << "the page was not loaded again; stderr: " << launcher->ReadStderr();
+  EXPECT_TRUE(WaitForAreaColour(0x60, 0x20, 0x40)) << "the page is not shown again";
   RecordInputs(1);
   ExpectContained();
 }

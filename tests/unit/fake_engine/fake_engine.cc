@@ -16,6 +16,8 @@ CefRefPtr<CefApp> g_application;
 std::vector<BrowserRequest> g_requests;
 std::unique_ptr<TaskThread> g_fileThread;
 std::vector<DelayedTask> g_delayedTasks;
+bool g_loadingOver = true;
+int g_abandonCalls = 0;
 
 // Keeps its promise when it runs.
 class SignalTask : public CefTask, public CefRefCounted {
@@ -35,6 +37,15 @@ void Reset() {
   g_application = nullptr;
   g_requests.clear();
   g_delayedTasks.clear();
+  g_loadingOver = true;
+  g_abandonCalls = 0;
+}
+
+void SetEngineLoadingOver(bool over) {
+  g_loadingOver = over;
+}
+int AbandonCalls() {
+  return g_abandonCalls;
 }
 
 int InitializeCalls() {
@@ -77,6 +88,15 @@ void WaitForFileThread() {
 }
 
 }  // namespace fake_engine
+
+bool IsEngineLoadingOver() {
+  return fake_engine::g_loadingOver;
+}
+
+void AbandonEngineLoading() {
+  ++fake_engine::g_abandonCalls;
+  fake_engine::g_loadingOver = true;
+}
 
 bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   ++fake_engine::g_initializeCalls;

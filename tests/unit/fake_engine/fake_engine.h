@@ -77,6 +77,11 @@ struct DelayedTask {
   std::int64_t delayMs;
 };
 
+// What IsEngineLoadingOver answers (true unless set), and how often AbandonEngineLoading was
+// called; an abandoned loading is over, as in the launcher.
+void SetEngineLoadingOver(bool over);
+int AbandonCalls();
+
 // Forgets every recording.
 void Reset();
 

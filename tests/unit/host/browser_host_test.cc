@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "common/commands.h"
 #include "common/endpoints.h"
 #include "common/launcher_globals.h"
 #include "host/engine_command_line.h"
 #include "host/game_handoff.h"
+#include "platform/fake/fake_desktop_notices.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/unit/fake_engine/fake_engine.h"
 
@@ -64,6 +66,54 @@ TEST_F(BrowserHostTest, TheHostWindowWaitsForTheSkinBeforeTheEngineStartsOnce) {
   StartBrowser();
   EXPECT_EQ(fake_engine::InitializeCalls(), 1);
   EXPECT_EQ(fake_engine::BrowserRequests().size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+}
+
+// While the engine's loading runs, the main thread does not wait in the engine's start: the skin
+// keeps taking input, and the host window looks again on its timer until the loading ends, or
+// gives up on it after about ten seconds and goes on without it.
+TEST_F(BrowserHostTest, TheEngineStartWaitsForItsLoadingOnATimer) {
+  fake::ResetDesktopNotices();
+  fake::SetProcessArguments({"/home/player/games/velk/velk-launcher"});
+  CreateBrowserHost(g_mainWindow);
+  ASSERT_NE(g_hostWindow, NO_WINDOW);
+  const auto timer = std::make_pair(g_hostWindow, ENGINE_LOADING_TIMER);
+
+  // The loading ends after a few looks: the engine starts on the next one, and the looking stops.
+  fake_engine::SetEngineLoadingOver(false);
+  StartBrowser();
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  ASSERT_EQ(fake::RunningTimers().count(timer), 1u);
+  EXPECT_EQ(fake::RunningTimers().at(timer), ENGINE_LOADING_POLL_MS);
+  for (int look = 0; look < 5; ++look)
+    ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  fake_engine::SetEngineLoadingOver(true);
+  ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  EXPECT_EQ(fake_engine::BrowserRequests().size(), 1u);
+  EXPECT_EQ(fake_engine::AbandonCalls(), 0);
+  EXPECT_EQ(fake::RunningTimers().count(timer), 0u);
+}
+
+// A loading that never ends is given up on at the last look, once, and the start goes on without
+// an engine.
+TEST_F(BrowserHostTest, ALoadingThatNeverEndsIsGivenUpOnAfterTheLastLook) {
+  fake::ResetDesktopNotices();
+  fake::SetProcessArguments({"/home/player/games/velk/velk-launcher"});
+  CreateBrowserHost(g_mainWindow);
+  ASSERT_NE(g_hostWindow, NO_WINDOW);
+  fake_engine::SetEngineLoadingOver(false);
+  StartBrowser();
+  for (int look = 1; look < ENGINE_LOADING_POLLS; ++look) {
+    ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER)) << look;
+  }
+  EXPECT_EQ(fake_engine::AbandonCalls(), 0);
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
+  EXPECT_EQ(fake_engine::AbandonCalls(), 1);
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1) << "the start goes on, and finds no engine";
+  EXPECT_EQ(fake::RunningTimers().count(std::make_pair(g_hostWindow, ENGINE_LOADING_TIMER)), 0u);
   EXPECT_TRUE(IsWindowVisible(g_hostWindow));
 }
 

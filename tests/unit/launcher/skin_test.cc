@@ -120,7 +120,7 @@ class SkinFilesTest : public SkinTest {
 };
 
 // An image that could hold the launcher up or take gigabytes is never decoded: a FIFO is never
-// opened, and a header declaring more than 8192 pixels a side is refused before decoding. Each
+// opened, and a header declaring more than the screen is refused before decoding. Each
 // such image is left out with one line; a missing one is left out silently, as designed.
 TEST_F(SkinFilesTest, LeavesOutWhatCannotBeReadSafelyWithOneLineEach) {
   CopyArtwork("bg.png", "bg.png");
@@ -156,7 +156,7 @@ TEST_F(SkinFilesTest, LeavesOutWhatCannotBeReadSafelyWithOneLineEach) {
   EXPECT_NE(errors.find("skin image btweb.png in the working folder is not a regular file"),
             std::string::npos)
       << errors;
-  EXPECT_NE(errors.find("skin image btbbs.png in the working folder declares a size above 8192"),
+  EXPECT_NE(errors.find("skin image btbbs.png in the working folder is larger than 1280 x 800"),
             std::string::npos)
       << errors;
   // Three lines: the missing labels and plate are silent.
@@ -254,6 +254,38 @@ TEST_F(SkinFilesTest, AtScaleTwoTheDoubleDensityFilesAreLoadedWhereTheyFit) {
   platform::fake::SetDisplayScale(1);
   LoadSkinImages();
   EXPECT_EQ(g_skinImagesDense[SKIN_BACKGROUND].width, 0);
+}
+
+// No skin image is decoded larger than the screen could show, nor than 4096 pixels a side on a
+// larger screen: a background that large is no skin at all.
+TEST_F(SkinFilesTest, ABackgroundLargerThanTheScreenOr4096PixelsMakesNoSkin) {
+  CopyArtwork("bg.png", "bg.png");
+  struct Case {
+    platform::Point screen;
+    bool accepted;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{1000, 600}, true, ""},
+      {{999, 600}, false, "bg.png in the working folder is larger than 999 x 600 pixels"},
+      {{1280, 599}, false, "bg.png in the working folder is larger than 1280 x 599 pixels"},
+      {{0, 0}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.x) + " x " + std::to_string(c.screen.y));
+    platform::fake::SetPrimaryScreenSize(c.screen);
+    testing::internal::CaptureStderr();
+    LoadSkinImages();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_skinWidth, c.accepted ? 1000 : 0);
+    EXPECT_EQ(errors.empty(), c.accepted) << errors;
+    if (!c.accepted) {
+      EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
+    }
+  }
+  const platform::ImageBound huge = LargestSkinImage({10000, 5000});
+  EXPECT_EQ(huge.width, 4096);
+  EXPECT_EQ(huge.height, 4096);
 }
 
 TEST(SkinFileNames, TheDoubleDensityNameSitsBeforeTheExtension) {
