@@ -53,6 +53,10 @@ void ClientDownloadHandler::FlushPendingData() {
     // Each chunk is freed as soon as it is done with, so a long batch does not hold them all.
     std::vector<char>().swap(buffer);
   }
+  // The stream's buffer would otherwise keep the last few KiB of a download that pauses (a
+  // server that holds the rest, a slow network) out of the companion until the next chunk,
+  // and lose them to an end of the process that closes nothing, such as SIGKILL or a crash.
+  file->Flush();
 }
 
 void ClientDownloadHandler::FinishDownload() {

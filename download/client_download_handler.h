@@ -43,8 +43,9 @@ class ClientDownloadHandler final : public CefDownloadHandler, public CefRefCoun
   // The file-thread tasks; they must run only on the file thread, one at a time.
   // Reserves the final name and creates the companion file (DownloadFile::Open).
   void CreateTargetFile();
-  // Takes the whole queue at once and writes its chunks in arrival order; every chunk is freed,
-  // written or not.
+  // Takes the whole queue at once and writes its chunks in arrival order, then hands them to the
+  // system, so a download that pauses has everything that came in its companion; every chunk is
+  // freed, written or not.
   void FlushPendingData();
   // Flushes the queue and finishes the file: renamed to its final name and reported as a
   // success, or reported as a failure when it could not be written whole. Without an open file

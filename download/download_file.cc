@@ -64,6 +64,15 @@ void DownloadFile::Write(const char* data, std::size_t size) {
   }
 }
 
+void DownloadFile::Flush() {
+  if (files.part == nullptr || writeFailed) return;
+  if (std::fflush(files.part) != 0) {
+    std::fprintf(stderr, "velk-launcher: writing the download file %s%s failed: %s\n",
+                 finalPath.c_str(), PART_SUFFIX, std::strerror(errno));
+    writeFailed = true;
+  }
+}
+
 void DownloadFile::Finish() {
   if (files.part == nullptr) return;
   if (std::fclose(std::exchange(files.part, nullptr)) != 0 && !writeFailed) {

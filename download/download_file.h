@@ -38,7 +38,13 @@ class DownloadFile {
   // running. Does nothing once it has run.
   void Open();
   // File thread. Appends `size` bytes to the companion while it is open and no write has failed.
+  // The bytes may wait in the stream's buffer until Flush.
   void Write(const char* data, std::size_t size);
+  // File thread. Hands what Write buffered to the system while the companion is open and no
+  // write has failed, so the companion holds every byte written so far for any reader, and keeps
+  // it whatever ends the process afterwards (a power cut aside: nothing is synced to the disk).
+  // A failure counts as a failed write.
+  void Flush();
   // File thread. With the file open: closes the companion and, when every write succeeded,
   // moves it to the final name and reports success; otherwise reports failure as Abandon does.
   // Without an open file it does nothing.

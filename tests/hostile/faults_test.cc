@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,14 @@ using namespace std::chrono_literals;
 // The engine counts a web process that lived longer than this after its page was reloaded as a
 // steady one, and reloads at once after it ends (engine/webkit/crash_recovery.h).
 constexpr auto STEADY_LIFETIME = 2s;
+
+// The size of the file at `path`, or nothing when it is not there.
+std::optional<std::uintmax_t> SizeOf(const std::string& path) {
+  std::error_code missing;
+  const std::uintmax_t size = fs::file_size(path, missing);
+  if (missing) return std::nullopt;
+  return size;
+}
 
 // A page that tells the server each time it is loaded afresh.
 std::string BeaconPage(const std::string& colour) {
@@ -253,14 +262,11 @@ class HalfwayDownloadTest : public FaultTest {
                                                           "'></iframe>"));
     Start();
     ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0x50)) << "stderr: " << launcher->ReadStderr();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          std::error_code missing;
-          return fs::file_size(PartPath(), missing) == SENT && !missing;
-        },
-        30s))
-        << "the first part never arrived; Documents: "
-        << ::testing::PrintToString(DocumentsEntries()) << "\nstderr: " << launcher->ReadStderr();
+    ASSERT_TRUE(WaitUntil([&] { return SizeOf(PartPath()) == SENT; }, 30s))
+        << "the first part never arrived; the companion holds "
+        << ::testing::PrintToString(SizeOf(PartPath()))
+        << "; Documents: " << ::testing::PrintToString(DocumentsEntries())
+        << "\nstderr: " << launcher->ReadStderr();
   }
 
   // The download failed: the engine says so on standard error, the companion keeps the part
@@ -349,13 +355,10 @@ TEST_P(EndedMidDownloadTest, NothingIsUnderTheFinalNameAndTheCompanionKeepsWhatC
   Start();
   ASSERT_TRUE(WaitForAreaColour(0x25, 0x45, 0x25)) << "stderr: " << launcher->ReadStderr();
   const std::string part = documents + "/slow.bin.part";
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        std::error_code missing;
-        return fs::file_size(part, missing) == SENT && !missing;
-      },
-      30s))
-      << "the first MiB never arrived; Documents: " << ::testing::PrintToString(DocumentsEntries())
+  ASSERT_TRUE(WaitUntil([&] { return SizeOf(part) == SENT; }, 30s))
+      << "the first MiB never arrived; the companion holds "
+      << ::testing::PrintToString(SizeOf(part))
+      << "; Documents: " << ::testing::PrintToString(DocumentsEntries())
       << "\nstderr: " << launcher->ReadStderr();
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"slow.bin.part"})
       << "something is under the final name while the download runs";

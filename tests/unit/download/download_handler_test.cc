@@ -279,6 +279,44 @@ TEST_F(DownloadHandlerTest, ACancelAfterTwoChunksLeavesOnlyTheCompanionAndReport
   EXPECT_EQ(ended[0].path, path);
 }
 
+// A download whose server pauses, or that a SIGKILL ends before anything closes it: every byte
+// handed over is in the companion once the file thread has caught up, none waits in a buffer of
+// the launcher's for a next chunk that may never come.
+TEST_F(DownloadHandlerTest, WhatCameIsInTheCompanionWhileTheDownloadWaitsForMore) {
+  struct Arrival {
+    const char* what;
+    std::vector<std::size_t> chunks;
+  };
+  const std::vector<Arrival> arrivals = {
+      {"one small chunk", {100}},
+      {"chunks that end where a stream buffer would be full", {1, 4095}},
+      {"a large chunk with a tail", {70003}},
+  };
+  for (const Arrival& arrival : arrivals) {
+    SCOPED_TRACE(arrival.what);
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(documents, missing)) {
+      fs::remove_all(entry.path());
+    }
+    CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "patch.bin");
+    std::string came;
+    OnEngineThread([&] {
+      for (const std::size_t size : arrival.chunks) {
+        const std::string chunk = Chunk(static_cast<char>('a' + came.size() % 26), size);
+        came += chunk;
+        Deliver(handler, chunk);
+      }
+    });
+    fake_engine::WaitForFileThread();
+    const std::string part = documents + "/patch.bin.part";
+    EXPECT_EQ(fs::file_size(part, missing), came.size());
+    EXPECT_TRUE(ReadFile(part) == came) << "the companion does not hold what came";
+    EXPECT_TRUE(IsOpenHere(part)) << "the download still runs";
+    OnEngineThread([&] { handler = nullptr; });
+    fake_engine::WaitForFileThread();
+  }
+}
+
 TEST_F(DownloadHandlerTest, ACancelWithFlushesStillQueuedWritesThemAndReportsOnTheFileThread) {
   CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
   fake_engine::WaitForFileThread();
