@@ -16,7 +16,10 @@ endif
 deps:
 	@bash scripts/install-deps.sh
 
+# The build folder is the running account's own: one that another account's run (root's) left
+# is named, with what to do, instead of failing later with "Permission denied".
 configure: deps
+	@bash scripts/check-build-folder.sh $(BUILD)
 	cmake --preset $(preset) -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
@@ -26,7 +29,7 @@ build: configure
 format-check: deps
 	bash scripts/format-check.sh
 
-# No product folder includes a folder after its own in the order of dependence (README).
+# No product folder includes a folder after its own in the order of dependence (HACKING.md).
 include-check:
 	bash scripts/include-check.sh
 
