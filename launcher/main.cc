@@ -17,6 +17,7 @@
 #include "launcher/instance_identity.h"
 #include "launcher/main_window.h"
 #include "launcher/skin.h"
+#include "platform/diagnostic_log.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ void EndRunningDownloads() {
 }  // namespace
 
 int main() {
+  // First, so that every later line, the engine's included, reaches the log that support can ask
+  // a player for as well as standard error.
+  platform::StartDiagnosticLog();
   // Without a display nothing can be shown; the reason is on standard error.
   if (!platform::InitializePlatform()) return EXIT_NO_DISPLAY;
   // A second start by the same player of the same deployment brings the running launcher to the

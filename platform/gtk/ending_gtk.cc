@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/gtk/diagnostic_log_capture.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -38,6 +39,8 @@ gboolean OnEndSignal(gpointer data) {
 int OnDisplayLost(Display*) {
   std::fputs("velk-launcher: the connection to the display was lost; ending\n", stderr);
   RunEnding();
+  // _exit skips the exit handlers, so the last lines are written to the log here.
+  gtk::FlushDiagnosticLog();
   _exit(1);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/diagnostic_log_capture.h"
 #include "platform/gtk/own_environment.h"
 #include "platform/platform.h"
 
@@ -94,6 +95,12 @@ bool StartProgram(const std::vector<std::string>& argv) {
   environmentEntries.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // The game outlives the launcher, so its standard error is the one the launcher was given,
+  // not the log's pipe, which ends with the launcher.
+  const int standardError = gtk::OriginalStandardError();
+  if (standardError != STDERR_FILENO) {
+    posix_spawn_file_actions_adddup2(&actions, standardError, STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
