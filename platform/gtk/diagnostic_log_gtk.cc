@@ -3,8 +3,6 @@
 // reaches the file without a change where it is written, the engine's and the libraries' lines
 // included.
 
-#include "platform/diagnostic_log.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -23,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/diagnostic_log.h"
 #include "platform/gtk/diagnostic_log_capture.h"
 
 namespace platform {
@@ -98,10 +97,9 @@ bool MakeFolders(const std::string& path) {
 // Opens the log in `folder`, never through a symbolic link and only as a regular file (a FIFO
 // there could otherwise hold the launcher up), made readable by the user alone.
 int OpenLog(int folder, off_t& size) {
-  const int log = openat(folder, LOG_NAME,
-                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                             O_CLOEXEC,
-                         0600);
+  const int log =
+      openat(folder, LOG_NAME,
+             O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (log < 0) return -1;
   struct stat status {};
   if (fstat(log, &status) != 0 || !S_ISREG(status.st_mode)) {
