@@ -94,9 +94,11 @@ TEST(DiagnosticLogTest, ALineReachesStandardErrorAndTheFileMadeForTheUserAlone) 
     fs::path folder;
   };
   const Case cases[] = {
-      {"XDG_STATE_HOME", {"XDG_STATE_HOME=" + (temp.path() / "state").string()},
+      {"XDG_STATE_HOME",
+       {"XDG_STATE_HOME=" + (temp.path() / "state").string()},
        temp.path() / "state/velk-launcher"},
-      {"a relative XDG_STATE_HOME", {"XDG_STATE_HOME=state", "HOME=" + home.string()},
+      {"a relative XDG_STATE_HOME",
+       {"XDG_STATE_HOME=state", "HOME=" + home.string()},
        home / ".local/state/velk-launcher"},
   };
   std::vector<std::unique_ptr<LauncherProcess>> launchers;
@@ -180,8 +182,7 @@ TEST(DiagnosticLogTest, TheLogIsRotatedPastItsBound) {
     const fs::path log = folders[i] / "launcher.log";
     const fs::path old = folders[i] / "launcher.log.1";
     const fs::path lineFile = cases[i].rotatedBeforeTheLine ? log : old;
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(lineFile).find(line) != std::string::npos; }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(lineFile).find(line) != std::string::npos; }, 10s))
         << "stderr: " << launchers[i]->ReadStderr();
     const std::string oldText = ReadFile(old);
     EXPECT_TRUE(oldText.compare(0, fills[i].size(), fills[i]) == 0)
@@ -245,14 +246,13 @@ TEST(DiagnosticLogTest, ALogThatCannotBeKeptSafelyCostsOneLineAndNothingElse) {
     launchers.push_back(StartLauncher({"XDG_STATE_HOME=" + state.string()}));
   }
   X11Probe x11;
-  EXPECT_TRUE(
-      WaitUntil([&] { return x11.FindWindowsByClass("VELK").size() == cases.size(); }, 20s))
+  EXPECT_TRUE(WaitUntil([&] { return x11.FindWindowsByClass("VELK").size() == cases.size(); }, 20s))
       << "not every launcher showed its window";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
     const std::string line = launchers[i]->folder() + BAD_DEPLOYMENT_LINE;
-    EXPECT_TRUE(WaitUntil(
-        [&] { return launchers[i]->ReadStderr().find(line) != std::string::npos; }, 10s))
+    EXPECT_TRUE(
+        WaitUntil([&] { return launchers[i]->ReadStderr().find(line) != std::string::npos; }, 10s))
         << launchers[i]->ReadStderr();
     const std::string errors = launchers[i]->ReadStderr();
     EXPECT_EQ(Count(errors, NO_LOG_LINE), 1u) << errors;

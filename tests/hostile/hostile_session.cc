@@ -211,7 +211,9 @@ SnapshotRules HostileTest::Rules() const {
                     runtime + "/.flatpak", runtime + "/webkitgtk", runtime + "/at-spi",
                     // The recording default handler's log, which the cases read themselves, and
                     // what the game client keeps of its own once the launcher has started it.
-                    data + "/opened-addresses.txt", data + "/cefsimple"};
+                    data + "/opened-addresses.txt", data + "/cefsimple",
+                    // The launcher's own diagnostic log, where the lines of standard error go.
+                    FolderOf("XDG_STATE_HOME") + "/velk-launcher"};
   if (launcher) {
     const std::string folder = launcher->folder();
     // The deployment folder lies in the session's temporary folder, but is compared as a root of
