@@ -92,7 +92,9 @@ std::vector<HeaderCase> HeaderCases() {
       {"taller than the screen", Png(1920, 1081), SCREEN, ImageFault::TooLarge},
       {"dense image twice the screen", Png(3840, 2160), DENSE_SCREEN, ImageFault::NoFault},
       {"dense image above twice the screen", Png(3841, 2160), DENSE_SCREEN, ImageFault::TooLarge},
-      {"dense bound above the largest side", Png(SIDE + 1, 1), {2 * SIDE, 2 * SIDE},
+      {"dense bound above the largest side",
+       Png(SIDE + 1, 1),
+       {2 * SIDE, 2 * SIDE},
        ImageFault::TooLarge},
       {"zero width", Png(0, 3), {}, ImageFault::Undecodable},
       {"zero height", Png(4, 0), {}, ImageFault::Undecodable},
@@ -130,9 +132,9 @@ TEST(PngHeaderTest, TheDecoderRefusesTheSameBytes) {
 }
 
 TEST(PngHeaderTest, EveryFaultHasAPhraseOfItsOwn) {
-  const ImageFault faults[] = {ImageFault::NoFault,  ImageFault::Missing,
+  const ImageFault faults[] = {ImageFault::NoFault,        ImageFault::Missing,
                                ImageFault::NotRegularFile, ImageFault::Unreadable,
-                               ImageFault::TooLarge, ImageFault::Undecodable};
+                               ImageFault::TooLarge,       ImageFault::Undecodable};
   const std::string unknown = platform::DescribeImageFault(static_cast<ImageFault>(99));
   std::set<std::string> phrases;
   for (const ImageFault fault : faults) {
