@@ -16,7 +16,10 @@ endif
 deps:
 	@bash scripts/install-deps.sh
 
+# The build folder is the running account's own: one that another account's run (root's) left
+# is named, with what to do, instead of failing later with "Permission denied".
 configure: deps
+	@bash scripts/check-build-folder.sh $(BUILD)
 	cmake --preset $(preset) -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure

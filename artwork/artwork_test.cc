@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "artwork/skin_layout.h"
@@ -122,10 +125,14 @@ std::set<std::string> ImagesIn(const std::filesystem::path& folder) {
 // A folder of its own for the generator's output, removed again with the object.
 class OutputFolder {
  public:
-  explicit OutputFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("artwork-test-" + std::to_string(static_cast<long>(::getpid())) + "-" + name)) {
-    std::filesystem::create_directories(path_);
+  explicit OutputFolder(const std::string& name) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("artwork-test-" + name + ".XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot make a folder", pattern,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    path_ = pattern;
   }
   ~OutputFolder() { std::filesystem::remove_all(path_); }
   const std::filesystem::path& path() const { return path_; }

@@ -7,7 +7,9 @@ include(GoogleTest)
 # Adds the test "<name>.<Suite>.<Case>" for each case of <target> that FILTER selects (every case
 # without one), with the given labels, time limit per case and environment. An executable may be
 # registered several times under different names, such as once for each desktop it runs on. The
-# cases are listed by running <target> --gtest_list_tests once it is built.
+# cases are listed by running <target> --gtest_list_tests when CTest starts and the executable is
+# newer than its last list, so an executable that cannot list its cases fails the test run, not
+# the build.
 function(velk_test_cases target)
   cmake_parse_arguments(CASES "" "NAME;FILTER;TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   set(cases velk_cases_${CASES_NAME})
@@ -19,7 +21,7 @@ function(velk_test_cases target)
   # that they are also the cases' --gtest_filter. Listing is quick, but a machine busy with
   # other builds can hold it up for some seconds.
   gtest_discover_tests(${target} TEST_PREFIX "${CASES_NAME}." TEST_LIST ${cases} ${filter}
-                       NO_PRETTY_TYPES NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
+                       NO_PRETTY_TYPES NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   # gtest_discover_tests hands its PROPERTIES on as one flat list, which splits a property of
   # several values (two labels, two variables) into property names; so the properties are set
   # from a file of this function's own, which CTest reads after the list of cases.

@@ -31,11 +31,23 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}" >&2
+# Installing is the one step that needs root. Everything else (the build, the tests, the demo)
+# runs as the account that asked, so an account without sudo is told in one line what root must
+# run, and then goes on as itself.
+script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+as_root="as root, run: bash $script${1:+ $1}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: missing ${missing[*]}, and no sudo to install them; $as_root" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
+echo "Installing missing packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ! "${sudo_cmd[@]}" apt-get update -q ||
+  ! "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  if [ "$(id -u)" -ne 0 ]; then echo "install-deps: the packages were not installed; $as_root" >&2; fi
+  exit 1
+fi

@@ -13,9 +13,9 @@ read -r -a cmake_flags <<<"${CMAKE_FLAGS:-}"
 
 # Every executable that the tests labelled unit or artwork run; the programs they start (the
 # demo server, the artwork generator) come with them as dependencies.
-asan_targets=(base_unit_tests engine_unit_tests client_unit_tests download_unit_tests host_unit_tests
-  launcher_unit_tests platform_contract_fake_tests platform_core_unit_tests demo_server_tests
-  artwork_test bench_driver_unit_tests)
+asan_targets=(base_unit_tests common_unit_tests engine_unit_tests client_unit_tests
+  download_unit_tests host_unit_tests launcher_unit_tests platform_contract_fake_tests
+  platform_core_unit_tests demo_server_tests artwork_test bench_driver_unit_tests)
 # Reference counting and the file thread (engine), ClientHandler's lock (client), the download
 # handler with its file thread (download), and the window system's queue, posted to from other
 # threads (the platform contract on the fake desktop).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private X server and a private session bus, with a hermetic
-# environment: temporary HOME and XDG folders and an in-memory settings backend, so a run never
-# reads or writes the user's own desktop state. Usage: xvfb-session.sh COMMAND [ARGS...]
+# environment: temporary HOME, XDG and TMPDIR folders and an in-memory settings backend, so a run
+# never reads or writes the user's own desktop state. Usage: xvfb-session.sh COMMAND [ARGS...]
 #
 # VELK_SCREEN sets Xvfb's screen (default 1280x800x24). VELK_DESKTOP names what runs on the X
 # server beside the command, a space-separated list, started in order before the command:
@@ -42,8 +42,15 @@ cleanup() {
 trap cleanup EXIT
 desktop=" ${VELK_DESKTOP:-} "
 
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime"
-chmod 700 "$root/runtime"
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime" \
+  "$root/tmp"
+chmod 700 "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" "$root/runtime"
+# The command's temporary folder is the session's own too, so what it writes there (a test's
+# deployment, its screenshots) can meet no file of another session or another user, and goes
+# with the session. Another account may pass through it to a folder a test made reachable on
+# purpose (the package test's player), as through the system's temporary folder.
+chmod 711 "$root" "$root/tmp"
+export TMPDIR="$root/tmp"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
 export XDG_DATA_HOME="$root/data"

@@ -281,8 +281,8 @@ class Bench {
  public:
   Bench(std::string shots, std::vector<int> cpus)
       : shots_(std::move(shots)), cpus_(std::move(cpus)) {
-    char folder[] = "/tmp/velk-bench.XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    std::string folder = (fs::temp_directory_path() / "velk-bench.XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
       std::perror("velk-bench: mkdtemp");
       std::exit(1);
     }

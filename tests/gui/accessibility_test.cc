@@ -16,11 +16,17 @@
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,13 +28,19 @@
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 extern char** environ;
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -247,7 +254,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
       << "the login page did not show; stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
   const Geometry at = Place();
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop.png").string());
 
   // One top-level of the launcher, of its main window's class; the host window has none.
   EXPECT_EQ(LauncherWindows().size(), 1u);
@@ -299,7 +306,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
   ExpectBrowserInPlace(moved, "after the drag");
   ExpectSkinAsInThePng(moved);
   EXPECT_EQ(LauncherWindows().size(), 1u);
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-moved.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-moved.png").string());
 }
 
 // Under a window manager, which moves the window for a drag: a press on the close button, a
@@ -405,7 +412,7 @@ TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
   // A compositor repaints after the window's properties and shapes have settled.
   std::this_thread::sleep_for(1500ms);
   const Geometry at = Place();
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-shadow.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-shadow.png").string());
   const std::vector<Rgb> shown = x11.PixelsIn({0, 0, screen.width, screen.height});
   ASSERT_EQ(shown.size(), before.size());
   std::size_t transparent = 0, darkened = 0;
@@ -501,7 +508,7 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
   ASSERT_TRUE(WaitUntil([&] { return SameColour(x11.PixelAt(left + 40, top + 40), PAGE, 2); }, 20s))
       << "stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
-  x11.SaveScreenshot(launcher->folder() + "/../velk-desktop-scale2.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop-scale2.png").string());
   // The page's box fills the area to its last pixel, and the skin is around it.
   EXPECT_TRUE(SameColour(x11.PixelAt(left, top), PAGE, 2)) << Text(x11.PixelAt(left, top));
   EXPECT_TRUE(SameColour(x11.PixelAt(right, bottom), PAGE, 2)) << Text(x11.PixelAt(right, bottom));

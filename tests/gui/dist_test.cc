@@ -30,10 +30,16 @@
 #include "artwork/skin_layout.h"
 #include "demo/tests/child_process.h"
 #include "demo/tests/server_process.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;

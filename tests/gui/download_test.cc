@@ -26,11 +26,18 @@
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/notification_server.h"
 #include "tests/gui/url_recorder.h"
-#include "tests/gui/x11_probe.h"
+#include "tests/support/file_hash.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::FileHash;
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,19 +61,6 @@ std::string PatternHash(std::uint64_t size) {
         static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - offset));
     demo::FillPattern(offset, block.data(), length);
     g_checksum_update(checksum, block.data(), static_cast<gssize>(length));
-  }
-  std::string hex = g_checksum_get_string(checksum);
-  g_checksum_free(checksum);
-  return hex;
-}
-
-// The SHA-256 of a file, as lower-case hex.
-std::string FileHash(const std::string& path) {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  std::ifstream file(path, std::ios::binary);
-  std::vector<char> block(1 << 20);
-  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(block.data()), file.gcount());
   }
   std::string hex = g_checksum_get_string(checksum);
   g_checksum_free(checksum);

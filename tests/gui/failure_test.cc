@@ -21,11 +21,14 @@
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::X11Probe;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,7 +171,9 @@ TEST_P(MessageTest, AModalMessageNamesThePathAndTheLauncherEndsWithAFailureOnceI
     EXPECT_EQ(x11.GetTransientFor(*message), mains.front()) << "it stands over the launcher";
   }
   EXPECT_LT(PeakMemoryKiB(launcher.pid()), MEMORY_BOUND_KIB);
-  x11.SaveScreenshot(launcher.folder() + "/../velk-message-" + std::to_string(c.exitCode) + ".png");
+  x11.SaveScreenshot(
+      (fs::temp_directory_path() / ("velk-message-" + std::to_string(c.exitCode) + ".png"))
+          .string());
 
   // Its text, copied as a player would pass it on, names the path.
   std::this_thread::sleep_for(300ms);

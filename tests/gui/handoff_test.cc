@@ -19,11 +19,15 @@
 #include "platform/image.h"
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Rgb;
+using test_support::SameColour;
+
 namespace {
 
 using namespace std::chrono_literals;

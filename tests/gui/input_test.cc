@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "artwork/skin_layout.h"
@@ -14,11 +15,17 @@
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -307,7 +314,7 @@ TEST_F(InputTest, ADragMovesBothWindowsTogetherWithTheSkinInView) {
   x11.ReleaseButton();
   x11.Sync();
   EXPECT_EQ(differing(x11.PixelsIn(bandNow)), 0u) << "right after the release";
-  x11.SaveScreenshot(launcher->folder() + "/../velk-after-drag.png");
+  x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-after-drag.png").string());
   EXPECT_EQ(launcher->ReadStdout(), std::string(PRESS_TRACE) + RELEASE_TRACE) << "no failed update";
 }
 
@@ -400,7 +407,7 @@ TEST_F(InputTest, AltQuestionMarkOpensTheAboutDialogAndEnterOrEscapeClosesIt) {
     EXPECT_EQ(shown.width, expected.width);
     EXPECT_EQ(shown.height, expected.height);
     std::this_thread::sleep_for(300ms);
-    x11.SaveScreenshot(launcher->folder() + "/../velk-about.png");
+    x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-about.png").string());
     // Its texts and its button are drawn: the upper half and the lower right hold ink.
     auto ink = [&](const Geometry& area) {
       int dark = 0;

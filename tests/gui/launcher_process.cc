@@ -46,8 +46,8 @@ std::string LauncherProcess::webProcessExtension() const {
 }
 
 LauncherProcess::LauncherProcess(const Deployment& deployment) {
-  char pattern[] = "/tmp/velk-deploy.XXXXXX";
-  folder_ = mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "velk-deploy.XXXXXX").string();
+  folder_ = mkdtemp(pattern.data());
   fs::copy_file(VELK_LAUNCHER_PATH, folder_ + "/velk-launcher");
   if (deployment.withEngineModule) {
     const fs::path module = VELK_ENGINE_MODULE_PATH;

@@ -16,9 +16,14 @@
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/run_command.h"
-#include "tests/gui/x11_probe.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::SameColour;
+using test_support::X11Probe;
 
 constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
 constexpr const char* GAME_PATH = "/velk-comm-new/index.html";

@@ -18,10 +18,15 @@
 #include "tests/gui/launcher_session.h"
 #include "tests/gui/run_command.h"
 #include "tests/gui/url_recorder.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::SameColour;
+using test_support::X11Probe;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -274,8 +279,9 @@ class DragOutTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    art = fs::temp_directory_path() / ("velk-art-" + std::to_string(getpid()));
-    fs::create_directories(art);
+    std::string pattern = (fs::temp_directory_path() / "velk-art.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    art = pattern;
     for (const char* name : {"velk-art.png", "velk-art.PNG"}) {
       fs::copy_file(fs::path(VELK_ARTWORK_DIR) / "btnormal.png", fs::path(art) / name,
                     fs::copy_options::overwrite_existing);

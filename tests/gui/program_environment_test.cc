@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 // What a program started through StartProgram sees of `name`: its value, or "unset".
 std::string SeenByStartedProgram(const std::string& name) {
-  char pattern[] = "/tmp/velk-environment.XXXXXX";
-  const fs::path folder = mkdtemp(pattern);
+  std::string pattern = (fs::temp_directory_path() / "velk-environment.XXXXXX").string();
+  const fs::path folder = mkdtemp(pattern.data());
   const fs::path seen = folder / "seen.txt";
   const fs::path done = folder / "done";
   EXPECT_TRUE(platform::StartProgram({"/bin/sh", "-c",

@@ -11,10 +11,14 @@
 #include <thread>
 
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/x11_probe.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,9 +9,14 @@
 #include "launcher/skin.h"
 #include "platform/image.h"
 #include "tests/gui/launcher_process.h"
-#include "tests/gui/x11_probe.h"
+#include "tests/support/x11_probe.h"
 
 namespace gui {
+
+using test_support::Geometry;
+using test_support::Rgb;
+using test_support::X11Probe;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -1,6 +1,5 @@
 #include "tests/hostile/hostile_session.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -50,19 +49,6 @@ std::string ScriptString(const std::string& text) {
   }
   literal << '\'';
   return literal.str();
-}
-
-std::string FileHash(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "";
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  std::vector<char> block(1 << 16);
-  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(block.data()), file.gcount());
-  }
-  std::string hex = g_checksum_get_string(checksum);
-  g_checksum_free(checksum);
-  return hex;
 }
 
 Snapshot TakeSnapshot(const std::vector<std::string>& roots, const SnapshotRules& rules) {
@@ -228,10 +214,11 @@ SnapshotRules HostileTest::Rules() const {
                     data + "/opened-addresses.txt", data + "/cefsimple"};
   if (launcher) {
     const std::string folder = launcher->folder();
-    // The engine's cache, and the files where the test collects the launcher's output and the
-    // game client's arguments (the game starts are counted on their own).
-    rules.excluded.insert({folder + "/cef/cache", folder + "/stdout.txt", folder + "/stderr.txt",
-                           folder + "/game-args.txt"});
+    // The deployment folder lies in the session's temporary folder, but is compared as a root of
+    // its own; the engine's cache, and the files where the test collects the launcher's output
+    // and the game client's arguments (the game starts are counted on their own).
+    rules.excluded.insert({folder, folder + "/cef/cache", folder + "/stdout.txt",
+                           folder + "/stderr.txt", folder + "/game-args.txt"});
     rules.ignored.insert(folder + "/cef");
   }
   return rules;

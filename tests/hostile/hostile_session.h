@@ -19,9 +19,10 @@
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/launcher_session.h"
-#include "tests/gui/x11_probe.h"
+#include "tests/support/file_hash.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x11_probe.h"
 
 namespace hostile {
 
@@ -34,13 +35,11 @@ constexpr int MINIMISE_X = artwork::MINIMIZE_LEFT + artwork::GLYPH_SIZE / 2;
 constexpr int MINIMISE_Y = artwork::GLYPH_TOP + artwork::GLYPH_SIZE / 2;
 
 using gui::ColouredPage;
+using test_support::FileHash;
 using test_support::WaitUntil;
 
 // A JavaScript string literal (in single quotes) that holds `text` exactly.
 std::string ScriptString(const std::string& text);
-
-// The SHA-256 of a file's bytes, as lower-case hex; empty when it cannot be read.
-std::string FileHash(const std::string& path);
 
 // Every entry below the roots, by path, with what it is: its kind, its mode and, for a file, its
 // size and the hash of its bytes, for a link, where it points. An excluded path is left out with
@@ -101,7 +100,7 @@ class HostileTest : public ::testing::Test {
 
   std::string home;
   std::string documents;
-  gui::X11Probe x11;
+  test_support::X11Probe x11;
   test_support::ScriptedServer pages;
   std::unique_ptr<gui::LauncherProcess> launcher;
   gui::Geometry origin;

@@ -103,8 +103,8 @@ class SkinFilesTest : public SkinTest {
  protected:
   void SetUp() override {
     SkinTest::SetUp();
-    char pattern[] = "/tmp/velk-skin.XXXXXX";
-    folder = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "velk-skin.XXXXXX").string();
+    folder = mkdtemp(pattern.data());
     previous = fs::current_path();
     fs::current_path(folder);
   }

@@ -54,8 +54,9 @@ TEST(HostValueTest, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
 class DeploymentFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velk-deployment.XXXXXX";
-    folder = mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velk-deployment.XXXXXX").string();
+    folder = mkdtemp(pattern.data());
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::string Write(const std::string& content) {

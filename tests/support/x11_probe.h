@@ -13,11 +13,7 @@
 
 #include "tests/support/x11_windows.h"
 
-namespace gui {
-
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
+namespace test_support {
 
 class X11Probe {
  public:
@@ -124,4 +120,4 @@ class X11Probe {
   ::Display* display_ = nullptr;
 };
 
-}  // namespace gui
+}  // namespace test_support

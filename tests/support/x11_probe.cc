@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "tests/gui/x11_probe.h"
+#include "tests/support/x11_probe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace gui {
+namespace test_support {
 namespace {
 
 void Pause() {
@@ -495,4 +495,4 @@ X11Probe::DropOutcome X11Probe::DropOnto(::Window target, int x, int y,
   return outcome;
 }
 
-}  // namespace gui
+}  // namespace test_support
