@@ -21,8 +21,9 @@ inline constexpr char EGL_VENDOR_DIRS_VARIABLE[] = "__EGL_VENDOR_LIBRARY_DIRS";
 
 // Points GLVND at `emptyFolder` for this process and the engine's processes, keeping both
 // variables out of the programs started for the player (own_environment.h). Does nothing, and
-// returns false, when `emptyFolder` is not an absolute path to an empty folder of this user or when the environment already names
-// EGL vendors (the user's choice stands). Main thread, before anything has started EGL here.
+// returns false, when `emptyFolder` is not an absolute path to an empty folder of this user or when
+// the environment already names EGL vendors (the user's choice stands). Main thread, before
+// anything has started EGL here.
 bool HideEglVendors(const char* emptyFolder);
 
 // In a web process: removes both variables when the launcher set them, so the process's EGL

@@ -96,7 +96,8 @@ TEST_F(EglVendorTest, OnlyWebProcessesStartEglAndThePageLooksTheSameWithAndWitho
   // leaves alone: EGL then starts in the launcher's process as it did before.
   const Case cases[] = {
       {"hidden", {}, true},
-      {"the system's vendors named", {"__EGL_VENDOR_LIBRARY_DIRS=/usr/share/glvnd/egl_vendor.d"},
+      {"the system's vendors named",
+       {"__EGL_VENDOR_LIBRARY_DIRS=/usr/share/glvnd/egl_vendor.d"},
        false},
   };
   std::vector<std::vector<Rgb>> shots;
@@ -134,12 +135,11 @@ TEST_F(EglVendorTest, TheGameClientAndTheDefaultBrowserInheritNoHiding) {
   UrlRecorder recorder;
   test_support::ScriptedServer pages;
   // A popup goes to the default web browser; then the page leads on to the game page.
-  pages.SetPage(LOGIN_PATH, ColouredPage("#204a30", "<script>window.open('http://" +
-                                                        pages.HostPort() +
-                                                        "/elsewhere');setTimeout(function(){"
-                                                        "location.replace('" +
-                                                        std::string(GAME_PATH) +
-                                                        "')}, 2000)</script>"));
+  pages.SetPage(LOGIN_PATH,
+                ColouredPage("#204a30", "<script>window.open('http://" + pages.HostPort() +
+                                            "/elsewhere');setTimeout(function(){"
+                                            "location.replace('" +
+                                            std::string(GAME_PATH) + "')}, 2000)</script>"));
   pages.SetPage(GAME_PATH, ColouredPage("#602040"));
   Start(pages.HostPort());
   const std::string marker = "VELK_GAME_ARGS_FILE=" + launcher->folder() + "/game-args.txt";
