@@ -67,13 +67,17 @@ void SetFloorEnvironment(std::string& emptyFolder) {
   setenv("VELK_HIDDEN_EGL_VENDOR_DIRS", emptyFolder.c_str(), 1);
 }
 
-void ApplyFloorSettings(WebKitWebView* view, const std::string& extensions) {
-  WebKitWebContext* context = webkit_web_view_get_context(view);
+// Before the first view, which starts WebKit's processes.
+void ApplyFloorContext(const std::string& extensions) {
+  WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   const char* driver = "/usr/lib/" VELK_BENCH_LIBRARY_ARCH "/dri/swrast_dri.so";
   webkit_web_context_set_web_extensions_initialization_user_data(
       context, g_variant_new_string(HasRenderNode() ? "" : driver));
+}
+
+void ApplyFloorSettings(WebKitWebView* view) {
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
@@ -102,8 +106,9 @@ int main(int argc, char** argv) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_move(GTK_WINDOW(window), std::atoi(argv[1]), std::atoi(argv[2]));
   gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(argv[3]), std::atoi(argv[4]));
+  if (!floorExtensions.empty()) ApplyFloorContext(floorExtensions);
   GtkWidget* view = webkit_web_view_new();
-  if (!floorExtensions.empty()) ApplyFloorSettings(WEBKIT_WEB_VIEW(view), floorExtensions);
+  if (!floorExtensions.empty()) ApplyFloorSettings(WEBKIT_WEB_VIEW(view));
   if (!g_downloadTarget.empty()) {
     g_signal_connect(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view)), "download-started",
                      G_CALLBACK(DownloadStarted), nullptr);
