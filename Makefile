@@ -29,7 +29,7 @@ build: configure
 format-check: deps
 	bash scripts/format-check.sh
 
-# No product folder includes a folder after its own in the order of dependence (README).
+# No product folder includes a folder after its own in the order of dependence (HACKING.md).
 include-check:
 	bash scripts/include-check.sh
 

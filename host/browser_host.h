@@ -1,12 +1,12 @@
 #pragma once
 
 // The browser host window "ZiVoz": a child window of the main window (a platform mapping of the
-// design's owned top-level, see the README), as large as the skin and lying exactly on it at its
-// top-left corner, whose key-coloured background is never painted and lets clicks through to the
-// main window, so that only the embedded browser at BROWSER_AREA shows. Being inside the main
-// window, it moves, hides and goes away with it, and the desktop never sees it as a window of its
-// own. The browser engine starts, and the browser on the login page is asked for, only once the
-// skin is on screen.
+// design's owned top-level, see docs/desktop-mappings.md), as large as the skin and lying exactly
+// on it at its top-left corner, whose key-coloured background is never painted and lets clicks
+// through to the main window, so that only the embedded browser at BROWSER_AREA shows. Being inside
+// the main window, it moves, hides and goes away with it, and the desktop never sees it as a window
+// of its own. The browser engine starts, and the browser on the login page is asked for, only once
+// the skin is on screen.
 
 #include "artwork/skin_layout.h"
 #include "client/client_handler.h"

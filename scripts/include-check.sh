@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file of the product includes a header that the folders' order of
 # dependence forbids it, naming the file and the line of each such include. The order is the one
-# the top-level CMakeLists.txt states in VELK_FOLDERS_IN_ORDER (the README explains it): a folder
+# the top-level CMakeLists.txt states in VELK_FOLDERS_IN_ORDER (HACKING.md explains it): a folder
 # includes only itself and the folders before it. The platform-bound subfolders, each desktop
 # backend platform/<backend> and each engine binding engine/<binding>, include what their parent
 # folder may, themselves and the backends their libraries link; platform/fake, the desktop of the
@@ -122,8 +122,8 @@ awk -v order="$order" -v backends="$backends" -v repository="$repository_folders
   }
   END {
     if (failures > 0) {
-      printf "include-check: %d include(s) against the order of dependence (README, " \
-             "\"Order of dependence\")\n", failures > "/dev/stderr"
+      printf "include-check: %d include(s) against the order of dependence (HACKING.md, " \
+             "\"The order of dependence\")\n", failures > "/dev/stderr"
       exit 1
     }
   }

@@ -6,16 +6,26 @@
 # the form as a user would, prints the hand-off and leaves screenshots.
 # With --screenshot FILE it only makes the software centres' screenshot: always under Xvfb, on a
 # screen of the skin's size, it waits for the login page and writes FILE.
-# Usage: run-demo.sh BUILD_DIR [--screenshot FILE]
+# With --serve it prepares the deployment folder and runs only the demo server, until Ctrl+C, so
+# that the launcher can be started from that folder by hand (with switches, under a debugger):
+# the folder's deployment.ini names this server, which is gone once the script ends.
+# Usage: run-demo.sh BUILD_DIR [--screenshot FILE | --serve]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: run-demo.sh BUILD_DIR [--screenshot FILE | --serve]"
 screenshot=""
-if [ "${2:-}" = "--screenshot" ]; then
-  [ -n "${3:-}" ] || { echo "usage: run-demo.sh BUILD_DIR [--screenshot FILE]" >&2; exit 2; }
-  mkdir -p "$(dirname "$3")"
-  screenshot="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
-fi
+serve=""
+case "${2:-}" in
+  "") ;;
+  --screenshot)
+    [ -n "${3:-}" ] || { echo "$usage" >&2; exit 2; }
+    mkdir -p "$(dirname "$3")"
+    screenshot="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
+    ;;
+  --serve) serve=yes ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 deploy="$build/demo-deployment"
 # The screenshot is made during builds, which must not disturb a demo that runs meanwhile.
 [ -z "$screenshot" ] || deploy="$build/screenshot-deployment"
@@ -48,6 +58,16 @@ host="127.0.0.1:$port"
 printf '[hosts]\nhome=%s\npayment=%s\nlogin=%s\ngame=%s\n' "$host" "$host" "$host" "$host" \
   >"$deploy/deployment.ini"
 echo "Demo server on http://$host/ ; deployment folder $deploy" >&2
+
+if [ -n "$serve" ]; then
+  echo "The demo server runs until Ctrl+C. Start the launcher from another terminal:" >&2
+  echo "  cd $deploy && ./velk-launcher" >&2
+  echo "and log in with account demo, password velk2026." >&2
+  # Ctrl+C or a TERM ends the script, and its EXIT trap the server.
+  trap 'exit 0' INT TERM
+  wait "$server" || true
+  exit 0
+fi
 
 if [ -n "$screenshot" ]; then
   # The screen is as large as the skin, so the launcher, centred, fills it exactly. The shot is

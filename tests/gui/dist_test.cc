@@ -791,8 +791,8 @@ TEST_F(PackageDataTest, IconIsInTheThemeAtEverySizeAndScalable) {
   EXPECT_TRUE(SameColour(png.At(24, 30), DecodedPng(IconArtwork(48)).At(24, 30), 8));
 }
 
-// lintian's findings that the project cannot fix, each with its reason in the README's "Shipping
-// it"; none today. Information-level findings are not errors or warnings and are not listed.
+// lintian's findings that the project cannot fix, each with its reason in docs/shipping.md; none
+// today. Information-level findings are not errors or warnings and are not listed.
 const std::map<std::string, std::string> ALLOWED_LINTIAN_TAGS = {};
 
 TEST_F(PackageDataTest, LintianFindsNoErrorsOrWarnings) {
