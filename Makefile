@@ -11,7 +11,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DVELK_WERROR=ON
 endif
 
-.PHONY: deps configure build check format-check include-check demo clean
+.PHONY: deps configure build windows windows-check check format-check include-check demo clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +25,15 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The Windows build, cross-built with MinGW-w64 into $(BUILD)/windows: the portable folders and
+# their unit tests, which windows-check runs under wine64 (README, "Windows").
+windows: deps
+	cmake --preset windows -B $(BUILD)/windows $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/windows -j$(JOBS)
+
+windows-check: windows
+	ctest --test-dir $(BUILD)/windows -L windows --output-on-failure -j2
+
 # Every C and C++ file as .clang-format says (scripts/format-check.sh --fix formats them).
 format-check: deps
 	bash scripts/format-check.sh
@@ -34,10 +43,11 @@ include-check:
 	bash scripts/include-check.sh
 
 # The format and the includes first, then every test, the GUI tests included; the GUI tests start
-# their own Xvfb. Then the unit tests again under the sanitizers, in $(BUILD)/asan and
-# $(BUILD)/tsan, and each fuzz target for 30 s.
+# their own Xvfb. Then the unit tests of the Windows build under wine64, the unit tests again
+# under the sanitizers, in $(BUILD)/asan and $(BUILD)/tsan, and each fuzz target for 30 s.
 check: format-check include-check build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+	$(MAKE) windows-check BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)"
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/sanitizer-check.sh $(BUILD)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" bash scripts/fuzz.sh 30 $(BUILD)
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-static_assert(sizeof(wchar_t) == 4, "wide strings are expected to hold UTF-32");
-
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
 bool IsSurrogate(char32_t value) {
@@ -138,10 +136,9 @@ bool Utf16ToUtf8(std::u16string_view input, std::string& output) {
   return wellFormed;
 }
 
-bool WideToUtf16(std::wstring_view input, std::u16string& output) {
+bool Utf32ToUtf16(std::u32string_view input, std::u16string& output) {
   bool wellFormed = true;
-  for (const wchar_t unit : input) {
-    auto value = static_cast<char32_t>(unit);
+  for (char32_t value : input) {
     if (IsSurrogate(value) || value > 0x10FFFF) {
       value = REPLACEMENT;
       wellFormed = false;
@@ -151,11 +148,11 @@ bool WideToUtf16(std::wstring_view input, std::u16string& output) {
   return wellFormed;
 }
 
-bool Utf16ToWide(std::u16string_view input, std::wstring& output) {
+bool Utf16ToUtf32(std::u16string_view input, std::u32string& output) {
   bool wellFormed = true;
   std::size_t position = 0;
   while (position < input.size()) {
-    output.push_back(static_cast<wchar_t>(ReadUtf16(input, position, wellFormed)));
+    output.push_back(ReadUtf16(input, position, wellFormed));
   }
   return wellFormed;
 }

@@ -1,15 +1,13 @@
 #include "common/endpoints.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
+
+#include "platform/files.h"
 
 std::string HOME_PAGE_URL = "https://" VELK_HOME_HOST "/velk";
 std::string PAYMENT_PAGE_URL = "http://" VELK_PAYMENT_HOST "/?payway=10&name=velk";
@@ -114,44 +112,32 @@ constexpr std::size_t MAX_DEPLOYMENT_FILE_BYTES = 64 * 1024;
 // checked before the file is opened and again on the open file, whose opening never waits.
 // Nothing, with an empty reason, when there is no file at all.
 std::optional<std::string> ReadDeploymentFile(const std::string& path, std::string& reason) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      reason = std::string("cannot be examined: ") + std::strerror(errno);
-    }
-    return std::nullopt;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    reason = S_ISDIR(status.st_mode) ? "is a folder, not a file" : "is not a regular file";
-    return std::nullopt;
-  }
-  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (file < 0) {
-    reason = std::string("cannot be opened: ") + std::strerror(errno);
-    return std::nullopt;
-  }
   std::string content;
-  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-    reason = "is not a regular file";
-  } else if (static_cast<std::uint64_t>(status.st_size) > MAX_DEPLOYMENT_FILE_BYTES) {
-    reason = "is larger than 64 KiB";
-  } else {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(file, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) reason = std::string("cannot be read: ") + std::strerror(errno);
-      if (got <= 0) break;
-      content.append(buffer, static_cast<std::size_t>(got));
-      if (content.size() > MAX_DEPLOYMENT_FILE_BYTES) {
-        reason = "is larger than 64 KiB";
-        break;
-      }
-    }
+  switch (platform::ReadRegularFile(path, MAX_DEPLOYMENT_FILE_BYTES, content)) {
+    case platform::ReadFault::NoFault:
+      return content;
+    case platform::ReadFault::Missing:
+      break;
+    case platform::ReadFault::Unexaminable:
+      reason = std::string("cannot be examined: ") + std::strerror(errno);
+      break;
+    case platform::ReadFault::Folder:
+      reason = "is a folder, not a file";
+      break;
+    case platform::ReadFault::NotRegularFile:
+      reason = "is not a regular file";
+      break;
+    case platform::ReadFault::Unopenable:
+      reason = std::string("cannot be opened: ") + std::strerror(errno);
+      break;
+    case platform::ReadFault::TooLarge:
+      reason = "is larger than 64 KiB";
+      break;
+    case platform::ReadFault::Unreadable:
+      reason = std::string("cannot be read: ") + std::strerror(errno);
+      break;
   }
-  close(file);
-  if (!reason.empty()) return std::nullopt;
-  return content;
+  return std::nullopt;
 }
 
 // Reads the keys of one group of key-file text: "[group]" headers, "key=value" lines, blank

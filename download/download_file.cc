@@ -1,11 +1,10 @@
 #include "download/download_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -111,8 +110,7 @@ bool DownloadFile::GiveFinalName() {
   }
   const std::string moved =
       ChooseTargetPath(documents, shown, [&partPath](const std::string& candidate) {
-        struct stat existing {};
-        if (lstat((candidate + PART_SUFFIX).c_str(), &existing) == 0) return CandidateResult::TAKEN;
+        if (platform::PathIsTaken(candidate + PART_SUFFIX)) return CandidateResult::TAKEN;
         if (MovePartToFinalName(partPath, candidate)) return CandidateResult::CREATED;
         return errno == EEXIST ? CandidateResult::TAKEN : CandidateResult::REFUSED;
       });

@@ -29,9 +29,6 @@ struct ReservedFiles {
 CandidateResult CreateReservedFiles(const std::string& path, ReservedFiles& files);
 
 // Gives the closed, complete companion at `partPath` the final name `path` in one step, only
-// while nothing is there: renameat2 with RENAME_NOREPLACE, or where the file system lacks it a
-// hard link and the companion's removal. Where the file system has neither, the name is checked
-// and the companion renamed, which can lose only to a file made in between by another program.
-// On failure (false, errno set; EEXIST when something is at `path`) the companion is where it
-// was.
+// while nothing is there (platform::MoveWithoutReplacing says how on each system). On failure
+// (false, errno set; EEXIST when something is at `path`) the companion is where it was.
 bool MovePartToFinalName(const std::string& partPath, const std::string& path);

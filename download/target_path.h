@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
+
 // What became of one attempt to create a candidate.
 enum class CandidateResult {
   // A new file was created at the candidate; the rule stops there.
@@ -53,5 +55,16 @@ using CandidateCreator = std::function<CandidateResult(const std::string& path)>
 // parent, so it counts as taken without being handed to `create`. The rule gives up as soon as
 // `create` reports REFUSED: each candidate is tried once, so a refused name never turns into a
 // loop.
+//
+// Under Windows' rules (platform::NameRules::WINDOWS, the rules of the Windows build) the name
+// also follows what Windows' file systems take: each of <>:"|?* becomes "_", the dots and spaces
+// at the end of the name are dropped (Windows would drop them itself, so the file would not be
+// where the rule said), a name whose part before the first dot is a device name (CON, PRN, AUX,
+// NUL, COM1-COM9, LPT1-LPT9, in any case, spaces after it ignored) gets "_" after that part, and
+// the base is shortened further so that the companion's whole path stays within
+// platform::MAX_PATH_UNITS UTF-16 units; when the folder leaves no room for a name or for the
+// next number, the rule gives up. Names that differ only by case are the same name to Windows,
+// so the creator finds such a name taken and the number goes on.
 std::string ChooseTargetPath(const std::string& folder, const std::string& suggestedName,
-                             const CandidateCreator& create);
+                             const CandidateCreator& create,
+                             platform::NameRules rules = platform::SystemNameRules());

@@ -3,7 +3,7 @@
 // Engine text: UTF-16 with its length. A CefString either owns its own buffer or is attached to
 // a string field of an engine record, in which case reading it reads the field and assigning to
 // it replaces the field's text with an owned copy that the record frees later. Narrow strings
-// that carry engine text are UTF-8; wide strings are UTF-32.
+// that carry engine text are UTF-8; wide strings are UTF-32 on Linux and UTF-16 on Windows.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ class CefStringBase {
   // An empty string that owns its buffer.
   CefStringBase() = default;
 
-  // Owning copies of other text. Narrow text is read as UTF-8 and wide text as UTF-32; what
-  // cannot be read becomes U+FFFD. A null pointer gives an empty string.
+  // Owning copies of other text. Narrow text is read as UTF-8 and wide text as the system's wide
+  // form; what cannot be read becomes U+FFFD. A null pointer gives an empty string.
   CefStringBase(const char* utf8);
   CefStringBase(const std::string& utf8);
   CefStringBase(const wchar_t* wide);
@@ -66,7 +66,8 @@ class CefStringBase {
   // The text as UTF-8. Unpaired surrogates become U+FFFD.
   std::string ToString() const;
 
-  // The text as UTF-32 wide characters. Unpaired surrogates become U+FFFD.
+  // The text as wide characters (UTF-32 on Linux, UTF-16 on Windows). Unpaired surrogates become
+  // U+FFFD.
   std::wstring ToWString() const;
 
   // The text as UTF-16 units, unchanged.

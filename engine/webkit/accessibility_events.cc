@@ -1,6 +1,7 @@
 #include "engine/webkit/accessibility_events.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +25,19 @@ void Report(const char* what, GError* error) {
   g_clear_error(&error);
 }
 
+// GTK's own test for whether the process joins the accessibility bus at all.
+bool StaysOffTheBus() {
+  const char* noBridge = std::getenv("NO_AT_BRIDGE");
+  return noBridge != nullptr && std::strcmp(noBridge, "1") == 0;
+}
+
 }  // namespace
 
 void ListenForAccessibilityEvents() {
   static bool done = false;
   if (done) return;
   done = true;
-  const char* noBridge = std::getenv("NO_AT_BRIDGE");
-  if (noBridge != nullptr && std::strcmp(noBridge, "1") == 0) return;
+  if (StaysOffTheBus()) return;
 
   GError* error = nullptr;
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -76,6 +82,11 @@ void ListenForAccessibilityEvents() {
     g_variant_unref(registered);
   }
   g_registryConnection = connection;
+}
+
+void LeaveFocusAnnouncementsToPage(WebKitWebView* view) {
+  if (StaysOffTheBus()) return;
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(view)), ATK_ROLE_REDUNDANT_OBJECT);
 }
 
 }  // namespace engine_webkit

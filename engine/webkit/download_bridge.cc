@@ -388,8 +388,30 @@ class DownloadBridge {
       End();
       return;
     }
+    // WebKit reports a body that its server cut short of the announced length as finished, as
+    // the transfer would take its end of stream; only the length shows it is not the file.
+    const std::uint64_t announced = AnnouncedLength();
+    if (announced != 0 && expected != announced) {
+      ReportEngineNotice(LOG_SEVERITY_WARNING, "download failed: the body ended after " +
+                                                   std::to_string(expected) + " of " +
+                                                   std::to_string(announced) + " bytes");
+      End();
+      return;
+    }
     handler->Complete();
     End();
+  }
+
+  // The length WebKit's response announced for what WebKit saves, 0 when it announced none. An
+  // encoded body is saved decoded, so its announced (encoded) length says nothing about the
+  // saved one and counts as none.
+  std::uint64_t AnnouncedLength() const {
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (response == nullptr) return 0;
+    const std::string encoding =
+        HeaderValue(webkit_uri_response_get_http_headers(response), "Content-Encoding");
+    if (!encoding.empty() && g_ascii_strcasecmp(encoding.c_str(), "identity") != 0) return 0;
+    return webkit_uri_response_get_content_length(response);
   }
 
   // Cancels the download; WebKit then reports it failed, and the bridge ends there.

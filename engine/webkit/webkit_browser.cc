@@ -4,6 +4,7 @@
 #include "engine/cef_menu_info.h"
 #include "engine/cef_popup_features.h"
 #include "engine/cef_string.h"
+#include "engine/webkit/accessibility_events.h"
 #include "engine/webkit/browser_settings_table.h"
 #include "engine/webkit/browsing_keys.h"
 #include "engine/webkit/crash_recovery.h"
@@ -177,6 +178,7 @@ void WebKitBrowser::MakeView(WebKitWebView* relatedView) {
                                     "user-content-manager", userContent.get(), nullptr));
   view = GObjectPtr<WebKitWebView>::Sink(WEBKIT_WEB_VIEW(widget));
   ++g_liveViews;
+  LeaveFocusAnnouncementsToPage(view.get());
   g_object_weak_ref(G_OBJECT(widget), OnViewFinalized, nullptr);
   // Set after construction: a related view would otherwise start from its opener's settings.
   webkit_web_view_set_settings(view.get(), viewSettings);

@@ -330,6 +330,89 @@ INSTANTIATE_TEST_SUITE_P(
                          })),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a body is cut short, and by which of the two requests the handler would have heard it.
+struct CutCase {
+  const char* name;
+  // Sends the body in chunks, with no length announced.
+  bool chunked = false;
+  // Where the connection ends, inside the body. (A chunked body that ends cleanly after a chunk
+  // of data, without the closing chunk, reads as whole through this libsoup on either path.)
+  std::size_t cutAt = 0;
+  // Who is cut: WebKit's own request, whose repeat is forbidden (no-store) or answered only
+  // after WebKit's has ended; or the repeat, while WebKit's request holds its second half.
+  enum class Who { WEBKIT_ALONE, WEBKIT_BEFORE_THE_REPEAT, THE_REPEAT } who = Who::WEBKIT_ALONE;
+  friend void PrintTo(const CutCase& each, std::ostream* out) { *out << each.name; }
+};
+
+class CutDownloadTest : public DownloadTakeoverTest, public testing::WithParamInterface<CutCase> {};
+
+// A body that ends before the length its response announced, or inside a chunk, is a failure
+// whoever carried it: the handler has the bytes that came and is
+// released without Complete.
+TEST_P(CutDownloadTest, TheHandlerIsReleasedWithTheBytesThatCameAndNeverCompleted) {
+  const CutCase& each = GetParam();
+  constexpr std::size_t SIZE = 2 * 1024 * 1024;
+  const std::string payload = PatternedPayload(SIZE);
+  ScriptedServer server;
+  ScriptedServer::Answer cut;
+  cut.headers = {{"Content-Type", "application/octet-stream"},
+                 {"Content-Disposition", "attachment; filename=\"cut.bin\""}};
+  cut.body = payload;
+  cut.chunked = each.chunked;
+  cut.cutAt = each.cutAt;
+  ScriptedServer::Answer webkit = cut;
+  ScriptedServer::Answer repeat = cut;
+  switch (each.who) {
+    case CutCase::Who::WEBKIT_ALONE:
+      webkit.headers.emplace_back("Cache-Control", "no-store");
+      break;
+    case CutCase::Who::WEBKIT_BEFORE_THE_REPEAT:
+      // Within the binding's time limit for the answer, so the takeover is still pending when
+      // WebKit's download ends.
+      repeat.delay = 1500ms;
+      break;
+    case CutCase::Who::THE_REPEAT:
+      webkit.cutAt.reset();
+      webkit.holdAt = each.cutAt / 2;
+      break;
+  }
+  server.Script("/cut.bin", {webkit, repeat});
+
+  StartDownload(server.Url("/cut.bin"));
+  WaitForTheEnd();
+  // Long enough for a late repeat to have been answered: nothing may come of it.
+  PumpFor(2000);
+
+  std::lock_guard<std::mutex> lock(log->mutex);
+  EXPECT_EQ(log->completes, 0) << "a cut body was reported complete";
+  // WebKit's failure while the repeat is awaited drops what it staged; otherwise everything
+  // that came reaches the handler.
+  EXPECT_LE(log->bytes.size(), each.cutAt);
+  EXPECT_TRUE(log->bytes == payload.substr(0, log->bytes.size()))
+      << "the handler did not get the bytes that came, in order";
+  // A WebKit download that ends before the cookies for the repeat are read is not repeated.
+  const std::size_t requests = server.RequestsFor("/cut.bin").size();
+  if (each.who == CutCase::Who::WEBKIT_ALONE) {
+    EXPECT_EQ(requests, 1u);
+  } else if (each.who == CutCase::Who::THE_REPEAT) {
+    EXPECT_EQ(requests, 2u) << "the repeat did not carry the download";
+  }
+  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutDownloadTest,
+    testing::Values(
+        CutCase{"WebKitShortOfItsLength", false, 1024 * 1024, CutCase::Who::WEBKIT_ALONE},
+        CutCase{"WebKitInsideAChunk", true, 1024 * 1024, CutCase::Who::WEBKIT_ALONE},
+        CutCase{"WebKitShortBeforeTheRepeatAnswers", false, 1024 * 1024,
+                CutCase::Who::WEBKIT_BEFORE_THE_REPEAT},
+        CutCase{"WebKitInsideAChunkBeforeTheRepeatAnswers", true, 1024 * 1024,
+                CutCase::Who::WEBKIT_BEFORE_THE_REPEAT},
+        CutCase{"TheRepeatShortOfItsLength", false, 1024 * 1024, CutCase::Who::THE_REPEAT},
+        CutCase{"TheRepeatInsideAChunk", true, 1024 * 1024, CutCase::Who::THE_REPEAT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The repeat carries what WebKit's request carried: the page's cookie, the referring page and
 // the user agent.
 TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent) {

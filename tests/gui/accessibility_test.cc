@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -158,7 +160,11 @@ class AccessibilityTest : public ::testing::Test {
   // next `seconds`. Returns once it listens; Heard() gives what it heard so far, one "role\tname"
   // per focus, oldest first.
   void StartListening(int seconds) {
-    heardFile = launcher->folder() + "/../focus-events.txt";
+    // In the session's own runtime folder: test cases run in parallel, each in a session of its
+    // own, and a file shared between them mixed their ears up.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    heardFile = std::string(runtime) + "/focus-events.txt";
     RunCommand(std::string("/usr/bin/python3 ") + VELK_ATSPI_PROBE + " focus-events " +
                std::to_string(seconds) + " >" + heardFile + " 2>" + heardFile + ".ready &");
     ASSERT_TRUE(WaitUntil(
@@ -366,6 +372,58 @@ TEST_F(AccessibilityTest, AScreenReaderStartedLaterHearsThePagesFieldsAsTheFocus
   Key("Tab");
   EXPECT_TRUE(WaitUntil([&] { return heardSince(mark, "push button\t登录"); }, 5s))
       << "heard: " << ::testing::PrintToString(Heard());
+}
+
+// However the focus enters the page from the skin, by Tab from the last painted button or by a
+// click into a field, what a screen reader hears last is the field by its name, and no focus
+// goes to an unnamed object (the view's own placeholder, announced after the field, was read as
+// "grayed" and stayed the screen reader's focus).
+TEST_F(AccessibilityTest, EnteringThePageAnnouncesTheFocusedFieldAndNothingUnnamed) {
+  Start(LOGIN_FORM);
+  ASSERT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 5s)) << Focused();
+  Geometry field;
+  for (const Accessible& accessible : Tree()) {
+    if (accessible.role == "entry") field = accessible.extents;
+  }
+  ASSERT_GT(field.width, 0);
+  StartListening(60);
+  const std::vector<std::pair<std::string, std::function<void()>>> entries = {
+      {"Tab from 论坛", [&] { Key("Tab"); }},
+      {"a click into the field",
+       [&] { x11.Click(field.x + field.width / 2, field.y + field.height / 2); }},
+  };
+  for (const auto& [how, enter] : entries) {
+    // Out of the page onto 论坛, the last painted button, by Shift+Tab from the field, until the
+    // ear hears it: the launcher learns of a new listener a moment after it starts.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          Key("shift+Tab");
+          if (WaitUntil([&] { return !Heard().empty() && Heard().back() == "push button\t论坛"; },
+                        1s)) {
+            return true;
+          }
+          Key("Tab");
+          return false;
+        },
+        15s))
+        << how << "; heard: " << ::testing::PrintToString(Heard());
+    ASSERT_EQ(Focused(), "push button\t论坛") << how;
+    const std::size_t mark = Heard().size();
+    enter();
+    EXPECT_TRUE(WaitUntil([&] { return Focused() == "entry\t账号"; }, 3s))
+        << how << ": " << Focused();
+    // GTK announces a widget that took the focus from an idle callback, so the ear waits a
+    // while past the field's own announcement for anything later.
+    ASSERT_TRUE(WaitUntil([&] { return Heard().size() > mark; }, 5s)) << how;
+    std::this_thread::sleep_for(1s);
+    const std::vector<std::string> heard = Heard();
+    const std::vector<std::string> since(heard.begin() + mark, heard.end());
+    EXPECT_EQ(since.back(), "entry\t账号") << how << "; heard: " << ::testing::PrintToString(since);
+    for (const std::string& line : since) {
+      EXPECT_FALSE(line.empty() || line.back() == '\t')
+          << how << ": a focus went to an unnamed " << line;
+    }
+  }
 }
 
 // The About dialog carries its text as its description, which a screen reader reads with the

@@ -472,7 +472,15 @@ TEST_F(DownloadNoticeTest, TheNoticeHasOneButtonAndItAndTheNoticesClickOpenTheFo
 }
 
 // How a download can fail, and what the test does to make it fail.
-enum class Failure { SERVER_CUT, WRITE_FAILS, NETWORK_PROCESS_KILLED, HANDED_OFF_TO_THE_GAME };
+// SERVER_CUT cuts WebKit's request and its repeat alike, so either may carry the download;
+// SERVER_CUT_UNREPEATED forbids the repeat, so WebKit's own transfer is cut.
+enum class Failure {
+  SERVER_CUT,
+  SERVER_CUT_UNREPEATED,
+  WRITE_FAILS,
+  NETWORK_PROCESS_KILLED,
+  HANDED_OFF_TO_THE_GAME
+};
 
 struct FailurePath {
   const char* name;
@@ -525,6 +533,10 @@ TEST_P(DownloadFailureTest, NothingIsLeftUnderTheFinalNameAndTheNoticeSaysItFail
   switch (failure) {
     case Failure::SERVER_CUT:
       answer = DroppedAttachment();
+      break;
+    case Failure::SERVER_CUT_UNREPEATED:
+      answer = DroppedAttachment();
+      answer.headers.emplace_back("Cache-Control", "no-store");
       break;
     case Failure::WRITE_FAILS:
       answer = HeldAttachment("broken.bin");
@@ -584,6 +596,8 @@ TEST_P(DownloadFailureTest, NothingIsLeftUnderTheFinalNameAndTheNoticeSaysItFail
 INSTANTIATE_TEST_SUITE_P(
     Paths, DownloadFailureTest,
     testing::Values(FailurePath{"ServerCutsTheBody", Failure::SERVER_CUT},
+                    FailurePath{"ServerCutsTheBodyOfAnUnrepeatedDownload",
+                                Failure::SERVER_CUT_UNREPEATED},
                     FailurePath{"TheDiskFills", Failure::WRITE_FAILS},
                     FailurePath{"TheNetworkProcessIsKilled", Failure::NETWORK_PROCESS_KILLED},
                     FailurePath{"TheLauncherHandsOffToTheGame", Failure::HANDED_OFF_TO_THE_GAME}),

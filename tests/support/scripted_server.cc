@@ -320,6 +320,17 @@ void ScriptedServer::Respond(Connection& connection, const Request& request, con
     std::snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
     return size + bytes + "\r\n";
   };
+  if (answer.cutAt) {
+    const std::size_t cut = std::min(*answer.cutAt, answer.body.size());
+    if (answer.chunked && cut < answer.body.size()) {
+      char size[32];
+      std::snprintf(size, sizeof(size), "%zx\r\n", answer.body.size());
+      Send(connection, size + answer.body.substr(0, cut));
+    } else {
+      Send(connection, part(answer.body.substr(0, cut)));
+    }
+    return;
+  }
   const std::size_t held = std::min(answer.holdAt.value_or(answer.body.size()), answer.body.size());
   if (!Send(connection, part(answer.body.substr(0, held)))) return;
   if (answer.holdAt && !WaitFor(std::chrono::hours(1), [this] { return released; })) return;

@@ -47,6 +47,11 @@ class ScriptedServer {
     // The body from this offset on waits until Release(); the connection then stays open
     // until the server ends if it is never released. The whole body goes at once when not set.
     std::optional<std::size_t> holdAt{};
+    // Ends the connection after this many bytes of the body, as a dropped connection does, with
+    // the whole body's length announced (or announcedLength). A chunked body is then cut inside
+    // a chunk that announces the whole rest of the body, or, at the body's full size, after its
+    // last chunk of data without the closing chunk. holdAt is ignored.
+    std::optional<std::size_t> cutAt{};
   };
 
   struct Request {

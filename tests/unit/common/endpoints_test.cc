@@ -3,11 +3,13 @@
 #include "common/endpoints.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "tests/support/special_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -53,18 +55,13 @@ TEST(HostValueTest, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
 
 class DeploymentFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velk-deployment.XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
   std::string Write(const std::string& content) {
     const std::string path = folder + "/deployment.ini";
     std::ofstream(path) << content;
     return path;
   }
-  std::string folder;
+  test_support::TempFolder scratch;
+  std::string folder = scratch.path().string();
 };
 
 TEST_F(DeploymentFileTest, SetsTheHostsAndKeepsSchemesPathsAndQueries) {
@@ -134,16 +131,18 @@ TEST_F(DeploymentFileTest, AnUnusableFileKeepsEveryBuiltInHostAndSaysWhyOnce) {
 }
 
 TEST_F(DeploymentFileTest, OnlyARegularFileIsRead) {
-  const std::string fifo = folder + "/fifo.ini";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string path;
     const char* reason;
   };
-  // Reading the FIFO would wait for a writer for ever; the folder would read as empty.
-  for (const Case& c :
-       {Case{fifo, "is not a regular file"}, Case{folder, "is a folder, not a file"},
-        Case{"/dev/zero", "is not a regular file"}}) {
+  // Reading the FIFO would wait for a writer for ever; the folder would read as empty. Where the
+  // system has no FIFOs or device files, the folder is left.
+  std::vector<Case> cases{Case{folder, "is a folder, not a file"}};
+  for (const std::string& special :
+       {test_support::MakeFifo(folder, "fifo.ini"), test_support::EndlessDevice()}) {
+    if (!special.empty()) cases.push_back(Case{special, "is not a regular file"});
+  }
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     testing::internal::CaptureStderr();
     LoadDeploymentFile(c.path);

@@ -4,14 +4,12 @@
 #include "download/download_handler.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "engine/cef_task.h"
 #include "engine/engine.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/process_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/download/folder_contents.h"
 #include "tests/unit/fake_engine/fake_engine.h"
@@ -34,6 +33,7 @@ using download_test::Entries;
 using download_test::ReadFile;
 using download_test::Tree;
 using download_test::WriteFile;
+using test_support::IsOpenHere;
 using test_support::TempFolder;
 
 // Every notice a handler gave, with the thread it came on.
@@ -91,16 +91,6 @@ class FileThreadGate {
 void OnEngineThread(const std::function<void()>& work) {
   std::thread engine(work);
   engine.join();
-}
-
-// True when a descriptor of this process still refers to `path`.
-bool IsOpenHere(const std::string& path) {
-  std::error_code code;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd", code)) {
-    std::error_code unreadable;
-    if (fs::read_symlink(entry.path(), unreadable) == path) return true;
-  }
-  return false;
 }
 
 // Bytes that differ from chunk to chunk, so a chunk out of place shows.
@@ -396,7 +386,9 @@ TEST_F(DownloadHandlerTest, ExistingFilesAreNeverOverwrittenNorLinksFollowed) {
   const std::string outside = scratch.path().string() + "/outside.txt";
   WriteFile(outside, "keep");
   WriteFile(documents + "/report.pdf", "old");
-  fs::create_symlink(outside, documents + "/report (1).pdf");
+  std::error_code linkError;
+  fs::create_symlink(outside, documents + "/report (1).pdf", linkError);
+  if (linkError) GTEST_SKIP() << "no symbolic link can be made here: " << linkError.message();
 
   CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "report.pdf");
   OnEngineThread([&] {
@@ -448,13 +440,9 @@ TEST_F(DownloadHandlerTest, WithoutAFileNothingIsCreatedAndNothingIsReported) {
 
 TEST_F(DownloadHandlerTest, AFileThatCannotBeWrittenWholeIsReportedAsFailed) {
   // A file size limit makes writes past it fail, as a full disk would.
-  constexpr rlim_t LIMIT = 64 * 1024;
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit limited = saved;
-  limited.rlim_cur = LIMIT;
-  auto* const previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  constexpr std::size_t LIMIT = 64 * 1024;
+  auto limit = std::make_unique<test_support::FileSizeLimit>(LIMIT);
+  if (!limit->available()) GTEST_SKIP() << "this system has no file size limit";
 
   CefRefPtr<CefDownloadHandler> handler = MakeDownloadHandler(listener.get(), "large.bin");
   const std::string first = Chunk('f', 40000), second = Chunk('s', 40000), third = Chunk('t', 100);
@@ -466,8 +454,7 @@ TEST_F(DownloadHandlerTest, AFileThatCannotBeWrittenWholeIsReportedAsFailed) {
     handler = nullptr;
   });
   fake_engine::WaitForFileThread();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  limit.reset();
 
   const std::string path = documents + "/large.bin";
   const auto notices = listener->Notices();

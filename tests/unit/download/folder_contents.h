@@ -1,11 +1,18 @@
 #pragma once
 
-// Reading and writing the real files of a download test's folder.
+// Reading and writing the real files of a download test's folder. Paths are UTF-8, as the
+// launcher's are, on every system.
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 namespace download_test {
+
+// The path that UTF-8 `path` names (std::filesystem reads narrow strings in the ANSI code page
+// on Windows), and a path's UTF-8 form with '/' between its parts.
+std::filesystem::path Utf8Path(const std::string& path);
+std::string Utf8Name(const std::filesystem::path& path);
 
 // The names directly inside `folder`, without following links.
 std::set<std::string> Entries(const std::string& folder);

@@ -5,7 +5,6 @@
 #include "download/target_path.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using download_test::ReadFile;
 using download_test::Tree;
+using download_test::Utf8Path;
 using download_test::WriteFile;
 using test_support::TempFolder;
 
@@ -39,6 +39,8 @@ struct NamingCase {
   // The name of the file created in the folder; empty when none may be created.
   std::string expected;
   bool folderExists = true;
+  // Holds only where names that differ by case are one name, as on Windows.
+  bool needsCaseInsensitiveNames = false;
 };
 
 // "report.pdf", then "report (1).pdf" up to "report (last).pdf".
@@ -144,7 +146,7 @@ class TargetPathTest : public ::testing::Test {
         WriteFile(path, "old " + entry.name);
         break;
       case Kind::FOLDER:
-        fs::create_directory(path);
+        fs::create_directory(Utf8Path(path));
         break;
       case Kind::LINK_TO_OUTSIDE:
         fs::create_symlink(outside, path);
@@ -155,26 +157,36 @@ class TargetPathTest : public ::testing::Test {
     }
   }
 
+  void CheckNamingCases(const std::vector<NamingCase>& cases, platform::NameRules rules);
+
   TempFolder scratch;
   std::string documents;
   std::string outside;
 };
 
-TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
-  for (const NamingCase& each : NAMING_CASES) {
+// Each case of `cases` under `rules`, with the exclusive creation of the download handler.
+void TargetPathTest::CheckNamingCases(const std::vector<NamingCase>& cases,
+                                      platform::NameRules rules) {
+  for (const NamingCase& each : cases) {
     SCOPED_TRACE(each.what);
-    fs::remove_all(documents);
-    if (each.folderExists) fs::create_directory(documents);
+    if (each.needsCaseInsensitiveNames &&
+        platform::SystemNameRules() != platform::NameRules::WINDOWS) {
+      continue;
+    }
+    fs::remove_all(Utf8Path(documents));
+    if (each.folderExists) fs::create_directory(Utf8Path(documents));
     for (const Existing& entry : each.existing) Prepare(entry);
     const std::set<std::string> before = Tree(scratch.path().string());
 
     std::vector<std::string> tried;
     ReservedFiles files;
-    const std::string chosen =
-        ChooseTargetPath(documents, each.suggestedName, [&](const std::string& candidate) {
+    const std::string chosen = ChooseTargetPath(
+        documents, each.suggestedName,
+        [&](const std::string& candidate) {
           tried.push_back(candidate);
           return CreateReservedFiles(candidate, files);
-        });
+        },
+        rules);
 
     if (each.expected.empty()) {
       EXPECT_EQ(chosen, "");
@@ -190,20 +202,20 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
     EXPECT_GE(std::fputs("new", files.part), 0);
     EXPECT_EQ(std::fclose(files.part), 0);
     EXPECT_EQ(ReadFile(chosen + PART_SUFFIX), "new");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(chosen)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Utf8Path(chosen))));
 
     // Exactly the companion appeared, in the folder itself, a regular file; nothing else was
     // left behind by the candidates before.
     std::set<std::string> after = before;
     after.insert("Documents/" + each.expected + PART_SUFFIX);
     EXPECT_EQ(Tree(scratch.path().string()), after);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen + PART_SUFFIX)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Utf8Path(chosen + PART_SUFFIX))));
     // The move to the final name never replaces anything, and leaves only the final file.
     WriteFile(chosen, "in the way");
     EXPECT_FALSE(MovePartToFinalName(chosen + PART_SUFFIX, chosen));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadFile(chosen), "in the way");
-    fs::remove(chosen);
+    fs::remove(Utf8Path(chosen));
     ASSERT_TRUE(MovePartToFinalName(chosen + PART_SUFFIX, chosen));
     EXPECT_EQ(ReadFile(chosen), "new");
     after.erase("Documents/" + each.expected + PART_SUFFIX);
@@ -228,27 +240,116 @@ TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
   }
 }
 
+// Linux's names, links among them; Windows' file systems can hold neither names that end in a
+// dot nor, under Wine, links, and WindowsNamesTest is this table's Windows form.
+TEST_F(TargetPathTest, ChoosesANewFileInTheFolderForEveryName) {
+  if (platform::SystemNameRules() == platform::NameRules::WINDOWS) {
+    GTEST_SKIP() << "the table holds names that Windows' file systems cannot";
+  }
+  CheckNamingCases(NAMING_CASES, platform::NameRules::POSIX);
+}
+
+// Names under Windows' rules, on real files: under Wine on Windows' own terms (names that differ
+// by case are one), and on Linux, whose file systems take every name that Windows takes.
+const std::vector<NamingCase> WINDOWS_NAMING_CASES = {
+    {"a device name", "CON", {}, "CON_"},
+    {"a device name with an extension", "nul.txt", {}, "nul_.txt"},
+    {"a device name in any case, two extensions", "Com1.tar.gz", {}, "Com1_.tar.gz"},
+    {"a device name with spaces before its dot", "LPT9 .log", {}, "LPT9_ .log"},
+    {"each device name", "aux", {}, "aux_"},
+    {"prn", "prn.pdf", {}, "prn_.pdf"},
+    {"com9", "COM9", {}, "COM9_"},
+    {"lpt1", "lpt1.txt", {}, "lpt1_.txt"},
+    {"names that only begin like a device", "COM0.txt", {}, "COM0.txt"},
+    {"a device name and more", "COM10", {}, "COM10"},
+    {"a longer word", "console.txt", {}, "console.txt"},
+    {"a device name after another part", "report.con", {}, "report.con"},
+    {"a numbered device name is none", "con.txt", {{"con_.txt"}}, "con (1).txt"},
+    {"each character Windows refuses", "a<b>c:d\"e|f?g*h.txt", {}, "a_b_c_d_e_f_g_h.txt"},
+    {"control characters", "tab\there\x1f.txt", {}, "tab_here_.txt"},
+    {"dots and spaces at the end are dropped", "draft. . ", {}, "draft"},
+    {"a dropped dot, its name taken", "draft.", {{"draft"}}, "draft (1)"},
+    {"spaces before the extension stay", "notes .txt", {}, "notes .txt"},
+    {"dots only", "...", {}, " (1)"},
+    {"a single dot", ".", {}, " (1)"},
+    {"a Chinese name",
+     "\xE6\x8A\xA5\xE5\x91\x8A.pdf",
+     {{"\xE6\x8A\xA5\xE5\x91\x8A.pdf"}},
+     "\xE6\x8A\xA5\xE5\x91\x8A (1).pdf"},
+    {"a name taken in another case", "Report.PDF", {{"report.pdf"}}, "Report (1).PDF", true, true},
+    {"numbers go on past names in other cases",
+     "REPORT.pdf",
+     {{"report.pdf"}, {"Report (1).pdf"}},
+     "REPORT (2).pdf",
+     true,
+     true},
+    {"a companion in another case", "a.txt", {{"A.TXT.PART"}}, "a (1).txt", true, true},
+};
+
+TEST_F(TargetPathTest, WindowsNamesTest) {
+  CheckNamingCases(WINDOWS_NAMING_CASES, platform::NameRules::WINDOWS);
+}
+
+// Under Windows' rules the companion's whole path stays within MAX_PATH, however long the name.
+TEST_F(TargetPathTest, UnderWindowsRulesTheWholePathFitsMaxPath) {
+  const std::size_t room = platform::MAX_PATH_UNITS - documents.size() - 1 - 5;
+  ASSERT_GT(room, 20u) << documents;
+  const std::string base(room - 4, 'a');
+  const std::vector<NamingCase> cases = {
+      {"a long name loses the end of its base", std::string(300, 'a') + ".pdf", {}, base + ".pdf"},
+      {"a long name, taken, keeps its number",
+       std::string(300, 'a') + ".pdf",
+       {{base + ".pdf"}},
+       base.substr(4) + " (1).pdf"},
+  };
+  CheckNamingCases(cases, platform::NameRules::WINDOWS);
+}
+
 TEST(TargetPathRuleTest, StopsAtTheFirstRefusalAndNeverTriesTheFolderItself) {
   std::vector<std::string> tried;
-  EXPECT_EQ(ChooseTargetPath("/docs", "..",
-                             [&](const std::string& candidate) {
-                               tried.push_back(candidate);
-                               return CandidateResult::REFUSED;
-                             }),
+  EXPECT_EQ(ChooseTargetPath(
+                "/docs", "..",
+                [&](const std::string& candidate) {
+                  tried.push_back(candidate);
+                  return CandidateResult::REFUSED;
+                },
+                platform::NameRules::POSIX),
             "");
   EXPECT_EQ(tried, std::vector<std::string>{"/docs/. (1)."});
 
   // A creator that finds everything taken for a while is followed as far as it goes.
   tried.clear();
-  EXPECT_EQ(ChooseTargetPath("/docs", "log.txt",
-                             [&](const std::string& candidate) {
-                               tried.push_back(candidate);
-                               return tried.size() < 1000 ? CandidateResult::TAKEN
-                                                          : CandidateResult::CREATED;
-                             }),
+  EXPECT_EQ(ChooseTargetPath(
+                "/docs", "log.txt",
+                [&](const std::string& candidate) {
+                  tried.push_back(candidate);
+                  return tried.size() < 1000 ? CandidateResult::TAKEN : CandidateResult::CREATED;
+                },
+                platform::NameRules::POSIX),
             "/docs/log (999).txt");
   EXPECT_EQ(tried.front(), "/docs/log.txt");
   EXPECT_EQ(tried[1], "/docs/log (1).txt");
+}
+
+// Under Windows' rules a folder that leaves no room for a name, or for the next number, ends the
+// rule instead of trying names that Windows would refuse or cut.
+TEST(TargetPathRuleTest, UnderWindowsRulesEndsWhereNoNameFits) {
+  std::vector<std::string> tried;
+  const auto taken = [&](const std::string& candidate) {
+    tried.push_back(candidate);
+    return CandidateResult::TAKEN;
+  };
+  const std::string full(platform::MAX_PATH_UNITS - 6, 'f');
+  EXPECT_EQ(ChooseTargetPath(full, "x", taken, platform::NameRules::WINDOWS), "");
+  EXPECT_TRUE(tried.empty());
+
+  // Five units: "x", "x (1)" to "x (9)", " (10)" to " (99)", and no " (100)".
+  const std::string folder(platform::MAX_PATH_UNITS - 6 - 5, 'f');
+  EXPECT_EQ(ChooseTargetPath(folder, "x", taken, platform::NameRules::WINDOWS), "");
+  ASSERT_EQ(tried.size(), 100u);
+  EXPECT_EQ(tried[9], folder + "/x (9)");
+  EXPECT_EQ(tried[10], folder + "/ (10)");
+  EXPECT_EQ(tried.back(), folder + "/ (99)");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include "launcher/skin.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +12,8 @@
 #include "common/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/special_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,19 +103,15 @@ class SkinFilesTest : public SkinTest {
  protected:
   void SetUp() override {
     SkinTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "velk-skin.XXXXXX").string();
-    folder = mkdtemp(pattern.data());
     previous = fs::current_path();
     fs::current_path(folder);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(folder);
-  }
+  void TearDown() override { fs::current_path(previous); }
   void CopyArtwork(const char* name, const char* as) {
     fs::copy_file(fs::path(VELK_ARTWORK_DIR) / name, folder / as);
   }
-  fs::path folder;
+  test_support::TempFolder scratch;
+  fs::path folder = scratch.path();
   fs::path previous;
 };
 
@@ -125,7 +121,8 @@ class SkinFilesTest : public SkinTest {
 TEST_F(SkinFilesTest, LeavesOutWhatCannotBeReadSafelyWithOneLineEach) {
   CopyArtwork("bg.png", "bg.png");
   CopyArtwork("close.png", "close.png");
-  ASSERT_EQ(mkfifo((folder / "mini.png").c_str(), 0600), 0);
+  // Where the system has no FIFOs, mini.png is missing instead, which is silent.
+  const bool fifo = !test_support::MakeFifo(folder, "mini.png").empty();
   fs::create_directory(folder / "btweb.png");
   {
     // close.png's header with its width raised to 8193; the checksum no longer matters, as
@@ -150,17 +147,19 @@ TEST_F(SkinFilesTest, LeavesOutWhatCannotBeReadSafelyWithOneLineEach) {
   for (SkinImage empty : {SKIN_MINIMIZE, SKIN_WEB, SKIN_BBS}) {
     EXPECT_EQ(g_skinImages[empty].width, 0) << SKIN_IMAGE_FILES[empty];
   }
-  EXPECT_NE(errors.find("skin image mini.png in the working folder is not a regular file"),
-            std::string::npos)
-      << errors;
+  if (fifo) {
+    EXPECT_NE(errors.find("skin image mini.png in the working folder is not a regular file"),
+              std::string::npos)
+        << errors;
+  }
   EXPECT_NE(errors.find("skin image btweb.png in the working folder is not a regular file"),
             std::string::npos)
       << errors;
   EXPECT_NE(errors.find("skin image btbbs.png in the working folder is larger than 1280 x 800"),
             std::string::npos)
       << errors;
-  // Three lines: the missing labels and plate are silent.
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+  // A line each: the missing labels and plate are silent.
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), fifo ? 3 : 2) << errors;
 }
 
 TEST_F(SkinFilesTest, LoadsFromTheWorkingFolderAndEmptiesMissingOrCorruptFiles) {

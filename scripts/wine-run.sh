@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under wine64 for CTest, in the given Wine prefix,
+# which is made the first time (wineboot, 5-30 s) and kept. Wine stays quiet, asks for neither
+# its .NET nor its HTML add-on (nothing may be downloaded), makes no menu entries or file
+# associations in the user's desktop, and sees no X display: the unit tests open no window.
+# Usage: wine-run.sh PREFIX --prepare | wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+set -euo pipefail
+prefix=$(realpath -m "$1")
+shift
+wine=${VELK_WINE64:-/usr/lib/wine/wine64}
+if [ ! -x "$wine" ]; then
+  echo "wine-run: $wine is missing; scripts/install-deps.sh installs wine64" >&2
+  exit 1
+fi
+export WINEPREFIX=$prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+# One process makes the prefix while any other waits on the lock; the mark is written last, so
+# a prefix that was cut short is made again.
+mkdir -p "$(dirname "$prefix")"
+{
+  flock 9
+  if [ ! -e "$prefix/.velk-prefix-ready" ]; then
+    rm -rf "$prefix"
+    "$wine" wineboot -i >/dev/null 2>&1
+    "${wine%/*}/wineserver" -w
+    touch "$prefix/.velk-prefix-ready"
+  fi
+} 9>"$prefix.lock"
+
+if [ "${1:-}" = --prepare ]; then exit 0; fi
+exec "$wine" "$@"
