@@ -19,9 +19,11 @@
 // Starts making the engine ready in the background, so that CefInitialize later finds it ready
 // instead of doing that work itself; the engine does not start here. Calling it is optional,
 // and calls after the first do nothing. Main thread; the launcher calls it right after the
-// platform has started, before it makes the skin. Only the launcher's executable, which loads
-// the engine binding at run time, provides it; programs that link the binding itself, and the
-// unit tests' fake, have nothing to load.
+// platform has started, before it makes the skin, or (on a machine of two or fewer CPUs, where
+// the loading would take the skin's time) StartBrowser calls it once the skin's first frame is
+// on screen. The launcher's executable, which loads the engine binding at run time, loads the
+// binding here; programs that link the binding itself, and the unit tests' fake, have nothing to
+// load.
 void StartLoadingEngine();
 
 // Whether CefInitialize would now start without waiting for the loading that StartLoadingEngine

@@ -84,6 +84,9 @@ void CreateBrowserHost(Window mainWindow) {
 void StartBrowser() {
   // The engine starts once, and only for a host window that can hold the browser.
   if (g_hostWindow == NO_WINDOW || g_appHandler != nullptr) return;
+  // Where main left the loading until the skin was on screen, it starts now; elsewhere it is
+  // running or over, and this does nothing.
+  StartLoadingEngine();
   if (!IsEngineLoadingOver()) {
     if (g_engineLoadingLooks == 0) {
       SetTimer(g_hostWindow, ENGINE_LOADING_TIMER, ENGINE_LOADING_POLL_MS);

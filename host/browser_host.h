@@ -52,14 +52,14 @@ constexpr unsigned ENGINE_LOADING_POLL_MS = 50;
 constexpr int ENGINE_LOADING_POLLS = 200;
 
 // Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
-// back. While the engine's loading has not ended (IsEngineLoadingOver), it returns at once and
-// looks again on ENGINE_LOADING_TIMER, so the skin's buttons keep working meanwhile; after
-// ENGINE_LOADING_POLLS looks it gives up on the loading (AbandonEngineLoading) and goes on
-// without an engine. Then it starts the engine from the command line's settings with the cache
-// forced to the folder that ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's
-// own message loop forced on, then makes the browser client, asks for the browser on the login page
-// in the host window, and shows the host window. Does nothing without a host window or once the
-// browser client exists.
+// back. It starts the engine's loading first where main has not (StartLoadingEngine). While the
+// engine's loading has not ended (IsEngineLoadingOver), it returns at once and looks again on
+// ENGINE_LOADING_TIMER, so the skin's buttons keep working meanwhile; after ENGINE_LOADING_POLLS
+// looks it gives up on the loading (AbandonEngineLoading) and goes on without an engine. Then it
+// starts the engine from the command line's settings with the cache forced to the folder that
+// ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's own message loop forced
+// on, then makes the browser client, asks for the browser on the login page in the host window, and
+// shows the host window. Does nothing without a host window or once the browser client exists.
 void StartBrowser();
 
 // The host window's procedure: ENGINE_LOADING_TIMER runs StartBrowser again; focus is forwarded to

@@ -3,6 +3,7 @@
 // window and run the message loop until the quit message arrives.
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,11 @@
 #include "platform/diagnostic_log.h"
 
 namespace {
+
+// On this many CPUs or fewer the engine module's loading, which keeps a CPU busy for about as
+// long as the skin takes to show, would take the skin's CPU time: there the module loads after
+// the skin's first frame (StartBrowser starts it), and the page loses nothing measurable.
+constexpr int FEW_PROCESSORS = 2;
 
 // How long the end of the process waits for the file thread to end the running downloads.
 constexpr std::chrono::seconds DOWNLOAD_END_WAIT{5};
@@ -47,8 +53,16 @@ int main() {
   platform::SetEndingHandler(&EndRunningDownloads);
   // The engine module loads on a thread of its own while the skin is made and drawn; the engine
   // starts once both are done. The platform has already made the dynamic-loader calls that the
-  // first window would make, so the skin never waits for the module's loading.
-  StartLoadingEngine();
+  // first window would make, so the skin never waits for the module's loading. With few CPUs the
+  // loading waits for the skin's first frame instead.
+  if (const int processors = platform::CountUsableProcessors(); processors > FEW_PROCESSORS) {
+    StartLoadingEngine();
+  } else {
+    std::fprintf(stderr,
+                 "velk-launcher: engine: %d CPU(s) to run on, so the engine loads after the "
+                 "skin's first frame\n",
+                 processors);
+  }
 
   LoadDeploymentFile(platform::GetExecutableDirectory() + "/" + DEPLOYMENT_FILE);
   LoadSkinImages();

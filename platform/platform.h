@@ -488,6 +488,10 @@ std::vector<std::string> GetProcessArguments();
 // The number of the user the launcher runs as.
 std::uint32_t GetUserId();
 
+// How many CPUs this process may run on (its CPU affinity, which taskset and cgroups narrow),
+// not how many the machine has; at least 1.
+int CountUsableProcessors();
+
 // One launcher per identity on the desktop session. Claims `identity` (dot-separated elements
 // of letters, digits, "_" and "-", none starting with a digit) on the session bus. Returns true
 // when this process now holds it, and also when no session bus can be reached or it does not

@@ -25,7 +25,8 @@ read -r -a folders <<<"$order"
 # therefore include besides itself (comma-separated). Every subfolder of platform/ but core/ is a
 # desktop backend and every subfolder of engine/ an engine binding, named here or not; one not
 # named here links no backend.
-backends='platform/core= platform/gtk=platform/core platform/fake=platform/core engine/webkit=platform/gtk'
+backends='platform/core= platform/gtk=platform/core platform/win32=platform/core'
+backends="$backends platform/fake=platform/core engine/webkit=platform/gtk"
 for subfolder in platform/*/ engine/*/; do
   subfolder=${subfolder%/}
   [ -d "$subfolder" ] || continue

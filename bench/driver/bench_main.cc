@@ -96,6 +96,7 @@ constexpr const char* LONG_DISTINCT_GROWTH =
 constexpr const char* LAUNCHER = "launcher";
 constexpr const char* BARE_GTK = "bare shaped GTK window";
 constexpr const char* BARE_WEBKIT = "bare WebKitGTK window";
+constexpr const char* WEBKIT_FLOOR = "WebKitGTK floor (bare, the launcher's savings)";
 constexpr const char* CHROMIUM = "chromium --app";
 constexpr const char* CHROMIUM_FIRST = "chromium --app, new profile";
 constexpr const char* CURL = "curl";
@@ -358,6 +359,7 @@ class Bench {
         ShowLauncher(run, counted && run == runs - 1);
         ShowBareGtk(run);
         ShowPage(BARE_WEBKIT, BareWebKit(server_.Url(LOGIN_PATH)), run);
+        ShowPage(WEBKIT_FLOOR, BareWebKit(server_.Url(LOGIN_PATH), "", true), run);
         if (!chromium_.empty()) {
           const std::string profile = work_ + "/chromium-new-profile";
           fs::remove_all(profile);
@@ -487,13 +489,16 @@ class Bench {
     return launch;
   }
 
-  Launch BareWebKit(const std::string& url, const std::string& downloadTo = "") const {
+  // With `floor`, the same program with the launcher's savings and its web process extension.
+  Launch BareWebKit(const std::string& url, const std::string& downloadTo = "",
+                    bool floor = false) const {
     Launch launch{{VELK_BARE_WEBKIT_PATH, std::to_string(area_.x), std::to_string(area_.y),
                    std::to_string(area_.width), std::to_string(area_.height), url},
                   work_,
                   work_ + "/bare-webkit",
                   {}};
     if (!downloadTo.empty()) launch.argv.push_back("--download-to=" + downloadTo);
+    if (floor) launch.argv.push_back("--floor=" + deploy_ + "/web-process");
     return launch;
   }
 
@@ -754,7 +759,10 @@ class Bench {
       figures_.Add(figure, subject, run, Ms(*at - program.startedNs()));
     }
     if (!measure) return;
-    Shot(*pageWatch_, subject == std::string(CHROMIUM) ? "chromium" : "bare-webkit", run == 0);
+    const std::string shot = subject == std::string(CHROMIUM)       ? "chromium"
+                             : subject == std::string(WEBKIT_FLOOR) ? "webkit-floor"
+                                                                    : "bare-webkit";
+    Shot(*pageWatch_, shot, run == 0);
     MeasureShown(subject, program, run);
   }
 
@@ -874,12 +882,17 @@ class Bench {
          atMost(skinGoal)},
         {PAGE,
          LAUNCHER,
-         {CHROMIUM, BARE_WEBKIT},
+         {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR},
          "≤ " + times(pageGoal) + " chromium" + cores,
          atMost(pageGoal)},
-        {PSS, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "≤ 0.45× chromium", atMost(0.45)},
-        {DISTINCT, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "", {}},
-        {IDLE, LAUNCHER, {CHROMIUM, BARE_WEBKIT}, "< 1 % (own value)", atMost(1), true},
+        {PSS, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "≤ 0.45× chromium", atMost(0.45)},
+        {DISTINCT, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "", {}},
+        {IDLE,
+         LAUNCHER,
+         {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR},
+         "< 1 % (own value)",
+         atMost(1),
+         true},
         {SKIN_FIRST, LAUNCHER, {}, "", {}},
         {PAGE_FIRST, LAUNCHER, {CHROMIUM_FIRST}, "", {}},
         {SKIN_COLD, LAUNCHER, {BARE_GTK}, "", {}},

@@ -9,6 +9,7 @@
 #include "engine/cef_string.h"
 #include "engine/webkit/accessibility_events.h"
 #include "engine/webkit/download_staging.h"
+#include "engine/webkit/egl_vendor_hiding.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
 #include "engine/webkit/sandbox_probe.h"
@@ -147,8 +148,15 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
 
   const std::string folder = platform::GetExecutableDirectory();
   if (!folder.empty()) {
-    PreloadInWebProcesses(context, folder + "/" + WEB_PROCESS_EXTENSION_FOLDER,
-                          SoftwareDriverToPreload("/dev/dri", VELK_SOFTWARE_GL_DRIVER));
+    const bool software = RendersInSoftware("/dev/dri");
+    const bool extended =
+        PreloadInWebProcesses(context, folder + "/" + WEB_PROCESS_EXTENSION_FOLDER,
+                              SoftwareDriverToPreload("/dev/dri", VELK_SOFTWARE_GL_DRIVER));
+    // Only the extension gives the web processes their EGL back, so without it nothing is hidden.
+    if (software && extended && !cachePath.empty()) {
+      g_autofree char* empty = g_build_filename(cachePath.c_str(), "no-egl-vendors", nullptr);
+      if (g_mkdir_with_parents(empty, 0700) == 0) HideEglVendors(empty);
+    }
   }
 
   const SandboxProbe sandbox = SandboxProbeForStart();

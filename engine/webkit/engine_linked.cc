@@ -13,6 +13,8 @@ const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
 }
 
 // Nothing loads, so nothing is ever waited for or given up on.
+void StartLoadingEngine() {}
+
 bool IsEngineLoadingOver() {
   return true;
 }

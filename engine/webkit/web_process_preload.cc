@@ -57,30 +57,35 @@ std::string FirstUnloadableModule(const std::string& folderPath) {
 
 }  // namespace
 
+bool RendersInSoftware(const std::string& deviceFolder) {
+  for (const char* name : DRIVER_CHOICES) {
+    if (std::getenv(name) != nullptr) return false;
+  }
+  return !HoldsRenderNode(deviceFolder);
+}
+
 std::string SoftwareDriverToPreload(const std::string& deviceFolder,
                                     const std::string& driverPath) {
   if (driverPath.empty() || access(driverPath.c_str(), R_OK) != 0) return "";
-  for (const char* name : DRIVER_CHOICES) {
-    if (std::getenv(name) != nullptr) return "";
-  }
-  if (HoldsRenderNode(deviceFolder)) return "";
+  if (!RendersInSoftware(deviceFolder)) return "";
   return driverPath;
 }
 
-void PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
+bool PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
                            const std::string& driverPath) {
-  if (access(extensionFolder.c_str(), R_OK | X_OK) != 0) return;
+  if (access(extensionFolder.c_str(), R_OK | X_OK) != 0) return false;
   // A damaged extension is a missing one: one cut short ends each web process with SIGBUS as it
   // starts, and the browser stays blank.
   if (const std::string damaged = FirstUnloadableModule(extensionFolder); !damaged.empty()) {
     ReportEngineNotice(LOG_SEVERITY_WARNING,
                        "the web process extension " + damaged + "; web processes start without it");
-    return;
+    return false;
   }
   // WebKit makes the folder readable inside the web process's sandbox itself.
   webkit_web_context_set_web_extensions_directory(context, extensionFolder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
       context, g_variant_new_string(driverPath.c_str()));
+  return true;
 }
 
 }  // namespace engine_webkit

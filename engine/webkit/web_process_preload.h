@@ -17,6 +17,11 @@ namespace engine_webkit {
 // module in it into each web process, so it holds nothing else.
 inline constexpr char WEB_PROCESS_EXTENSION_FOLDER[] = "web-process";
 
+// Whether this process and its web processes will render with Mesa's software driver:
+// `deviceFolder` (/dev/dri on a running system) holds no render node, so no GPU driver will be
+// chosen, and the environment picks no other drivers or EGL vendors.
+bool RendersInSoftware(const std::string& deviceFolder);
+
 // The software OpenGL driver at `driverPath` when a web process will load it: the driver exists,
 // `deviceFolder` (/dev/dri on a running system) holds no render node, so no GPU driver will be
 // chosen, and the environment picks no other drivers or EGL vendors. Empty otherwise, and then
@@ -24,10 +29,11 @@ inline constexpr char WEB_PROCESS_EXTENSION_FOLDER[] = "web-process";
 std::string SoftwareDriverToPreload(const std::string& deviceFolder, const std::string& driverPath);
 
 // Has every web process of `context` load the extension in `extensionFolder`, which loads
-// `driverPath` ahead when that is not empty. Does nothing when the folder is missing, and
-// nothing but one warning when a module in it may not be loaded (loadable_file.h): it would end
-// every web process as it starts. Main thread, before the context has started a web process.
-void PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
+// `driverPath` ahead when that is not empty, and returns true. Does nothing when the folder is
+// missing, and nothing but one warning when a module in it may not be loaded (loadable_file.h):
+// it would end every web process as it starts; false then. Main thread, before the context has
+// started a web process.
+bool PreloadInWebProcesses(WebKitWebContext* context, const std::string& extensionFolder,
                            const std::string& driverPath);
 
 }  // namespace engine_webkit

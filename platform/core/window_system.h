@@ -23,6 +23,9 @@
 // - WM_CREATE at creation (RegisterAndCreate), default processing (DefaultProcessing) and the
 //   teardown order (DestroyWindowTree): a backend whose desktop has none of them; the Windows
 //   API's CreateWindowEx, DefWindowProc and DestroyWindow do them.
+// - Images (platform/core/png_header.h, apart from this header): the PNG header check that runs
+//   before any decoding and the phrases of DescribeImageFault: every image backend, which keeps
+//   only reading the file, decoding and drawing with its toolkit.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.

@@ -46,6 +46,7 @@ struct State {
   std::vector<fake::DialogRecord> dialogs;
   std::vector<std::size_t> runningDialogs;  // indexes into dialogs, innermost last
   std::uint32_t userId = 1000;
+  int usableProcessors = 4;
   bool claimResult = true;
   std::vector<std::string> claimedIdentities;
   Window instanceWindow = NO_WINDOW;
@@ -482,6 +483,10 @@ std::uint32_t GetUserId() {
   return g_state.userId;
 }
 
+int CountUsableProcessors() {
+  return g_state.usableProcessors;
+}
+
 bool ClaimOnlyInstance(const std::string& identity) {
   g_state.claimedIdentities.push_back(identity);
   return g_state.claimResult;
@@ -544,6 +549,10 @@ void SetShellOpenResult(bool result) {
 }
 void SetUserId(std::uint32_t userId) {
   g_state.userId = userId;
+}
+
+void SetUsableProcessors(int count) {
+  g_state.usableProcessors = count;
 }
 void SetClaimResult(bool result) {
   g_state.claimResult = result;

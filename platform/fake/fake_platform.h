@@ -64,6 +64,8 @@ void SetReadOnlyFolders(std::vector<std::string> folders);
 std::vector<std::string> PrivateFolderRequests();
 // What GetUserId answers; the default is 1000.
 void SetUserId(std::uint32_t userId);
+// What CountUsableProcessors answers; the default is 4.
+void SetUsableProcessors(int count);
 // What ClaimOnlyInstance answers; the default is true, as for the first launcher.
 void SetClaimResult(bool result);
 // Every identity handed to ClaimOnlyInstance, in order.

@@ -1,5 +1,6 @@
 // What the web processes load ahead: the choice of the software OpenGL driver, and the web
-// process extension loading what it is given, seen in a real web process's memory map.
+// process extension loading what it is given, seen in a real web process's memory map; and the
+// EGL vendors hidden from the launcher's own process.
 
 #include "engine/webkit/web_process_preload.h"
 
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/webkit/egl_vendor_hiding.h"
 #include "engine/webkit/gobject_ptr.h"
 #include "tests/engine_gui/test_support.h"
 #include "tests/support/temp_folder.h"
@@ -143,6 +145,75 @@ TEST(WebProcessPreloadTest, TheExtensionLoadsWhatItIsGivenAheadAndNothingWhenGiv
   const std::set<std::string> untold = LibrariesOfAWebProcessTold("");
   EXPECT_TRUE(untold.count(extension));
   EXPECT_FALSE(untold.count(probe)) << "nothing is loaded ahead when nothing is given";
+}
+
+}  // namespace
+}  // namespace engine_webkit
+
+namespace engine_webkit {
+namespace {
+
+// GLVND loads whatever library a JSON file in the named folder names, so only an empty folder
+// of this user's, named by an absolute path, is ever used; the user's own choice of vendors
+// stands. The web process's side takes back only what the launcher set.
+TEST(EglVendorHidingTest, OnlyAnEmptyOwnFolderIsUsedAndOnlyTheLaunchersValueIsTakenBack) {
+  TempFolder folder;
+  const std::string empty = folder.path().string() + "/empty";
+  fs::create_directory(empty);
+  fs::permissions(empty, fs::perms::owner_all);
+  const std::string holding = folder.path().string() + "/holding";
+  fs::create_directory(holding);
+  std::ofstream(holding + "/10_vendor.json") << "{}";
+  const std::string shared = folder.path().string() + "/shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_write | fs::perms::others_all);
+  struct Case {
+    const char* what;
+    std::string folder;
+    const char* given;  // a variable the environment already has, when not null
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"an empty folder of this user's", empty, nullptr, true},
+      {"a folder holding a vendor file", holding, nullptr, false},
+      {"a folder that others may write", shared, nullptr, false},
+      {"a relative path", "empty", nullptr, false},
+      {"no folder there", folder.path().string() + "/missing", nullptr, false},
+      {"the user's vendor folders", empty, "__EGL_VENDOR_LIBRARY_DIRS", false},
+      {"the user's vendor files", empty, "__EGL_VENDOR_LIBRARY_FILENAMES", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.given != nullptr) setenv(c.given, "/users/choice", 1);
+    EXPECT_EQ(HideEglVendors(c.folder.c_str()), c.hidden);
+    const char* dirs = std::getenv(EGL_VENDOR_DIRS_VARIABLE);
+    if (c.hidden) {
+      ASSERT_NE(dirs, nullptr);
+      EXPECT_EQ(std::string(dirs), c.folder);
+      ASSERT_NE(std::getenv(HIDDEN_EGL_VENDORS_VARIABLE), nullptr);
+      // As in a web process: both go.
+      RestoreEglVendors();
+      EXPECT_EQ(std::getenv(EGL_VENDOR_DIRS_VARIABLE), nullptr);
+      EXPECT_EQ(std::getenv(HIDDEN_EGL_VENDORS_VARIABLE), nullptr);
+    } else {
+      EXPECT_EQ(std::getenv(HIDDEN_EGL_VENDORS_VARIABLE), nullptr);
+      if (c.given == nullptr) {
+        EXPECT_EQ(dirs, nullptr);
+      }
+    }
+    if (c.given != nullptr) {
+      EXPECT_STREQ(std::getenv(c.given), "/users/choice") << "the user's value is untouched";
+      unsetenv(c.given);
+    }
+  }
+  // A web process whose vendor folders were changed after the launcher set them keeps that
+  // value, and loses only the mark.
+  setenv(HIDDEN_EGL_VENDORS_VARIABLE, empty.c_str(), 1);
+  setenv(EGL_VENDOR_DIRS_VARIABLE, "/users/choice", 1);
+  RestoreEglVendors();
+  EXPECT_STREQ(std::getenv(EGL_VENDOR_DIRS_VARIABLE), "/users/choice");
+  EXPECT_EQ(std::getenv(HIDDEN_EGL_VENDORS_VARIABLE), nullptr);
+  unsetenv(EGL_VENDOR_DIRS_VARIABLE);
 }
 
 }  // namespace

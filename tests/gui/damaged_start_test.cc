@@ -335,7 +335,8 @@ TEST_F(DamagedStartTest, AnExtensionCutShortIsLeftOutAndThePageShows) {
   Deployment deployment = Base();
   deployment.prepare = [](const std::string& folder) {
     const std::string extension = folder + "/web-process/velk-web-process.so";
-    Truncate(extension, fs::file_size(extension) / 2);
+    // Within its loaded segments: half of a build with debug information can still hold them all.
+    Truncate(extension, 4096);
   };
   LauncherProcess launcher(deployment);
   const auto origin = WaitForSkin(launcher, 15s);

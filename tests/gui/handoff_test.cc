@@ -4,8 +4,10 @@
 // page server on 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -221,6 +223,47 @@ TEST_F(HandOffTest, ASubFrameReachingTheGamePageHandsOff) {
   ASSERT_EQ(starts.size(), 1u) << "stderr: " << launcher->ReadStderr();
   EXPECT_EQ(starts[0], "--url=" + game);
   EXPECT_EQ(launcher->WaitForExit(15s), 0);
+}
+
+// On one or two CPUs the engine module loads only after the skin's first frame, and says so;
+// on more it loads beside the skin. Either way the page arrives and the hand-off happens.
+TEST_F(HandOffTest, TheEngineLoadsAfterTheSkinOnFewCpusAndThePageAndHandOffStillCome) {
+  constexpr const char* DEFERRED = "so the engine loads after the skin's first frame";
+  cpu_set_t own;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  std::vector<int> available;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &own)) available.push_back(cpu);
+  }
+  struct Case {
+    std::size_t cpus;
+    bool deferred;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(std::to_string(c.cpus) + " CPUs");
+    if (available.size() < c.cpus) {
+      std::printf("only %zu CPUs here: the case of %zu is left out\n", available.size(), c.cpus);
+      continue;
+    }
+    test_support::ScriptedServer pages;
+    pages.SetPage(LOGIN_PATH,
+                  ColouredPage("#2a4a6a", "<script>setTimeout(function(){location.replace('" +
+                                              std::string(GAME_PATH) + "')}, 1500)</script>"));
+    pages.SetPage(GAME_PATH, ColouredPage("#602040"));
+    Deployment deployment;
+    deployment.cpus.assign(available.begin(),
+                           available.begin() + static_cast<std::ptrdiff_t>(c.cpus));
+    Start(pages.HostPort(), deployment);
+    EXPECT_TRUE(WaitForAreaColour(0x2a, 0x4a, 0x6a)) << "stderr: " << launcher->ReadStderr();
+    const auto starts = WaitForGameStarts(1, 30s);
+    ASSERT_EQ(starts.size(), 1u) << "stderr: " << launcher->ReadStderr();
+    EXPECT_EQ(starts[0], "--url=http://" + pages.HostPort() + GAME_PATH);
+    EXPECT_EQ(launcher->WaitForExit(15s), 0) << "stderr: " << launcher->ReadStderr();
+    EXPECT_EQ(launcher->ReadStderr().find(DEFERRED) != std::string::npos, c.deferred)
+        << "stderr: " << launcher->ReadStderr();
+    EXPECT_TRUE(x11.WaitForNoWindow("VELK", 5s));
+    launcher.reset();
+  }
 }
 
 TEST_F(HandOffTest, AMissingGameClientIsToldAndTheLauncherEndsWithAFailure) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
   if (deployment.prepare) deployment.prepare(folder_);
 
   arguments_ = deployment.arguments;
+  cpus_ = deployment.cpus;
   pid_ = Spawn(folder_ + "/stdout.txt", folder_ + "/stderr.txt", deployment.environment);
   if (pid_ < 0) ADD_FAILURE() << "fork failed";
 }
@@ -82,6 +84,12 @@ pid_t LauncherProcess::Spawn(const std::string& out, const std::string& err,
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder_.c_str()) != 0) _exit(126);
+    if (!cpus_.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (int cpu : cpus_) CPU_SET(cpu, &set);
+      if (sched_setaffinity(0, sizeof(set), &set) != 0) _exit(125);
+    }
     // The game client records its arguments for the test and goes away by itself.
     setenv("VELK_GAME_ARGS_FILE", (folder_ + "/game-args.txt").c_str(), 1);
     setenv("VELK_GAME_EXIT_AFTER_MS", "3000", 1);

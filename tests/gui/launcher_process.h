@@ -28,6 +28,9 @@ struct Deployment {
   bool withEngineModule = true;
   // Variables set for the launcher ("NAME=VALUE"), beside the test's own environment.
   std::vector<std::string> environment;
+  // The CPUs the launcher may run on, as taskset would pin it (its children inherit them); empty
+  // leaves the test's own.
+  std::vector<int> cpus;
   // Called with the deployment folder once it is filled, before the launcher starts, to change
   // what the case needs (a FIFO in place of a file, say).
   std::function<void(const std::string& folder)> prepare;
@@ -70,6 +73,7 @@ class LauncherProcess {
 
   std::string folder_;
   std::vector<std::string> arguments_;
+  std::vector<int> cpus_;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
 };

@@ -36,7 +36,8 @@ UrlRecorder::UrlRecorder(const std::vector<std::string>& extraSchemes) {
   mimeApps_ = config + "/mimeapps.list";
   std::ofstream(log_, std::ios::trunc).close();
 
-  std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log_ << "'\n";
+  std::ofstream(script_) << "#!/bin/sh\nenv > '" << log_
+                         << ".environment'\nprintf '%s\\n' \"$1\" >> '" << log_ << "'\n";
   fs::permissions(script_, fs::perms::owner_all);
 
   std::vector<std::string> schemes{"http", "https"};
@@ -57,6 +58,13 @@ UrlRecorder::~UrlRecorder() {
   fs::remove(desktopFile_, ignored);
   fs::remove(mimeApps_, ignored);
   fs::remove(script_, ignored);
+}
+
+std::string UrlRecorder::LastEnvironment() const {
+  std::ifstream file(log_ + ".environment");
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
 }
 
 std::vector<std::string> UrlRecorder::Opened() const {

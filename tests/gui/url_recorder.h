@@ -21,6 +21,8 @@ class UrlRecorder {
 
   // Every address opened so far, oldest first.
   std::vector<std::string> Opened() const;
+  // The environment of the handler's last start, as `env` prints it ("NAME=value" lines).
+  std::string LastEnvironment() const;
   // Waits until at least `count` addresses were opened and returns them all.
   std::vector<std::string> WaitForOpened(std::size_t count, int timeoutMilliseconds) const;
 

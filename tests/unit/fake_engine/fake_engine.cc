@@ -18,6 +18,7 @@ std::unique_ptr<TaskThread> g_fileThread;
 std::vector<DelayedTask> g_delayedTasks;
 bool g_loadingOver = true;
 int g_abandonCalls = 0;
+int g_loadingStartCalls = 0;
 
 // Keeps its promise when it runs.
 class SignalTask : public CefTask, public CefRefCounted {
@@ -39,6 +40,7 @@ void Reset() {
   g_delayedTasks.clear();
   g_loadingOver = true;
   g_abandonCalls = 0;
+  g_loadingStartCalls = 0;
 }
 
 void SetEngineLoadingOver(bool over) {
@@ -46,6 +48,9 @@ void SetEngineLoadingOver(bool over) {
 }
 int AbandonCalls() {
   return g_abandonCalls;
+}
+int LoadingStartCalls() {
+  return g_loadingStartCalls;
 }
 
 int InitializeCalls() {
@@ -88,6 +93,10 @@ void WaitForFileThread() {
 }
 
 }  // namespace fake_engine
+
+void StartLoadingEngine() {
+  ++fake_engine::g_loadingStartCalls;
+}
 
 bool IsEngineLoadingOver() {
   return fake_engine::g_loadingOver;

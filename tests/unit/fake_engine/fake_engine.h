@@ -81,6 +81,8 @@ struct DelayedTask {
 // called; an abandoned loading is over, as in the launcher.
 void SetEngineLoadingOver(bool over);
 int AbandonCalls();
+// How often StartLoadingEngine was called.
+int LoadingStartCalls();
 
 // Forgets every recording.
 void Reset();

@@ -61,8 +61,11 @@ TEST_F(BrowserHostTest, TheHostWindowWaitsForTheSkinBeforeTheEngineStartsOnce) {
   EXPECT_EQ(fake_engine::InitializeCalls(), 0) << "nothing of the engine before the skin shows";
   EXPECT_TRUE(fake_engine::BrowserRequests().empty());
   EXPECT_FALSE(IsWindowVisible(g_hostWindow)) << "hidden until the browser is in it";
+  EXPECT_EQ(fake_engine::LoadingStartCalls(), 0);
 
   StartBrowser();
+  // A loading that main left for after the skin's first frame starts before the engine does.
+  EXPECT_EQ(fake_engine::LoadingStartCalls(), 1);
   StartBrowser();
   EXPECT_EQ(fake_engine::InitializeCalls(), 1);
   EXPECT_EQ(fake_engine::BrowserRequests().size(), 1u);
