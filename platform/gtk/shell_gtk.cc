@@ -1,5 +1,6 @@
 // Desktop services: default handlers, program start, and the user's folders.
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -60,6 +61,47 @@ bool SetOwnEnvironmentDefault(const char* name, const char* value) {
 
 }  // namespace gtk
 
+namespace {
+
+// The desktop's handler for an address, looked up as GIO's own launch does: the scheme's
+// default application, else the default application of what the address names (a file's type,
+// a folder). Null when there is none. Owned by the caller.
+GAppInfo* DefaultHandlerFor(const std::string& address) {
+  GAppInfo* handler = nullptr;
+  char* scheme = g_uri_parse_scheme(address.c_str());
+  if (scheme != nullptr && scheme[0] != '\0')
+    handler = g_app_info_get_default_for_uri_scheme(scheme);
+  g_free(scheme);
+  if (handler == nullptr) {
+    GFile* file = g_file_new_for_uri(address.c_str());
+    handler = g_file_query_default_handler(file, nullptr, nullptr);
+    g_object_unref(file);
+  }
+  return handler;
+}
+
+// Starts the default handler for the address. A handler that the desktop starts afresh (a web
+// browser that was not running) outlives the launcher, so, as the game client does, it gets the
+// standard error the launcher was given, not the log's pipe: a write there after the launcher
+// ended would fail, or end a program that does not ignore SIGPIPE. Where GIO cannot hand the
+// descriptor over (a handler that is not a desktop file), its own launch is used.
+gboolean LaunchDefaultHandler(const std::string& address, GAppLaunchContext* context,
+                              GError** error) {
+  GAppInfo* handler = DefaultHandlerFor(address);
+  if (handler != nullptr && G_IS_DESKTOP_APP_INFO(handler)) {
+    GList uris = {const_cast<char*>(address.c_str()), nullptr, nullptr};
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
+        G_DESKTOP_APP_INFO(handler), &uris, context, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+        nullptr, -1, -1, gtk::OriginalStandardError(), error);
+    g_object_unref(handler);
+    return launched;
+  }
+  if (handler != nullptr) g_object_unref(handler);
+  return g_app_info_launch_default_for_uri(address.c_str(), context, error);
+}
+
+}  // namespace
+
 bool ShellOpen(const std::string& address) {
   // The handler is started with the launcher's environment less its own variables.
   GAppLaunchContext* context = g_app_launch_context_new();
@@ -67,7 +109,7 @@ bool ShellOpen(const std::string& address) {
     g_app_launch_context_unsetenv(context, name.c_str());
   }
   GError* error = nullptr;
-  const gboolean opened = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
+  const gboolean opened = LaunchDefaultHandler(address, context, &error);
   g_object_unref(context);
   if (!opened) {
     std::fprintf(stderr, "velk-launcher: no default handler opened %s: %s\n", address.c_str(),

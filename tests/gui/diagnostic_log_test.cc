@@ -16,9 +16,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/gui/launcher_process.h"
+#include "tests/gui/url_recorder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x11_probe.h"
@@ -124,6 +126,34 @@ TEST(DiagnosticLogTest, ALineReachesStandardErrorAndTheFileMadeForTheUserAlone) 
     EXPECT_NE(launcher.ReadStderr().find("velk-launcher: ending on signal 15\n"),
               std::string::npos);
   }
+}
+
+// A program the desktop starts for a link (a web browser that was not running) may outlive the
+// launcher: like the game client, it gets the standard error the launcher was given, never the
+// log's pipe, which ends with the launcher (a write there would then fail, or end a program that
+// does not ignore SIGPIPE).
+TEST(DiagnosticLogTest, TheDefaultHandlerGetsTheOriginalStandardErrorNotTheLogsPipe) {
+  TempFolder temp;
+  UrlRecorder recorder;
+  std::unique_ptr<LauncherProcess> launcher =
+      StartLauncher({"XDG_STATE_HOME=" + (temp.path() / "state").string()});
+  X11Probe x11;
+  const auto window = x11.WaitForWindow("VELK", 20s);
+  ASSERT_TRUE(window.has_value()) << launcher->ReadStderr();
+  const auto origin = x11.GetGeometry(*window);
+  const fs::path log = temp.path() / "state/velk-launcher/launcher.log";
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(log); }, 10s)) << launcher->ReadStderr();
+  // With the log kept, the launcher's own descriptor 2 is the log's pipe.
+  std::error_code unreadable;
+  const std::string logPipe =
+      fs::read_symlink("/proc/" + std::to_string(launcher->pid()) + "/fd/2", unreadable);
+  ASSERT_EQ(logPipe.rfind("pipe:", 0), 0u) << logPipe;
+  std::this_thread::sleep_for(300ms);
+  x11.Click(origin.x + 470, origin.y + 181);  // 官网
+  ASSERT_EQ(recorder.WaitForOpened(1, 10000).size(), 1u) << launcher->ReadStderr();
+  const std::string handlerStandardError = recorder.LastStandardError();
+  EXPECT_FALSE(handlerStandardError.empty());
+  EXPECT_NE(handlerStandardError, logPipe) << "the handler writes into the log's pipe";
 }
 
 // The line of a launcher that ends at once, before any window (no display), is written just

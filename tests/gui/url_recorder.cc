@@ -37,7 +37,8 @@ UrlRecorder::UrlRecorder(const std::vector<std::string>& extraSchemes) {
   std::ofstream(log_, std::ios::trunc).close();
 
   std::ofstream(script_) << "#!/bin/sh\nenv > '" << log_
-                         << ".environment'\nprintf '%s\\n' \"$1\" >> '" << log_ << "'\n";
+                         << ".environment'\nreadlink /proc/$$/fd/2 > '" << log_
+                         << ".stderr'\nprintf '%s\\n' \"$1\" >> '" << log_ << "'\n";
   fs::permissions(script_, fs::perms::owner_all);
 
   std::vector<std::string> schemes{"http", "https"};
@@ -65,6 +66,13 @@ std::string UrlRecorder::LastEnvironment() const {
   std::stringstream content;
   content << file.rdbuf();
   return content.str();
+}
+
+std::string UrlRecorder::LastStandardError() const {
+  std::ifstream file(log_ + ".stderr");
+  std::string target;
+  std::getline(file, target);
+  return target;
 }
 
 std::vector<std::string> UrlRecorder::Opened() const {

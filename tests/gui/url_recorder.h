@@ -23,6 +23,9 @@ class UrlRecorder {
   std::vector<std::string> Opened() const;
   // The environment of the handler's last start, as `env` prints it ("NAME=value" lines).
   std::string LastEnvironment() const;
+  // What the handler's last start had as its standard error, as /proc/<pid>/fd/2 reads
+  // ("pipe:[inode]", a file's path, "/dev/null"); empty before any start.
+  std::string LastStandardError() const;
   // Waits until at least `count` addresses were opened and returns them all.
   std::vector<std::string> WaitForOpened(std::size_t count, int timeoutMilliseconds) const;
 
