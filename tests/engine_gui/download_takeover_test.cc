@@ -175,13 +175,21 @@ TEST_P(EncodedDownloadTest, WebKitSavesTheDecodedBodyAndTheTransferStaysOut) {
   const std::string encoded = Compressed(text, GetParam().format);
   ASSERT_LT(encoded.size(), text.size() / 4);
   test_support::ScriptedServer server;
-  server.Serve("/encoded.txt", {200,
-                                "application/octet-stream",
-                                encoded,
-                                {{"Content-Encoding", GetParam().name},
-                                 {"Content-Disposition", "attachment; filename=\"encoded.txt\""}}});
+  test_support::ScriptedServer::Answer answer{
+      200,
+      "application/octet-stream",
+      encoded,
+      {{"Content-Encoding", GetParam().name},
+       {"Content-Disposition", "attachment; filename=\"encoded.txt\""}}};
+  // The body's second half waits until the repeat has been asked for: a small body could
+  // otherwise reach WebKit whole before the binding repeats the request, and the repeat's
+  // answer, which must keep the transfer out, would never be seen.
+  answer.holdAt = encoded.size() / 2;
+  server.Serve("/encoded.txt", answer);
 
   StartDownload(server.Url("/encoded.txt"));
+  PumpUntil([&] { return server.RequestsFor("/encoded.txt").size() >= 2; }, 10000);
+  server.Release();
   WaitForTheEnd();
 
   std::lock_guard<std::mutex> lock(log->mutex);
