@@ -209,11 +209,11 @@ SnapshotRules HostileTest::Rules() const {
                     // engine's sandbox and the accessibility bus keep while they run; a desktop
                     // empties the folder when the session ends.
                     runtime + "/.flatpak", runtime + "/webkitgtk", runtime + "/at-spi",
-                    // The recording default handler's log and the environment it was started
-                    // with, which the cases read themselves, and what the game client keeps of
-                    // its own once the launcher has started it.
+                    // The recording default handler's log, the environment and standard error
+                    // it was started with, which the cases read themselves, and what the game
+                    // client keeps of its own once the launcher has started it.
                     data + "/opened-addresses.txt", data + "/opened-addresses.txt.environment",
-                    data + "/cefsimple",
+                    data + "/opened-addresses.txt.stderr", data + "/cefsimple",
                     // The launcher's own diagnostic log, where the lines of standard error go.
                     FolderOf("XDG_STATE_HOME") + "/velk-launcher"};
   if (launcher) {
