@@ -70,8 +70,8 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
   return true;
 }
 
-// The XDG state folder: an absolute $XDG_STATE_HOME, otherwise ~/.local/state (the
-// specification says a relative value is to be ignored).
+// The XDG state folder: an absolute $XDG_STATE_HOME, otherwise ~/.local/state (the base
+// directory rules ignore a relative value).
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return state;
@@ -84,7 +84,7 @@ std::string StateFolder() {
   return std::string(home) + "/.local/state";
 }
 
-// Makes each missing folder of `path` (0700, as the XDG specification asks); returns false with
+// Makes each missing folder of `path` (0700, as the base directory rules ask); returns false with
 // errno set when one cannot be made.
 bool MakeFolders(const std::string& path) {
   for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/support/special_files.h"
+#include "tests/support/irregular_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "common/launcher_globals.h"
 #include "launcher/main_window.h"
 #include "platform/fake/fake_platform.h"
-#include "tests/support/special_files.h"
+#include "tests/support/irregular_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Windows keeps its pipes and devices out of the folders a program is given, so there is
 // nothing of the kind to make there.
 
-#include "tests/support/special_files.h"
+#include "tests/support/irregular_files.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "tests/support/special_files.h"
+#include "tests/support/irregular_files.h"
 
 namespace test_support {
 
