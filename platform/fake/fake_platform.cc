@@ -153,20 +153,34 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
   return core::RegisterClass(std::move(entry));
 }
 
-Window CreateTopLevelWindow(const std::string& className, const std::string& title,
-                            std::uint32_t style, int x, int y, int width, int height,
-                            Window owner) {
-  core::ClassEntry* windowClass = core::FindClass(className);
-  if (windowClass == nullptr || width < 0 || height < 0) return NO_WINDOW;
+namespace {
+
+// A window of a registered class, of the given kind, not yet registered in the table.
+std::unique_ptr<FakeWindow> NewClassWindow(core::WindowKind kind, core::ClassEntry* windowClass,
+                                           const std::string& className, const std::string& title,
+                                           std::uint32_t style, int x, int y, int width,
+                                           int height) {
   auto window = std::make_unique<FakeWindow>();
   window->handle = core::NextHandle();
-  window->kind = core::WindowKind::TopLevel;
+  window->kind = kind;
   window->windowClass = windowClass;
   window->className = className;
   window->title = title;
   window->style = style;
   window->rect = Rect{x, y, x + width, y + height};
   window->cursor = windowClass->definition.cursor;
+  return window;
+}
+
+}  // namespace
+
+Window CreateTopLevelWindow(const std::string& className, const std::string& title,
+                            std::uint32_t style, int x, int y, int width, int height,
+                            Window owner) {
+  core::ClassEntry* windowClass = core::FindClass(className);
+  if (windowClass == nullptr || width < 0 || height < 0) return NO_WINDOW;
+  auto window = NewClassWindow(core::WindowKind::TopLevel, windowClass, className, title, style, x,
+                               y, width, height);
   window->owner = owner;
   return core::RegisterAndCreate(std::move(window));
 }
@@ -177,15 +191,8 @@ Window CreateChildWindow(const std::string& className, const std::string& title,
   if (windowClass == nullptr || !IsClassWindow(Find(parent)) || width < 0 || height < 0) {
     return NO_WINDOW;
   }
-  auto window = std::make_unique<FakeWindow>();
-  window->handle = core::NextHandle();
-  window->kind = core::WindowKind::Child;
-  window->windowClass = windowClass;
-  window->className = className;
-  window->title = title;
-  window->style = style;
-  window->rect = Rect{x, y, x + width, y + height};
-  window->cursor = windowClass->definition.cursor;
+  auto window = NewClassWindow(core::WindowKind::Child, windowClass, className, title, style, x, y,
+                               width, height);
   window->parent = parent;
   window->visible = (style & WS_VISIBLE) != 0;
   return core::RegisterAndCreate(std::move(window));

@@ -50,6 +50,9 @@ constexpr SkinPoint CHARGE = {620, 181};
 constexpr SkinPoint SERVICE = {765, 181};
 constexpr SkinPoint BBS = {910, 181};
 constexpr SkinPoint BROWSER = {artwork::BROWSER_LEFT, artwork::BROWSER_TOP};
+// The middle of the page.
+constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
+                            artwork::BROWSER_TOP + artwork::BROWSER_HEIGHT / 2};
 
 using test_support::WaitUntil;
 
@@ -218,8 +221,6 @@ TEST_F(InputTest, TheCursorIsRightAfterOneMoveAcrossTheBrowsersEdge) {
   Start();
   ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
   std::this_thread::sleep_for(500ms);
-  constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
-                              artwork::BROWSER_TOP + artwork::BROWSER_HEIGHT / 2};
   const struct {
     const char* what;
     SkinPoint to;
@@ -252,8 +253,6 @@ TEST_F(InputTest, TheCursorIsRightWhereAPressEnds) {
   Start();
   ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
   std::this_thread::sleep_for(500ms);
-  constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
-                              artwork::BROWSER_TOP + artwork::BROWSER_HEIGHT / 2};
   constexpr SkinPoint BESIDE_LINKS = {700, 230};
   const struct {
     const char* what;
