@@ -21,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The Escape key, as its X keysym (XK_Escape).
+constexpr unsigned long ESCAPE_KEY = 0xff1b;
+
 class ScriptPowersTest : public HostileTest {
  protected:
   // Clicks a point of the browser area.
@@ -32,6 +35,17 @@ class ScriptPowersTest : public HostileTest {
       if (request.rfind(prefix, 0) == 0) return true;
     }
     return false;
+  }
+
+  // With the pointer resting in the browser area, which takes the keys from there on, answers
+  // the page's dialogs with Escape, up to `tries` times, until the page server has seen `end`.
+  void AnswerDialogsUntil(const std::string& end, int tries) {
+    x11.MovePointer(ScreenX(20), ScreenY(20));
+    std::this_thread::sleep_for(2s);
+    for (int i = 0; i < tries && !Seen(end); ++i) {
+      x11.TapKey(ESCAPE_KEY);
+      std::this_thread::sleep_for(700ms);
+    }
   }
 };
 
@@ -60,9 +74,6 @@ class EnvironmentChange {
   }
   std::map<std::string, std::optional<std::string>> saved;
 };
-
-// The Escape key, as its X keysym (XK_Escape).
-constexpr unsigned long ESCAPE_KEY = 0xff1b;
 
 constexpr const char* SECRET = "velk-secret-4711";
 
@@ -321,12 +332,7 @@ TEST_F(ScriptPowersTest, APageThatReloadsItselfShowsOnlyThreeDialogsInAll) {
   Start();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
-  x11.MovePointer(ScreenX(20), ScreenY(20));
-  std::this_thread::sleep_for(2s);
-  for (int i = 0; i < 20 && !Seen("/end"); ++i) {
-    x11.TapKey(ESCAPE_KEY);
-    std::this_thread::sleep_for(700ms);
-  }
+  AnswerDialogsUntil("/end", 20);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/end"); }, 15s))
       << "the page's dialogs still hold it; stderr: " << launcher->ReadStderr();
   int held = 0;
@@ -351,13 +357,7 @@ TEST_F(ScriptPowersTest, AnAlertLoopShowsOnlyThreeDialogs) {
   Start();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
-  // The pointer rests in the browser area, which takes the keys from there on.
-  x11.MovePointer(ScreenX(20), ScreenY(20));
-  std::this_thread::sleep_for(2s);
-  for (int i = 0; i < 10 && !Seen("/loop-done"); ++i) {
-    x11.TapKey(ESCAPE_KEY);
-    std::this_thread::sleep_for(700ms);
-  }
+  AnswerDialogsUntil("/loop-done", 10);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/loop-done"); }, 5s))
       << "the loop still holds the page; stderr: " << launcher->ReadStderr();
   std::string held;
