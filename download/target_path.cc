@@ -122,12 +122,21 @@ std::string ChooseTargetPath(const std::string& folder, const std::string& sugge
     if (taken >= platform::MAX_PATH_UNITS) return std::string();
     units = platform::MAX_PATH_UNITS - taken;
   }
+  // A name cut to fit can end in what looks like a number of its own ("... (1)"), and then the
+  // unnumbered try and a numbered one are the same name. Numbered tries never repeat each other
+  // (each ends in its own number and the same extension), so only the first needs remembering.
+  std::string unnumbered;
   for (unsigned long long number = 0;; ++number) {
     const std::string candidate = BuildCandidateName(name, number, rules, units);
     // Past the first try a name is empty only when its number leaves no room under Windows'
     // rules; every later number is as long or longer, so the rule ends there.
     if (candidate.empty() && number > 0) return std::string();
     if (candidate.empty() || candidate == "." || candidate == "..") continue;
+    if (number == 0) {
+      unnumbered = candidate;
+    } else if (candidate == unnumbered) {
+      continue;
+    }
     const std::string path = folder + "/" + candidate;
     switch (create(path)) {
       case CandidateResult::CREATED:

@@ -54,7 +54,8 @@ using CandidateCreator = std::function<CandidateResult(const std::string& path)>
 // candidate whose final component is empty, "." or ".." would name the folder itself or its
 // parent, so it counts as taken without being handed to `create`. The rule gives up as soon as
 // `create` reports REFUSED: each candidate is tried once, so a refused name never turns into a
-// loop.
+// loop. A shortened name can already end in " (n)", so that try n would repeat the unnumbered
+// try; that number is skipped.
 //
 // Under Windows' rules (platform::NameRules::WINDOWS, the rules of the Windows build) the name
 // also follows what Windows' file systems take: each of <>:"|?* becomes "_", the dots and spaces

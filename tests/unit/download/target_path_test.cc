@@ -331,6 +331,32 @@ TEST(TargetPathRuleTest, StopsAtTheFirstRefusalAndNeverTriesTheFolderItself) {
   EXPECT_EQ(tried[1], "/docs/log (1).txt");
 }
 
+// A long name whose shortened form already ends in " (1)" would make try 1 the same name as the
+// first try; the rule goes on to the next number instead of asking for one name twice.
+TEST(TargetPathRuleTest, AShortenedNameThatLooksNumberedIsNotTriedTwice) {
+  // The room for a name: the file system's under POSIX rules, what MAX_PATH leaves beside
+  // "/docs/" and the companion's suffix under Windows' rules.
+  const std::pair<platform::NameRules, std::size_t> limits[] = {
+      {platform::NameRules::POSIX, MAX_NAME_BYTES},
+      {platform::NameRules::WINDOWS, platform::MAX_PATH_UNITS - 6 - 5},
+  };
+  for (const auto& [rules, room] : limits) {
+    const std::string kept(room - 8, 'a');
+    std::vector<std::string> tried;
+    const std::string chosen = ChooseTargetPath(
+        "/docs", kept + " (1)" + std::string(50, 'b') + ".pdf",
+        [&](const std::string& candidate) {
+          tried.push_back(candidate);
+          return tried.size() < 3 ? CandidateResult::TAKEN : CandidateResult::CREATED;
+        },
+        rules);
+    EXPECT_EQ(tried,
+              (std::vector<std::string>{"/docs/" + kept + " (1).pdf", "/docs/" + kept + " (2).pdf",
+                                        "/docs/" + kept + " (3).pdf"}));
+    EXPECT_EQ(chosen, tried.back());
+  }
+}
+
 // Under Windows' rules a folder that leaves no room for a name, or for the next number, ends the
 // rule instead of trying names that Windows would refuse or cut.
 TEST(TargetPathRuleTest, UnderWindowsRulesEndsWhereNoNameFits) {
