@@ -2,13 +2,13 @@
 // tests): the table is part of those objects, so there is nothing to load or wait for.
 
 #include "engine/engine.h"
-#include "engine/webkit/engine_module.h"
+#include "engine/engine_module.h"
 
-const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
+const engine_module::EngineEntryPoints* engine_module::WaitForEntryPoints() {
   return &velk_engine_entry_points;
 }
 
-const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
+const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
   return &velk_engine_entry_points;
 }
 

@@ -19,6 +19,9 @@
 namespace engine_webkit {
 namespace {
 
+using engine_module::ENGINE_ENTRY_POINTS_SYMBOL;
+using engine_module::EngineEntryPoints;
+
 // Set when LoadModule has returned, whatever its outcome.
 std::atomic<bool> g_loadingEnded{false};
 
@@ -131,7 +134,7 @@ const EngineEntryPoints* WaitForModule() {
   } else if (g_loading.thread.joinable()) {
     g_loading.thread.join();
   }
-  return g_entryPoints.load();
+  return engine_webkit::g_entryPoints.load();
 }
 
 }  // namespace
@@ -167,10 +170,10 @@ void AbandonEngineLoading() {
       stderr);
 }
 
-const engine_webkit::EngineEntryPoints* engine_webkit::WaitForEntryPoints() {
-  return WaitForModule();
+const engine_module::EngineEntryPoints* engine_module::WaitForEntryPoints() {
+  return engine_webkit::WaitForModule();
 }
 
-const engine_webkit::EngineEntryPoints* engine_webkit::LoadedEntryPoints() {
-  return g_entryPoints.load();
+const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
+  return engine_webkit::g_entryPoints.load();
 }

@@ -5,7 +5,7 @@
 #include "engine/webkit/engine_module.h"
 
 extern "C" __attribute__((visibility("default")))
-const engine_webkit::EngineEntryPoints velk_engine_entry_points = {
+const engine_module::EngineEntryPoints velk_engine_entry_points = {
     engine_webkit::Initialize,      engine_webkit::CreateBrowser, engine_webkit::PostTask,
     engine_webkit::PostDelayedTask, engine_webkit::CurrentlyOn,
 };
