@@ -1,0 +1,36 @@
+#pragma once
+
+// What the other Windows-bound code (the rest of platform/win32 and engine/webview2) needs of the
+// Win32 backend's windows beyond platform.h: the native window behind a launcher window, the
+// way back, and a place in the backend's window procedure for parts that answer native messages
+// themselves (painted buttons' accessibility and keys, say). Windows headers only here; never
+// included by portable code.
+
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+// The native window behind a live launcher window (top-level, child, dialog or native child), or
+// nullptr for an unknown handle. Main thread.
+HWND NativeWindow(Window window);
+
+// The launcher window whose native window this is, or NO_WINDOW for a native window the backend
+// does not know. Main thread.
+Window WindowFromNative(HWND hwnd);
+
+// The module instance the backend registers its classes with.
+HINSTANCE ModuleInstance();
+
+// A native message seen by the backend's window procedure before the launcher's procedure gets
+// it. A hook that answers the message stores the answer in `result` and returns true: the
+// message then goes no further. Hooks run on the main thread in the order they were added.
+using NativeMessageHook = bool (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                   LRESULT* result);
+
+// Adds a hook for every window of registered classes that the backend makes. Adding the same
+// hook twice keeps one. Main thread.
+void AddNativeMessageHook(NativeMessageHook hook);
+
+}  // namespace platform::win32
