@@ -3,12 +3,9 @@
 // What the other Windows-bound code (the rest of platform/win32 and engine/webview2) needs of the
 // Win32 backend's windows beyond platform.h: the native window behind a launcher window, the
 // way back, and a place in the backend's window procedure for parts that answer native messages
-// themselves (painted buttons' accessibility and keys, say). Windows headers only here; never
-// included by portable code.
+// themselves (painted buttons' accessibility and keys, say). Never included by portable code.
 
-#include <windows.h>
-
-#include "platform/platform.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform::win32 {
 
@@ -26,8 +23,8 @@ HINSTANCE ModuleInstance();
 // A native message seen by the backend's window procedure before the launcher's procedure gets
 // it. A hook that answers the message stores the answer in `result` and returns true: the
 // message then goes no further. Hooks run on the main thread in the order they were added.
-using NativeMessageHook = bool (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                   LRESULT* result);
+using NativeMessageHook = bool (*)(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
+                                   ::LRESULT* result);
 
 // Adds a hook for every window of registered classes that the backend makes. Adding the same
 // hook twice keeps one. Main thread.
