@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     // A side of 256 is written as 0: the field is one byte.
     icon.push_back(static_cast<unsigned char>(sides[i] & 0xFF));
     icon.push_back(static_cast<unsigned char>(sides[i] & 0xFF));
-    icon.push_back(0);  // no palette
-    icon.push_back(0);  // reserved
-    Append16(icon, 1);  // colour planes
+    icon.push_back(0);   // no palette
+    icon.push_back(0);   // reserved
+    Append16(icon, 1);   // colour planes
     Append16(icon, 32);  // bits per pixel
     Append32(icon, static_cast<std::uint32_t>(images[i].size()));
     Append32(icon, offset);
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   const std::string partial = output + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(icon.data()), static_cast<std::streamsize>(icon.size()));
+    out.write(reinterpret_cast<const char*>(icon.data()),
+              static_cast<std::streamsize>(icon.size()));
     if (!out) {
       Fail("cannot write " + partial);
       return 1;

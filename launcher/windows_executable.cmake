@@ -87,12 +87,14 @@ add_executable(velk-launcher WIN32 main.cc ${resources}/velk-launcher.rc)
 # As on Linux, the engine binding is a module beside the executable (engine/webview2) that takes
 # the engine interface layer and the desktop backend from the executable, so the executable
 # carries all of both and exports its symbols; the module links the executable's import library
-# (velk-launcher's ENABLE_EXPORTS). The runtime libraries linked statically are not exported:
-# the module has its own.
+# (velk-launcher's ENABLE_EXPORTS). The runtime libraries linked statically are not exported
+# (MinGW-w64's libpthread.a is winpthread under another name): the module links its own, and an
+# export of theirs would clash with it.
 target_link_libraries(velk-launcher PRIVATE
   -Wl,--whole-archive $<TARGET_FILE:engine> $<TARGET_FILE:base> -Wl,--no-whole-archive
   launcher host engine_webview2_loader platform_win32
-  -Wl,--export-all-symbols -Wl,--exclude-libs,libwinpthread.a)
+  -Wl,--export-all-symbols
+  -Wl,--exclude-libs,libstdc++.a:libsupc++.a:libgcc.a:libgcc_eh.a:libpthread.a:libwinpthread.a)
 set_target_properties(velk-launcher PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(velk-launcher engine base)
 

@@ -52,8 +52,8 @@ std::string Narrow(const std::wstring& text) {
                                          nullptr, 0, nullptr, nullptr);
   if (size <= 0) return "?";
   std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                        size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                        nullptr, nullptr);
   return narrow;
 }
 
@@ -122,8 +122,8 @@ void LoadModuleOnce() {
     return;
   }
   // The engine is never shut down, so the module stays loaded.
-  HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = ::LoadLibraryExW(
+      path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) {
     std::fprintf(stderr,
                  "velk-launcher: engine: cannot load the engine module %s (%s); the launcher runs "

@@ -70,9 +70,8 @@ ProbeRun RunProbe(const fs::path& program, const fs::path& workingFolder, const 
   startup.hStdError = errors;
   PROCESS_INFORMATION process{};
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-  const BOOL started =
-      ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       workingFolder.c_str(), &startup, &process);
+  const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, workingFolder.c_str(), &startup, &process);
   ::SetEnvironmentVariableW(L"PATH", oldLength > 0 ? oldPath.data() : nullptr);
   ::CloseHandle(output);
   ::CloseHandle(errors);
@@ -132,7 +131,9 @@ struct LoadingCase {
   bool cutShort = false;
 };
 
-void PrintTo(const LoadingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EngineLoaderTest : public ::testing::TestWithParam<LoadingCase> {};
 
@@ -199,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "no module",
                     " holds no engine entry points"},
-        LoadingCase{"AFolderUnderItsName", {}, {}, {}, "no module", " is a folder, not a file",
-                    true},
+        LoadingCase{
+            "AFolderUnderItsName", {}, {}, {}, "no module", " is a folder, not a file", true},
         LoadingCase{"CutShort",
                     {{"helper", L"velk-fake-helper.dll"}},
                     {},

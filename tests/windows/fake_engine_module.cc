@@ -11,13 +11,19 @@ extern "C" __declspec(dllimport) int velk_fake_module_helper();
 
 namespace {
 
-bool Initialize(const CefSettings&, CefRefPtr<CefApp>) { return false; }
+bool Initialize(const CefSettings&, CefRefPtr<CefApp>) {
+  return false;
+}
 bool CreateBrowser(const CefWindowInfo&, CefRefPtr<CefClient>, const CefString&,
                    const CefBrowserSettings&) {
   return false;
 }
-bool PostTask(CefThreadId, CefRefPtr<CefTask>) { return false; }
-bool PostDelayedTask(CefThreadId, CefRefPtr<CefTask>, std::int64_t) { return false; }
+bool PostTask(CefThreadId, CefRefPtr<CefTask>) {
+  return false;
+}
+bool PostDelayedTask(CefThreadId, CefRefPtr<CefTask>, std::int64_t) {
+  return false;
+}
 bool CurrentlyOn(CefThreadId threadId) {
 #ifdef VELK_FAKE_MODULE_HELPER
   if (velk_fake_module_helper() != 1) return false;

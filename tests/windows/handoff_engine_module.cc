@@ -24,7 +24,9 @@ std::wstring AddressToReach() {
   return address;
 }
 
-bool Initialize(const CefSettings&, CefRefPtr<CefApp>) { return true; }
+bool Initialize(const CefSettings&, CefRefPtr<CefApp>) {
+  return true;
+}
 
 bool CreateBrowser(const CefWindowInfo&, CefRefPtr<CefClient> client, const CefString&,
                    const CefBrowserSettings&) {
@@ -38,9 +40,15 @@ bool CreateBrowser(const CefWindowInfo&, CefRefPtr<CefClient> client, const CefS
   return true;
 }
 
-bool PostTask(CefThreadId, CefRefPtr<CefTask>) { return false; }
-bool PostDelayedTask(CefThreadId, CefRefPtr<CefTask>, std::int64_t) { return false; }
-bool CurrentlyOn(CefThreadId) { return false; }
+bool PostTask(CefThreadId, CefRefPtr<CefTask>) {
+  return false;
+}
+bool PostDelayedTask(CefThreadId, CefRefPtr<CefTask>, std::int64_t) {
+  return false;
+}
+bool CurrentlyOn(CefThreadId) {
+  return false;
+}
 
 }  // namespace
 

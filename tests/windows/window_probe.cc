@@ -4,8 +4,9 @@
 // "text <the window's text>" and "child <text>" for each of its child windows. Exits 1 when
 // there is no such window.
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -15,9 +16,9 @@ namespace {
 void PrintLine(const std::wstring& label, const std::wstring& text) {
   const std::wstring whole = label + L" " + text;
   std::string line(whole.size() * 4 + 1, '\0');
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, whole.c_str(), static_cast<int>(whole.size()),
-                                         line.data(), static_cast<int>(line.size()), nullptr,
-                                         nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, whole.c_str(), static_cast<int>(whole.size()), line.data(),
+                            static_cast<int>(line.size()), nullptr, nullptr);
   line.resize(size > 0 ? size : 0);
   std::printf("%s\n", line.c_str());
 }

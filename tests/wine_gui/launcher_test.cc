@@ -157,8 +157,8 @@ TEST_F(WineLauncherTest, TheSkinShowsBackgroundPixelsAndTheScreenThroughItsTrans
             const Rgb& seen = shown[y * SKIN_WIDTH + x];
             if (test_support::SameColour(seen, expected)) continue;
             if (wrong++ == 0) {
-              first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                      std::to_string(seen.red) + "," + std::to_string(seen.green) + "," +
+              first = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                      "): " + std::to_string(seen.red) + "," + std::to_string(seen.green) + "," +
                       std::to_string(seen.blue) + " instead of " + std::to_string(expected.red) +
                       "," + std::to_string(expected.green) + "," + std::to_string(expected.blue);
             }
@@ -190,7 +190,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> AskWindows(
     std::string line = output->substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos) lines.emplace_back(line.substr(0, space), line.substr(space + 1));
+    if (space != std::string::npos)
+      lines.emplace_back(line.substr(0, space), line.substr(space + 1));
     start = end + 1;
   }
   return lines;
@@ -222,7 +223,9 @@ std::optional<std::vector<std::string>> RecordedArguments(const std::string& fil
   return arguments;
 }
 
-std::string RecorderPath() { return wine_gui::WindowsBuildPath("tests/support/argv_recorder.exe"); }
+std::string RecorderPath() {
+  return wine_gui::WindowsBuildPath("tests/support/argv_recorder.exe");
+}
 
 // A deployment file naming hosts of the test's own, so the expected addresses do not depend on
 // the build's built-in ones. Nothing is ever fetched from them.
@@ -235,7 +238,8 @@ constexpr const char* TEST_GAME_PAGE = "http://game.test.example/velk-comm-new/i
 // Presses the keys of `keysyms` in order, holding each, then releases them the other way round.
 void PressChord(X11Probe& probe, const std::vector<unsigned long>& keysyms) {
   for (unsigned long keysym : keysyms) {
-    XTestFakeKeyEvent(probe.display(), XKeysymToKeycode(probe.display(), keysym), True, CurrentTime);
+    XTestFakeKeyEvent(probe.display(), XKeysymToKeycode(probe.display(), keysym), True,
+                      CurrentTime);
     XSync(probe.display(), False);
     std::this_thread::sleep_for(30ms);
   }
@@ -258,11 +262,13 @@ TEST_F(WineLauncherTest, TheHandShowsOverALinkButtonAndTheArrowOverTheSkin) {
   for (int round = 0; round < 2; ++round) {
     probe_.MovePointer(where.x + plainX, where.y + plainY);
     probe_.MovePointer(where.x + plainX + 1, where.y + plainY);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return probe_.CursorName() != "hand2"; }, STEP_TIMEOUT))
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return probe_.CursorName() != "hand2"; }, STEP_TIMEOUT))
         << "the hand over the plain skin";
     probe_.MovePointer(where.x + linkX, where.y + linkY);
     probe_.MovePointer(where.x + linkX + 1, where.y + linkY);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return probe_.CursorName() == "hand2"; }, STEP_TIMEOUT))
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return probe_.CursorName() == "hand2"; }, STEP_TIMEOUT))
         << "over 官网 the cursor is \"" << probe_.CursorName() << "\"";
   }
 }
@@ -280,9 +286,12 @@ TEST_F(WineLauncherTest, TheHomeButtonHandsTheHomePageToTheWebHandlerAndTheLaunc
   probe_.Click(where.x + x, where.y + y);
   std::optional<std::vector<std::string>> arguments;
   ASSERT_TRUE(test_support::WaitUntil(
-      [&] { return (arguments = RecordedArguments(launcher.root() + "/handler-argv")).has_value(); },
+      [&] {
+        return (arguments = RecordedArguments(launcher.root() + "/handler-argv")).has_value();
+      },
       START_TIMEOUT))
-      << "the web handler was not started; the log says:\n" << launcher.ReadLog();
+      << "the web handler was not started; the log says:\n"
+      << launcher.ReadLog();
   ASSERT_EQ(arguments->size(), 2u);
   EXPECT_EQ((*arguments)[1], TEST_HOME_PAGE);
   EXPECT_TRUE(launcher.IsRunning());
@@ -364,8 +373,8 @@ TEST_F(WineLauncherTest, AltQuestionMarkAndAltSlashOpenTheAboutDialogInChinese) 
     EXPECT_TRUE(probe_.WaitForWindowTitled(ABOUT_TITLE, STEP_TIMEOUT).has_value());
     // 确定 is the default button: Enter closes the dialog.
     probe_.TapKey(XK_Return);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return !AskWindows(launcher, ABOUT_TITLE); },
-                                        STEP_TIMEOUT));
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return !AskWindows(launcher, ABOUT_TITLE); }, STEP_TIMEOUT));
   }
 }
 
@@ -405,7 +414,8 @@ TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
 // page's address as the browser would, and the launcher starts the recorder as
 // game\cefsimple.exe with "--url=" and the address as its one argument, exactly, whatever the
 // address holds that Windows' command-line rules treat specially.
-class WineHandOffTest : public WineLauncherTest, public ::testing::WithParamInterface<const char*> {};
+class WineHandOffTest : public WineLauncherTest,
+                        public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WineHandOffTest, TheGameClientGetsTheAddressAsItsOneArgumentShownMaximised) {
   const std::string address = std::string(TEST_GAME_PAGE) + GetParam();
@@ -423,7 +433,8 @@ TEST_P(WineHandOffTest, TheGameClientGetsTheAddressAsItsOneArgumentShownMaximise
   ASSERT_TRUE(test_support::WaitUntil(
       [&] { return (arguments = RecordedArguments(launcher.root() + "/game-argv")).has_value(); },
       START_TIMEOUT))
-      << "the game client was not started; the log says:\n" << launcher.ReadLog();
+      << "the game client was not started; the log says:\n"
+      << launcher.ReadLog();
   ASSERT_EQ(arguments->size(), 2u);
   EXPECT_EQ((*arguments)[1], "--url=" + address);
   std::string start = wine_gui::ReadWholeFile(launcher.root() + "/game-start");
@@ -435,8 +446,7 @@ TEST_P(WineHandOffTest, TheGameClientGetsTheAddressAsItsOneArgumentShownMaximise
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, WineHandOffTest,
-                         ::testing::Values("", "?session=7f3a&user=demo",
-                                           "?q=a b\"c\\\\\"d\\", "?name=玩家&t=%E7%8E%A9",
-                                           "?end=\\"));
+                         ::testing::Values("", "?session=7f3a&user=demo", "?q=a b\"c\\\\\"d\\",
+                                           "?name=玩家&t=%E7%8E%A9", "?end=\\"));
 
 }  // namespace

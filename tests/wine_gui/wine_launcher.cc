@@ -1,12 +1,11 @@
 #include "tests/wine_gui/wine_launcher.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +25,9 @@ std::string Wine64() {
   return wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
 }
 
-std::string WineServer() { return fs::path(Wine64()).parent_path() / "wineserver"; }
+std::string WineServer() {
+  return fs::path(Wine64()).parent_path() / "wineserver";
+}
 
 // Runs a Linux command to its end with the given environment; its exit status, or -1.
 int RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
@@ -75,8 +76,8 @@ std::string ReadWholeFile(const std::string& path) {
 WineLauncher::WineLauncher(const WineDeployment& deployment)
     : environment_(deployment.environment) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/velk-wine-case.XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velk-wine-case.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a case folder");
   root_ = pattern;
   prefix_ = root_ + "/prefix";
@@ -117,9 +118,10 @@ WineLauncher::WineLauncher(const WineDeployment& deployment)
     fs::copy_file(deployment.gameClient, deploy / "game" / "cefsimple.exe");
   }
   if (!deployment.urlHandler.empty()) {
-    const int status = RunToEnd({"/bin/bash", SourcePath("tests/support/windows/register-url-handler.sh"),
-                                 prefix_, deployment.urlHandler},
-                                Environment());
+    const int status =
+        RunToEnd({"/bin/bash", SourcePath("tests/support/windows/register-url-handler.sh"), prefix_,
+                  deployment.urlHandler},
+                 Environment());
     if (status != 0) throw std::runtime_error("cannot register the URL handler");
   }
 }
@@ -177,8 +179,8 @@ pid_t WineLauncher::Spawn(const std::vector<std::string>& argv, const std::strin
 }
 
 void WineLauncher::Start(const std::string& name) {
-  pid_ = Spawn({Wine64(), deployFolder() + "/velk-launcher.exe"}, root_ + "/" + name + "-stdout.txt",
-               root_ + "/" + name + "-stderr.txt");
+  pid_ = Spawn({Wine64(), deployFolder() + "/velk-launcher.exe"},
+               root_ + "/" + name + "-stdout.txt", root_ + "/" + name + "-stderr.txt");
   ASSERT_GT(pid_, 0) << "cannot start " << Wine64();
 }
 
@@ -236,7 +238,8 @@ std::string WineLauncher::ReadStderr(const std::string& name) const {
 
 std::string WineLauncher::ReadLog() const {
   std::error_code error;
-  for (const fs::directory_entry& user : fs::directory_iterator(prefix_ + "/drive_c/users", error)) {
+  for (const fs::directory_entry& user :
+       fs::directory_iterator(prefix_ + "/drive_c/users", error)) {
     const fs::path log = user.path() / "AppData/Local/velk-launcher/launcher.log";
     if (fs::exists(log)) return ReadWholeFile(log);
   }
