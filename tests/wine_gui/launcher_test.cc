@@ -39,6 +39,10 @@ constexpr auto STEP_TIMEOUT = 15s;
 
 constexpr const char* WINDOW_TITLE = "Velkaran";
 constexpr const char* ABOUT_TITLE = "关于 velk";
+// The browser's host window, an owned window of the skin's on Windows.
+constexpr const char* HOST_TITLE = "ZiVoz";
+// Wine names its X windows' class after the program.
+constexpr const char* LAUNCHER_CLASS = "velk-launcher.exe";
 
 // bg.png as the launcher reads it: straight RGBA rows.
 struct Background {
@@ -101,6 +105,9 @@ class WineLauncherTest : public ::testing::Test {
  protected:
   // Starts the launcher and waits for its skin window; fails the test when none shows.
   ::Window StartAndFindSkin(WineLauncher& launcher) {
+    // The X server may still hold the windows of the case before, whose Wine processes have
+    // just been ended.
+    EXPECT_TRUE(probe_.WaitForNoWindow(LAUNCHER_CLASS, STEP_TIMEOUT));
     launcher.Start();
     const std::optional<::Window> window = probe_.WaitForWindowTitled(WINDOW_TITLE, START_TIMEOUT);
     if (!window) {
@@ -319,7 +326,10 @@ TEST_F(WineLauncherTest, DraggingTheSkinMovesTheWindowByThePointersOffset) {
         return after.x == before.x + 70 && after.y == before.y + 45;
       },
       STEP_TIMEOUT))
-      << "from (" << before.x << ", " << before.y << ") to (" << after.x << ", " << after.y << ")";
+      << "from (" << before.x << ", " << before.y << ") to (" << after.x << ", " << after.y
+      << "), pressed at (" << x << ", " << y << ") of the skin; running: " << launcher.IsRunning()
+      << "; the log says:\n"
+      << launcher.ReadLog();
   EXPECT_EQ(after.width, SKIN_WIDTH);
   EXPECT_EQ(after.height, SKIN_HEIGHT);
 }
@@ -385,12 +395,13 @@ TEST_F(WineLauncherTest, TheCloseGlyphEndsTheLauncherWithZero) {
   const Geometry where = probe_.GetGeometry(window);
   probe_.Click(where.x + CLOSE_LEFT + GLYPH_SIZE / 2, where.y + GLYPH_TOP + GLYPH_SIZE / 2);
   EXPECT_EQ(launcher.WaitForExit(STEP_TIMEOUT), std::optional<int>(0));
-  EXPECT_TRUE(probe_.WaitForNoWindow("velk-launcher.exe", STEP_TIMEOUT));
+  EXPECT_TRUE(probe_.WaitForNoWindow(LAUNCHER_CLASS, STEP_TIMEOUT));
 }
 
 TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
   WineLauncher launcher;
-  ASSERT_NE(StartAndFindSkin(launcher), 0u);
+  const ::Window window = StartAndFindSkin(launcher);
+  ASSERT_NE(window, 0u);
   std::string log;
   EXPECT_TRUE(test_support::WaitUntil(
       [&] {
@@ -407,6 +418,14 @@ TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
   EXPECT_EQ(lines, 1u) << log;
   EXPECT_NE(log.find("velk-launcher: engine: no engine module at "), std::string::npos) << log;
   EXPECT_NE(log.find("\\velk-engine-webview2.dll"), std::string::npos) << log;
+  // Nothing more: no message stands between the player and the skin's buttons.
+  std::this_thread::sleep_for(2s);
+  // The browser's host window is the one window the skin owns.
+  for (const ::Window shown : probe_.FindWindowsByClass(LAUNCHER_CLASS)) {
+    if (probe_.GetTitle(shown) == HOST_TITLE) continue;
+    EXPECT_NE(probe_.GetTransientFor(shown), window)
+        << "a window over the skin, titled " << probe_.GetTitle(shown);
+  }
   EXPECT_TRUE(launcher.IsRunning());
 }
 
