@@ -134,11 +134,11 @@ class LauncherResourcesTest : public ::testing::Test {
 TEST_F(LauncherResourcesTest, TheManifestAsksForPerMonitorDpiCommonControlsAndTheInvokersRights) {
   const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty());
-  for (const char* part : {"<dpiAwareness", ">PerMonitorV2, PerMonitor</dpiAwareness>",
-                           ">true/pm</dpiAware>", "name=\"Microsoft.Windows.Common-Controls\"",
-                           "version=\"6.0.0.0\"", "publicKeyToken=\"6595b64144ccf1df\"",
-                           "level=\"asInvoker\"",
-                           "supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\""}) {
+  for (const char* part :
+       {"<dpiAwareness", ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+        "name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
+        "publicKeyToken=\"6595b64144ccf1df\"", "level=\"asInvoker\"",
+        "supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\""}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
 }
@@ -162,7 +162,8 @@ TEST_F(LauncherResourcesTest, EachIconGroupHoldsItsSizesAndWindowsDrawsEachOfThe
     int id;
     std::vector<int> sizes;
   };
-  for (const Group& group : {Group{107, {16, 24, 32, 48, 64, 128, 256}}, Group{108, {16, 24, 32}}}) {
+  for (const Group& group :
+       {Group{107, {16, 24, 32, 48, 64, 128, 256}}, Group{108, {16, 24, 32}}}) {
     SCOPED_TRACE("icon group " + std::to_string(group.id));
     const std::string data = Resource(RT_GROUP_ICON, MAKEINTRESOURCEW(group.id));
     ASSERT_GE(data.size(), 6u);
@@ -179,8 +180,8 @@ TEST_F(LauncherResourcesTest, EachIconGroupHoldsItsSizesAndWindowsDrawsEachOfThe
       const std::string image = Resource(RT_ICON, MAKEINTRESOURCEW(entry.id));
       ASSERT_EQ(image.size(), entry.bytes);
       HICON icon = ::CreateIconFromResourceEx(
-          reinterpret_cast<PBYTE>(const_cast<char*>(image.data())), static_cast<DWORD>(image.size()),
-          TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+          reinterpret_cast<PBYTE>(const_cast<char*>(image.data())),
+          static_cast<DWORD>(image.size()), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
       ASSERT_NE(icon, nullptr) << size << " px";
       ICONINFO info{};
       ASSERT_TRUE(::GetIconInfo(icon, &info));
