@@ -65,7 +65,9 @@ if(NOT EXISTS ${velk_webview2_native}/include/WebView2.h
   message(FATAL_ERROR "${velk_webview2_package} holds no build/native/include/WebView2.h and "
                       "build/native/x64/WebView2Loader.dll")
 endif()
-set(VELK_WEBVIEW2_LOADER_DLL ${velk_webview2_native}/x64/WebView2Loader.dll)
+# A cache entry, so the tests and the module (made from the top folder) see it too.
+set(VELK_WEBVIEW2_LOADER_DLL ${velk_webview2_native}/x64/WebView2Loader.dll CACHE INTERNAL
+    "WebView2Loader.dll of the restored SDK")
 
 # WebView2.h warns of MSVC's pragmas, so it is a system header; it includes "EventToken.h", which
 # MinGW-w64 lacks and engine/webview2 supplies, checked with the project's warnings.
