@@ -15,6 +15,8 @@ const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
 // Nothing loads, so nothing is ever waited for or given up on.
 void StartLoadingEngine() {}
 
-bool IsEngineLoadingOver() { return true; }
+bool IsEngineLoadingOver() {
+  return true;
+}
 
 void AbandonEngineLoading() {}

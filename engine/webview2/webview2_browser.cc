@@ -66,8 +66,7 @@ class PopupBrowser final : public CefBrowser, public CefRefCounted {
   void ParentWindowWillClose() override {}
   // Asks the client's DoClose and delivers OnBeforeClose once, from a task of its own.
   void CloseBrowser() override {
-    if (closing) return;
-    closing = true;
+    if (closing.exchange(true)) return;
     CefRefPtr<PopupBrowser> self = this;
     platform::PostTask([self] {
       CefRefPtr<CefLifeSpanHandler> life = self->client->GetLifeSpanHandler();
@@ -84,7 +83,8 @@ class PopupBrowser final : public CefBrowser, public CefRefCounted {
 
  private:
   const CefRefPtr<CefClient> client;
-  bool closing = false;
+  // Set by the first close, from whichever thread asked.
+  std::atomic<bool> closing{false};
 };
 
 // Every live main browser by its host window, for the focus hook.
@@ -255,6 +255,15 @@ void WebView2Browser::AddEventHandlers() {
           IID_ICoreWebView2NewWindowRequestedEventHandler,
           [self](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
             return self->OnNewWindowRequested(args);
+          })
+          .get(),
+      &token);
+  view->add_PermissionRequested(
+      MakeHandler<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
+                  ICoreWebView2PermissionRequestedEventArgs*>(
+          IID_ICoreWebView2PermissionRequestedEventHandler,
+          [self](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+            return self->OnPermissionRequested(args);
           })
           .get(),
       &token);
@@ -432,6 +441,13 @@ HRESULT WebView2Browser::OnAcceleratorKeyPressed(
   return S_OK;
 }
 
+HRESULT WebView2Browser::OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) {
+  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  args->get_PermissionKind(&kind);
+  if (IsDeniedPermission(kind)) args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+  return S_OK;
+}
+
 void WebView2Browser::ParentWindowWillClose() {
   CefRefPtr<WebView2Browser> self = this;
   platform::PostTask([self] {
@@ -479,6 +495,19 @@ bool WebView2Browser::ForwardFocus(HWND hwnd, UINT message, ::WPARAM, ::LPARAM, 
     found->second->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
   return false;
+}
+
+bool IsDeniedPermission(COREWEBVIEW2_PERMISSION_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ:
+    case COREWEBVIEW2_PERMISSION_KIND_CAMERA:
+    case COREWEBVIEW2_PERMISSION_KIND_MICROPHONE:
+    case COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION:
+    case COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS:
+      return true;
+    default:
+      return false;
+  }
 }
 
 int LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS status) {

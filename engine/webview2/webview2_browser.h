@@ -65,6 +65,7 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   HRESULT OnTitleChanged();
   HRESULT OnNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT OnAcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  HRESULT OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args);
 
   // Drops the controller and the view; WebView2 calls none of the handlers afterwards.
   void Close();
@@ -87,6 +88,11 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   std::map<std::uint64_t, std::string> mainNavigations;
   std::map<std::uint64_t, std::string> frameNavigations;
 };
+
+// Whether a page's request for `kind` is denied without asking the player: reading the
+// clipboard, the camera, the microphone, the location and notifications. Others keep WebView2's
+// own handling.
+bool IsDeniedPermission(COREWEBVIEW2_PERMISSION_KIND kind);
 
 // The load error number of a WebView2 navigation failure (COREWEBVIEW2_WEB_ERROR_STATUS), the
 // same numbers the Linux binding reports; -3 (aborted) is not a load error.

@@ -28,22 +28,22 @@ TEST_P(ProxyArgumentsTest, BecomeSwitchesOrTheDesktopsSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ProxyArgumentsTest,
-    ::testing::Values(
-        ProxyCase{"Direct", PROXY_TYPE_DIRECT, "", "--no-proxy-server", false},
-        ProxyCase{"Named", PROXY_TYPE_NAMED, "proxy.example.com:8080",
-                  "--proxy-server=proxy.example.com:8080", false},
-        ProxyCase{"PerSchemeWithSpaces", PROXY_TYPE_NAMED,
-                  " http=p1:80 ; https=socks5://[::1]:1080 ;",
-                  "--proxy-server=http=p1:80;https=socks5://[::1]:1080", false},
-        ProxyCase{"Empty", PROXY_TYPE_NAMED, " ; ", "", true},
-        // A space would end the switch and start one of the page's choosing.
-        ProxyCase{"InjectedSwitch", PROXY_TYPE_NAMED, "p:80 --remote-debugging-port=9222", "",
-                  true},
-        ProxyCase{"Quote", PROXY_TYPE_NAMED, "p:80\"", "", true},
-        ProxyCase{"Pac", PROXY_TYPE_PAC, "http://wpad.example.com/proxy.pac",
-                  "--proxy-pac-url=http://wpad.example.com/proxy.pac", false},
-        ProxyCase{"PacWithSpace", PROXY_TYPE_PAC, "http://a/b c", "", true},
-        ProxyCase{"PacOfAnotherScheme", PROXY_TYPE_PAC, "javascript:alert(1)", "", true}),
+    ::testing::Values(ProxyCase{"Direct", PROXY_TYPE_DIRECT, "", "--no-proxy-server", false},
+                      ProxyCase{"Named", PROXY_TYPE_NAMED, "proxy.example.com:8080",
+                                "--proxy-server=proxy.example.com:8080", false},
+                      ProxyCase{"PerSchemeWithSpaces", PROXY_TYPE_NAMED,
+                                " http=p1:80 ; https=socks5://[::1]:1080 ;",
+                                "--proxy-server=http=p1:80;https=socks5://[::1]:1080", false},
+                      ProxyCase{"Empty", PROXY_TYPE_NAMED, " ; ", "", true},
+                      // A space would end the switch and start one of the page's choosing.
+                      ProxyCase{"InjectedSwitch", PROXY_TYPE_NAMED,
+                                "p:80 --remote-debugging-port=9222", "", true},
+                      ProxyCase{"Quote", PROXY_TYPE_NAMED, "p:80\"", "", true},
+                      ProxyCase{"Pac", PROXY_TYPE_PAC, "http://wpad.example.com/proxy.pac",
+                                "--proxy-pac-url=http://wpad.example.com/proxy.pac", false},
+                      ProxyCase{"PacWithSpace", PROXY_TYPE_PAC, "http://a/b c", "", true},
+                      ProxyCase{"PacOfAnotherScheme", PROXY_TYPE_PAC, "javascript:alert(1)", "",
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageTagTest, IsTheLocalesLanguageAndRegion) {

@@ -29,8 +29,8 @@ TEST(MissingRuntimeTest, InitializeFailsWithOneLineAndNothingRuns) {
   CefWindowInfo windowInfo;
   windowInfo.parent_window = 1;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_webview2::CreateBrowser(windowInfo, nullptr, "about:blank",
-                                              CefBrowserSettings()));
+  EXPECT_FALSE(
+      engine_webview2::CreateBrowser(windowInfo, nullptr, "about:blank", CefBrowserSettings()));
   ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_UI));
 }

@@ -27,7 +27,9 @@ Window WindowFromNative(HWND hwnd) {
   return value > 0x10000 ? value - 0x10000 : NO_WINDOW;
 }
 
-HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
+HINSTANCE ModuleInstance() {
+  return ::GetModuleHandleW(nullptr);
+}
 
 void AddNativeMessageHook(NativeMessageHook hook) {
   if (std::find(Hooks().begin(), Hooks().end(), hook) == Hooks().end()) Hooks().push_back(hook);
@@ -45,6 +47,8 @@ bool RunHooks(HWND hwnd, UINT message) {
   return false;
 }
 
-std::size_t HookCount() { return Hooks().size(); }
+std::size_t HookCount() {
+  return Hooks().size();
+}
 
 }  // namespace native_window_stub

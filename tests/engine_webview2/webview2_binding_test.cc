@@ -248,7 +248,8 @@ class BrowserTest : public ::testing::Test {
     args->uri = url;
     args->userInitiated = user;
     EXPECT_TRUE(view.handlers.newWindowRequested);
-    if (view.handlers.newWindowRequested) view.handlers.newWindowRequested->Invoke(&view, args.get());
+    if (view.handlers.newWindowRequested)
+      view.handlers.newWindowRequested->Invoke(&view, args.get());
     EXPECT_FALSE(args->newWindowSet) << "no view of ours is ever given to a popup";
     return args->handled != FALSE;
   }
@@ -344,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "browse main http://a.example.com/ other redirect", false},
         NavigationCase{"MainFrameCancelled", L"http://blocked.example.com/", true, true, false,
                        "browse main http://blocked.example.com/ link", true},
-        NavigationCase{"SubFrameCancelled", L"http://blocked.example.com/ad", false, false,
-                       false, "browse sub http://blocked.example.com/ad other", true}),
+        NavigationCase{"SubFrameCancelled", L"http://blocked.example.com/ad", false, false, false,
+                       "browse sub http://blocked.example.com/ad other", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BrowserTest, ReportsAddressesLoadsTitlesAndErrorsAsTheLinuxBindingDoes) {
@@ -410,9 +411,12 @@ class LauncherClientTest : public BrowserTest {
     platform::WindowClass windowClass;
     windowClass.name = "ZiVoz";
     windowClass.procedure = [](platform::Window w, std::uint32_t m, platform::WPARAM wp,
-                               platform::LPARAM lp) { return platform::DefWindowProc(w, m, wp, lp); };
+                               platform::LPARAM lp) {
+      return platform::DefWindowProc(w, m, wp, lp);
+    };
     platform::RegisterWindowClass(windowClass);
-    host = platform::CreateTopLevelWindow("ZiVoz", "ZiVoz", 0, 0, 0, 1000, 600, platform::NO_WINDOW);
+    host =
+        platform::CreateTopLevelWindow("ZiVoz", "ZiVoz", 0, 0, 0, 1000, 600, platform::NO_WINDOW);
     handler = new ClientHandler();
     handler->SetHostWindow(host);
     controller = Make(handler.get(), "http://login.example.com/velk/login/index.php");
@@ -471,15 +475,15 @@ TEST_P(PopupTest, IsHandledNeverShownAndWebAddressesGoToTheDesktop) {
   EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore) << "the popup's client is released";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Popups, PopupTest,
-    ::testing::Values(PopupCase{"Https", L"https://news.example.com/a", true,
-                                "https://news.example.com/a"},
-                      PopupCase{"Http", L"http://news.example.com/b", true,
-                                "http://news.example.com/b"},
-                      PopupCase{"File", L"file:///C:/Windows/win.ini", true, ""},
-                      PopupCase{"Blank", L"about:blank", true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Popups, PopupTest,
+                         ::testing::Values(PopupCase{"Https", L"https://news.example.com/a", true,
+                                                     "https://news.example.com/a"},
+                                           PopupCase{"Http", L"http://news.example.com/b", true,
+                                                     "http://news.example.com/b"},
+                                           PopupCase{"File", L"file:///C:/Windows/win.ini", true,
+                                                     ""},
+                                           PopupCase{"Blank", L"about:blank", true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LauncherClientTest, PopupsThePlayerDidNotAskForAreHeldByTheFloodGuard) {
   const std::size_t before = platform::fake::OpenedAddresses().size();
@@ -509,8 +513,8 @@ TEST_F(BrowserTest, CloseAsksDoCloseClosesTheControllerAndEndsOnce) {
 TEST_F(BrowserTest, TheHostWindowsFocusGoesToTheView) {
   CefRefPtr<RecordingClient> client = new RecordingClient();
   auto controller = Make(client.get(), "about:blank");
-  EXPECT_FALSE(native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER),
-                                            WM_SETFOCUS));
+  EXPECT_FALSE(
+      native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER), WM_SETFOCUS));
   EXPECT_EQ(controller->focusMoves, 1);
   client->browser->CloseBrowser();
   platform::fake::DeliverPostedMessages();
@@ -542,6 +546,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, BrowsingKeyTest,
                                            KeyCase{"F3", VK_F3, false},
                                            KeyCase{"PlainP", 'P', false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PermissionCase {
+  const char* name;
+  COREWEBVIEW2_PERMISSION_KIND kind;
+  COREWEBVIEW2_PERMISSION_STATE state;
+};
+
+class PermissionTest : public BrowserTest, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionTest, ThePagesRequestsForThePlayersDevicesAreDenied) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  auto args = ComPtr<PermissionRequestedArgs>::Adopt(new PermissionRequestedArgs());
+  args->uri = L"http://login.example.com/";
+  args->kind = GetParam().kind;
+  ASSERT_TRUE(controller->view->handlers.permissionRequested);
+  controller->view->handlers.permissionRequested->Invoke(controller->view.get(), args.get());
+  EXPECT_EQ(args->state, GetParam().state);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PermissionTest,
+    ::testing::Values(PermissionCase{"ClipboardRead", COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Camera", COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Microphone", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Location", COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Notifications", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"AutoplayKeepsTheDefault",
+                                     COREWEBVIEW2_PERMISSION_KIND_AUTOPLAY,
+                                     COREWEBVIEW2_PERMISSION_STATE_DEFAULT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirThread) {
   StartEngineOnce();

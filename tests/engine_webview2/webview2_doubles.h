@@ -316,6 +316,40 @@ class AcceleratorKeyArgs final : public Unknown<ICoreWebView2AcceleratorKeyPress
   BOOL browserKey = FALSE;
 };
 
+class PermissionRequestedArgs final : public Unknown<ICoreWebView2PermissionRequestedEventArgs> {
+ public:
+  PermissionRequestedArgs() : Unknown({&IID_ICoreWebView2PermissionRequestedEventArgs}) {}
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = Copy(this->uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) override {
+    *value = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override {
+    *value = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override {
+    state = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    return E_NOTIMPL;
+  }
+
+  std::wstring uri;
+  COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+  // DEFAULT leaves WebView2's own handling: its prompt to the player.
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+};
+
 class WebView final : public Unknown<ICoreWebView2> {
  public:
   WebView() : Unknown({&IID_ICoreWebView2}) {}
@@ -409,10 +443,11 @@ class WebView final : public Unknown<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler,
                           EventRegistrationToken* token) override {
-    return E_NOTIMPL;
+    return Add(handlers.permissionRequested, eventHandler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override {
-    return E_NOTIMPL;
+    handlers.permissionRequested = nullptr;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* eventHandler,
                                               EventRegistrationToken* token) override {
@@ -553,6 +588,7 @@ class WebView final : public Unknown<ICoreWebView2> {
     ComPtr<ICoreWebView2NavigationCompletedEventHandler> frameNavigationCompleted;
     ComPtr<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested;
     ComPtr<ICoreWebView2DocumentTitleChangedEventHandler> documentTitleChanged;
+    ComPtr<ICoreWebView2PermissionRequestedEventHandler> permissionRequested;
   } handlers;
   ComPtr<Settings> settings = ComPtr<Settings>::Adopt(new Settings());
   std::wstring source;
