@@ -158,7 +158,7 @@ void WebView2Browser::Attach(ICoreWebView2Controller* newController, const std::
   ApplySettings();
   AddEventHandlers();
   BrowsersByParent()[parentHwnd] = this;
-  platform::win32::AddNativeMessageHook(&WebView2Browser::ForwardFocus);
+  platform::win32::AddNativeMessageHook(&WebView2Browser::WatchParent);
   if (CefRefPtr<CefLifeSpanHandler> life = client->GetLifeSpanHandler()) {
     life->OnAfterCreated(this);
   }
@@ -264,6 +264,17 @@ void WebView2Browser::AddEventHandlers() {
           IID_ICoreWebView2PermissionRequestedEventHandler,
           [self](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
             return self->OnPermissionRequested(args);
+          })
+          .get(),
+      &token);
+  view->add_WindowCloseRequested(
+      MakeHandler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
+          IID_ICoreWebView2WindowCloseRequestedEventHandler,
+          [self](ICoreWebView2*, IUnknown*) {
+            // A page's window.close() is a close of the browser, as on Linux, unless the
+            // switches disallow it.
+            if (!self->settings.javascript_close_windows_disallowed) self->CloseBrowser();
+            return S_OK;
           })
           .get(),
       &token);
@@ -460,9 +471,10 @@ void WebView2Browser::CloseBrowser() {
   platform::PostTask([self] {
     if (self->closed) return;
     CefRefPtr<CefLifeSpanHandler> life = self->client->GetLifeSpanHandler();
-    if (life) life->DoClose(self.get());
-    self->Close();
-    if (life) life->OnBeforeClose(self.get());
+    // A client that closes the parent instead keeps the browser until the parent is destroyed
+    // (End); the launcher's host window only warns the browser, so the page stays.
+    if (life && life->DoClose(self.get())) return;
+    self->End();
   });
 }
 
@@ -487,13 +499,24 @@ void WebView2Browser::Close() {
   if (closing) closing->Close();
 }
 
-bool WebView2Browser::ForwardFocus(HWND hwnd, UINT message, ::WPARAM, ::LPARAM, ::LRESULT*) {
-  if (message != WM_SETFOCUS) return false;
+void WebView2Browser::End() {
+  if (closed) return;
+  Close();
+  if (CefRefPtr<CefLifeSpanHandler> life = client->GetLifeSpanHandler()) {
+    life->OnBeforeClose(this);
+  }
+}
+
+bool WebView2Browser::WatchParent(HWND hwnd, UINT message, ::WPARAM, ::LPARAM, ::LRESULT*) {
+  if (message != WM_SETFOCUS && message != WM_DESTROY) return false;
   const auto& browsers = BrowsersByParent();
   const auto found = browsers.find(hwnd);
-  if (found != browsers.end() && found->second->controller) {
-    found->second->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  if (found == browsers.end()) return false;
+  CefRefPtr<WebView2Browser> browser = found->second;
+  if (message == WM_SETFOCUS && browser->controller) {
+    browser->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
+  if (message == WM_DESTROY) browser->End();
   return false;
 }
 

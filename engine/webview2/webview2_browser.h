@@ -35,7 +35,9 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
                      const std::wstring& userAgent);
 
   // CefBrowser. ParentWindowWillClose stops the load in progress; CloseBrowser asks the client's
-  // DoClose, closes the controller and then calls OnBeforeClose once; ShowDevTools opens
+  // DoClose: when that returns false the controller is closed and OnBeforeClose follows, once;
+  // when it returns true the client closes the parent instead, and the browser ends, with
+  // OnBeforeClose, when the parent is destroyed. ShowDevTools opens
   // WebView2's developer tools unless the settings disabled them. Each queues its work for the
   // main thread. GetWindowHandle is NO_WINDOW: WebView2's own window is no launcher window (the
   // host window's focus reaches the view through a native message hook instead); HasDocument is
@@ -70,9 +72,13 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   // Drops the controller and the view; WebView2 calls none of the handlers afterwards.
   void Close();
 
-  // Gives the view the keyboard focus when its host window gets it.
-  static bool ForwardFocus(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
-                           ::LRESULT* result);
+  // The host window's messages the browser follows: its focus goes to the view, and its
+  // destruction ends the browser. Answers none of them.
+  static bool WatchParent(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
+                          ::LRESULT* result);
+
+  // Closes the controller and tells the client's OnBeforeClose, once.
+  void End();
 
   const HWND parentHwnd;
   const CefWindowInfo windowInfo;

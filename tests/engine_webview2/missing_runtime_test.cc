@@ -23,7 +23,8 @@ TEST(MissingRuntimeTest, InitializeFailsWithOneLineAndNothingRuns) {
   const bool started = engine_webview2::Initialize(settings, nullptr);
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(started);
-  EXPECT_EQ(Count(errors, "\n"), 1u) << errors;
+  // One line of ours; Wine may add lines of its own to the same stream.
+  EXPECT_EQ(Count(errors, "velk-launcher:"), 1u) << errors;
   EXPECT_EQ(Count(errors, "no WebView2 Runtime is installed"), 1u) << errors;
   // Nothing of the engine runs: no browser, no task.
   CefWindowInfo windowInfo;

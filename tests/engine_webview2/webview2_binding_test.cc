@@ -449,6 +449,35 @@ TEST_F(LauncherClientTest, TheFirstAddressHoldingTheGamePageHandsOffOnce) {
   platform::fake::DeliverPostedMessages();
 }
 
+// A page's window.close() is a close of the browser, which the launcher's client turns into a
+// warning to the host window: the page stays. The browser ends only with the host window.
+TEST_F(LauncherClientTest, APagesWindowCloseOnlyWarnsTheHostWindowAndTheBrowserEndsWithIt) {
+  WebView& view = *controller->view.get();
+  ASSERT_TRUE(view.handlers.windowCloseRequested);
+  view.handlers.windowCloseRequested->Invoke(&view, nullptr);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_FALSE(controller->closed) << "the page stays";
+  EXPECT_TRUE(handler->GetMainBrowser()) << "and so does the main browser";
+  EXPECT_FALSE(
+      native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER), WM_DESTROY));
+  EXPECT_TRUE(controller->closed);
+  EXPECT_FALSE(handler->GetMainBrowser()) << "OnBeforeClose came";
+}
+
+TEST_F(BrowserTest, WindowCloseDoesNothingWhenTheSwitchesDisallowIt) {
+  CefBrowserSettings settings;
+  settings.javascript_close_windows_disallowed = true;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank", settings);
+  client->events.clear();
+  controller->view->handlers.windowCloseRequested->Invoke(controller->view.get(), nullptr);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(client->events.empty());
+  EXPECT_FALSE(controller->closed);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
 struct PopupCase {
   const char* name;
   const wchar_t* url;

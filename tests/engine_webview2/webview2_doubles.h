@@ -571,10 +571,11 @@ class WebView final : public Unknown<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* eventHandler,
                            EventRegistrationToken* token) override {
-    return E_NOTIMPL;
+    return Add(handlers.windowCloseRequested, eventHandler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) override {
-    return E_NOTIMPL;
+    handlers.windowCloseRequested = nullptr;
+    return S_OK;
   }
 
   // The view's handlers, one of each kind as the binding adds them; dropped when its controller
@@ -589,6 +590,7 @@ class WebView final : public Unknown<ICoreWebView2> {
     ComPtr<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested;
     ComPtr<ICoreWebView2DocumentTitleChangedEventHandler> documentTitleChanged;
     ComPtr<ICoreWebView2PermissionRequestedEventHandler> permissionRequested;
+    ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> windowCloseRequested;
   } handlers;
   ComPtr<Settings> settings = ComPtr<Settings>::Adopt(new Settings());
   std::wstring source;
