@@ -365,6 +365,9 @@ TEST_F(PlatformContract, OnlyATopLevelWindowOfAClassTakesTheCaptureOrAnAfterFram
   EXPECT_EQ(GetCapture(), NO_WINDOW) << "the capture goes with its window";
 }
 
+// The status panel, dialogs and message boxes are a part of a backend of their own; a backend
+// built without that part yet (CMake says which) leaves these cases out, and says so there.
+#ifndef VELK_CONTRACT_WITHOUT_DIALOG_PARTS
 TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
   const Window top = TopLevel();
   ShowWindow(top, ShowCommand::Show);
@@ -386,6 +389,7 @@ TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
   DestroyWindow(top);
   EXPECT_FALSE(IsWindow(panel)) << "it goes with its parent";
 }
+#endif
 
 TEST_F(PlatformContract, MovingAWindowTakesItsNewRectangleAndIgnoresANegativeSize) {
   const Window top = TopLevel();
@@ -440,6 +444,9 @@ TEST_F(PlatformContract, APushedSurfaceIsRefusedWhereItCannotShow) {
   }
 }
 
+// The status panel, dialogs and message boxes are a part of a backend of their own; a backend
+// built without that part yet (CMake says which) leaves these cases out, and says so there.
+#ifndef VELK_CONTRACT_WITHOUT_DIALOG_PARTS
 constexpr WPARAM END_AT_ONCE = 1;
 constexpr WPARAM DESTROY_THE_OWNER = 2;
 constexpr WPARAM QUIT = 3;
@@ -506,5 +513,6 @@ TEST_F(PlatformContract, AMessageBoxEndsWithNothingWhenItsOwnerGoesOrTheQuitMess
   PostQuitMessage(0);
   EXPECT_EQ(MessageBox(message, NO_WINDOW), 0) << "the quit message came meanwhile";
 }
+#endif
 
 }  // namespace
