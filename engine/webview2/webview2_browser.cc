@@ -1,6 +1,5 @@
 #include "engine/webview2/webview2_browser.h"
 
-#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -103,6 +102,7 @@ WebView2Browser::WebView2Browser(HWND parent, const CefWindowInfo& windowInfo,
                                  CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
                                  std::wstring userAgent)
     : parentHwnd(parent),
+      parentWindow(windowInfo.parent_window),
       windowInfo(windowInfo),
       client(std::move(client)),
       settings(settings),
@@ -144,15 +144,10 @@ void WebView2Browser::Attach(ICoreWebView2Controller* newController, const std::
     return;
   }
   // The window info's rectangle is in the host window's logical pixels; the controller's bounds
-  // are in its device pixels.
-  const UINT dpi = ::GetDpiForWindow(parentHwnd);
-  const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
-  const auto device = [scale](std::int32_t value) {
-    return static_cast<LONG>(std::lround(value * scale));
-  };
-  const RECT bounds{device(windowInfo.x), device(windowInfo.y),
-                    device(windowInfo.x + windowInfo.width),
-                    device(windowInfo.y + windowInfo.height)};
+  // are in its native window's client pixels, which the backend knows (its DPI, its menu band).
+  const RECT bounds = platform::win32::NativeClientRect(
+      parentWindow, platform::Rect{windowInfo.x, windowInfo.y, windowInfo.x + windowInfo.width,
+                                   windowInfo.y + windowInfo.height});
   controller->put_Bounds(bounds);
   controller->put_IsVisible((windowInfo.style & WS_VISIBLE) != 0 ? TRUE : FALSE);
   ApplySettings();

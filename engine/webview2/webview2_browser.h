@@ -25,7 +25,7 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
  public:
   // Asks `environment` for a controller in `parent` (the native window of
   // windowInfo.parent_window) and returns at once; once it exists the view is placed at the
-  // window info's rectangle, scaled by the parent's DPI, given the settings and `userAgent`
+  // window info's rectangle in the parent's device pixels, given the settings and `userAgent`
   // (none when empty), sent to `url`, and the client's OnAfterCreated follows. False, with one
   // line on standard error, when the environment refused the request; a controller that fails
   // later is one line too, and the client hears nothing of it. Main thread.
@@ -81,6 +81,7 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   void End();
 
   const HWND parentHwnd;
+  const platform::Window parentWindow;
   const CefWindowInfo windowInfo;
   const CefRefPtr<CefClient> client;
   const CefBrowserSettings settings;

@@ -1,6 +1,7 @@
 // The backend's native windows as the binding's tests stand them in: the binding never touches
 // the host window itself, it only hands its handle to the environment (a double here), so a
-// launcher window's handle is a value of its own, and the hooks are kept for the tests to run.
+// launcher window's handle is a value of its own, its client rectangle is its window rectangle
+// at a scale the test sets, and the hooks are kept for the tests to run.
 
 #include "tests/engine_webview2/native_window_stub.h"
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+int g_scalePercent = 100;
 
 std::vector<platform::win32::NativeMessageHook>& Hooks() {
   static std::vector<platform::win32::NativeMessageHook> hooks;
@@ -31,6 +34,16 @@ HINSTANCE ModuleInstance() {
   return ::GetModuleHandleW(nullptr);
 }
 
+Window AdoptChildWindow(Window, HWND) {
+  return NO_WINDOW;
+}
+
+RECT NativeClientRect(Window window, Rect rect) {
+  if (window == NO_WINDOW) return RECT{};
+  const auto scale = [](int value) { return static_cast<LONG>(value * g_scalePercent / 100); };
+  return RECT{scale(rect.left), scale(rect.top), scale(rect.right), scale(rect.bottom)};
+}
+
 void AddNativeMessageHook(NativeMessageHook hook) {
   if (std::find(Hooks().begin(), Hooks().end(), hook) == Hooks().end()) Hooks().push_back(hook);
 }
@@ -49,6 +62,10 @@ bool RunHooks(HWND hwnd, UINT message) {
 
 std::size_t HookCount() {
   return Hooks().size();
+}
+
+void SetScalePercent(int percent) {
+  g_scalePercent = percent;
 }
 
 }  // namespace native_window_stub

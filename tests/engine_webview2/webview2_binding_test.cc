@@ -258,7 +258,6 @@ class BrowserTest : public ::testing::Test {
 TEST_F(BrowserTest, FillsTheBrowserAreaAndStartsOnTheAddressAfterOnAfterCreated) {
   CefRefPtr<RecordingClient> client = new RecordingClient();
   auto controller = Make(client.get(), "http://login.example.com/velk/login/index.php");
-  // A window that Windows does not know has no DPI of its own here: 96, a scale of 1.
   EXPECT_EQ(controller->bounds.left, 403);
   EXPECT_EQ(controller->bounds.top, 210);
   EXPECT_EQ(controller->bounds.right, 983);
@@ -273,6 +272,20 @@ TEST_F(BrowserTest, FillsTheBrowserAreaAndStartsOnTheAddressAfterOnAfterCreated)
   EXPECT_FALSE(client->browser->HasDocument());
   EXPECT_EQ(client->browser->GetWindowHandle(), platform::NO_WINDOW)
       << "the host window's focus must not be posted back to itself";
+}
+
+// At 150 % the browser area is the backend's device rectangle of it.
+TEST_F(BrowserTest, TheBrowserAreaIsPlacedInTheHostWindowsDevicePixels) {
+  native_window_stub::SetScalePercent(150);
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  native_window_stub::SetScalePercent(100);
+  EXPECT_EQ(controller->bounds.left, 604);
+  EXPECT_EQ(controller->bounds.top, 315);
+  EXPECT_EQ(controller->bounds.right, 1474);
+  EXPECT_EQ(controller->bounds.bottom, 840);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
 }
 
 struct SettingsCase {
