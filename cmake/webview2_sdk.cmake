@@ -41,11 +41,14 @@ else()
   </ItemGroup>
 </Project>
 ")
-    # Everything dotnet writes stays in the build folder: its home, its package cache, no
-    # telemetry and no first-run banner.
+    # Everything dotnet and NuGet write stays in the build folder: their home (NuGet's default
+    # configuration and HTTP cache go below HOME, dotnet's first-use marks below DOTNET_CLI_HOME),
+    # the package cache, no telemetry and no first-run banner. A source of the user's own NuGet
+    # configuration is therefore not used; VELK_WEBVIEW2_SDK_DIR serves a build without it.
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env
               DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1
+              HOME=${velk_webview2_restore}/home
               DOTNET_CLI_HOME=${velk_webview2_restore}/home
               NUGET_PACKAGES=${velk_webview2_restore}/packages
               ${VELK_DOTNET} restore restore.csproj --packages ${velk_webview2_restore}/packages
