@@ -8,13 +8,12 @@
 // (128 plus SIGINT's number, which the C runtime raises for both), 143 for the console closing
 // and the session ending (128 plus SIGTERM's, the request a desktop session's end sends there).
 
-#include "platform/win32/windows_api.h"
-
 #include <atomic>
 #include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/win32/window_table_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,11 @@
 // Pointer input on the Windows API: pointer messages in the launcher's coordinates, the class
 // cursor, the capture, the pointer's position, and the window move the design keeps its own.
 
-#include "platform/win32/windows_api.h"
-
 #include "platform/core/window_system.h"
 #include "platform/platform.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/window_table_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 using namespace win32;
@@ -26,7 +25,9 @@ void ForwardPointerMessage(WindowObject* window, UINT message, ::WPARAM wParam, 
   const int s = Scale();
   const int menu = top->windowClass->definition.hasMenu ? MENU_BAR_HEIGHT : 0;
   // Floor division, so a position just left of or above the window stays negative.
-  const auto logical = [s](int device) { return device >= 0 ? device / s : -((-device + s - 1) / s); };
+  const auto logical = [s](int device) {
+    return device >= 0 ? device / s : -((-device + s - 1) / s);
+  };
   const int x = logical(at.x - frame.left);
   const int y = logical(at.y - frame.top) - menu;
   platform::SendMessage(top->handle, message, static_cast<WPARAM>(wParam), MakePointParam(x, y));
@@ -70,7 +71,8 @@ void SetCapture(Window handle) {
   core::AssertMainThread("SetCapture");
   WindowObject* window = Find(handle);
   // Only a shown top-level window of a class can hold the pointer.
-  if (!core::IsClassTopLevel(window) || window->hwnd == nullptr || !::IsWindowVisible(window->hwnd)) {
+  if (!core::IsClassTopLevel(window) || window->hwnd == nullptr ||
+      !::IsWindowVisible(window->hwnd)) {
     return;
   }
   ::SetCapture(window->hwnd);

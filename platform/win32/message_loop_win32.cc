@@ -7,8 +7,6 @@
 // boxes and window moves drop thread messages, but dispatch window messages, so the queue keeps
 // flowing inside them.
 
-#include "platform/win32/windows_api.h"
-
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/window_table_win32.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 using namespace win32;

@@ -2,9 +2,8 @@
 // WM_TIMER the backend's window procedure hands to the launcher's procedure. Windows ends them
 // with the native window.
 
-#include "platform/win32/windows_api.h"
-
 #include "platform/win32/native_window.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 

@@ -24,9 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/windows_api.h"
-
 #include "platform/core/window_system.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform::win32 {
 

@@ -126,7 +126,8 @@ void RealiseChildForm(WindowObject* window) {
   window->popupForm = popup;
   if (popup) {
     SetParent(window->hwnd, nullptr);
-    SetWindowLongPtrW(window->hwnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
+    SetWindowLongPtrW(window->hwnd, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
     SetWindowLongPtrW(window->hwnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
     // The owner of a top-level window is set through its parent slot.
     SetWindowLongPtrW(window->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(parent->hwnd));
@@ -134,7 +135,8 @@ void RealiseChildForm(WindowObject* window) {
   } else {
     ShowWindow(window->hwnd, SW_HIDE);
     SetWindowLongPtrW(window->hwnd, GWLP_HWNDPARENT, 0);
-    SetWindowLongPtrW(window->hwnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    SetWindowLongPtrW(window->hwnd, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
     SetWindowLongPtrW(window->hwnd, GWL_EXSTYLE, 0);
     SetParent(window->hwnd, parent->hwnd);
     SetWindowRgn(window->hwnd, nullptr, TRUE);
@@ -174,8 +176,8 @@ ClassInfo::~ClassInfo() {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
   if (length > 0) {
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
@@ -226,7 +228,10 @@ HWND NativeParentFor(const WindowObject* child) {
 
 void PlacePopupChildren(WindowObject* top) {
   if (top == nullptr || top->hwnd == nullptr) return;
-  const bool topShown = IsWindowVisible(top->hwnd) && !top->iconic;
+  // A layered window shows nothing, its children included, until it has a surface or a key.
+  const bool topShows =
+      (top->exStyle & WS_EX_LAYERED) == 0 || top->surfacePushed || top->colorKeyed;
+  const bool topShown = IsWindowVisible(top->hwnd) && !top->iconic && topShows;
   for (Window handle : top->children) {
     WindowObject* child = Find(handle);
     if (child == nullptr || !child->popupForm || child->hwnd == nullptr) continue;
@@ -516,7 +521,8 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
   entry->definition = windowClass;
   ClassInfo* info = entry.get();
   if (!core::RegisterClass(std::move(entry))) return false;
-  info->largeIcon = NearestIcon(windowClass.largeIcon, GetSystemMetrics(SM_CXICON), windowClass.name);
+  info->largeIcon =
+      NearestIcon(windowClass.largeIcon, GetSystemMetrics(SM_CXICON), windowClass.name);
   info->smallIcon =
       NearestIcon(windowClass.smallIcon, GetSystemMetrics(SM_CXSMICON), windowClass.name);
   const std::wstring name = Widen(windowClass.name);
@@ -542,13 +548,14 @@ namespace {
 // Makes the native window of a registered record; the record is in the table already, so the
 // launcher's procedure finds its handle valid during WM_CREATE.
 Window CreateNative(std::unique_ptr<WindowObject> record, const std::wstring& className,
-                    const std::wstring& title, DWORD style, DWORD exStyle, RECT place, HWND parent) {
+                    const std::wstring& title, DWORD style, DWORD exStyle, RECT place,
+                    HWND parent) {
   WindowObject* window = record.get();
   const Window handle = core::Register(std::move(record));
   Creation creation{window};
   HWND hwnd = CreateWindowExW(exStyle, className.c_str(), title.c_str(), style, place.left,
-                              place.top, place.right - place.left, place.bottom - place.top,
-                              parent, nullptr, ModuleInstance(), &creation);
+                              place.top, place.right - place.left, place.bottom - place.top, parent,
+                              nullptr, ModuleInstance(), &creation);
   if (hwnd == nullptr) {
     // WM_CREATE refused it (Windows destroyed it, and WM_NCDESTROY forgot it), or Windows could
     // not make it at all.
@@ -578,9 +585,8 @@ Window CreateTopLevelWindow(const std::string& className, const std::string& tit
   WindowObject* ownerWindow = Find(owner);
   if (ownerWindow != nullptr) window->owner = owner;
   const int s = Scale();
-  return CreateNative(std::move(window), Widen(className), Widen(title),
-                      NativeTopLevelStyle(style), 0,
-                      RECT{x * s, y * s, (x + width) * s, (y + height) * s},
+  return CreateNative(std::move(window), Widen(className), Widen(title), NativeTopLevelStyle(style),
+                      0, RECT{x * s, y * s, (x + width) * s, (y + height) * s},
                       ownerWindow != nullptr ? ownerWindow->hwnd : nullptr);
 }
 
@@ -793,7 +799,8 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
     return false;
   }
   window->surfacePushed = true;
-  window->rect = Rect{position.x, position.y, position.x + logicalWidth, position.y + logicalHeight};
+  window->rect =
+      Rect{position.x, position.y, position.x + logicalWidth, position.y + logicalHeight};
   PlacePopupChildren(window);
   ReleaseAfterFrame(window);
   return true;

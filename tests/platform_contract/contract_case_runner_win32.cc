@@ -1,7 +1,7 @@
-// The entry point of the contract tests on the Win32 backend. As on Linux (contract_case_runner.cc),
-// the backend's state lasts for the process, so each case runs in a process of its own, one after
-// the other on the same display: this program starts itself once per case. Given a filter, it
-// runs what the filter names itself.
+// The entry point of the contract tests on the Win32 backend. As on Linux
+// (contract_case_runner.cc), the backend's state lasts for the process, so each case runs in a
+// process of its own, one after the other on the same display: this program starts itself once per
+// case. Given a filter, it runs what the filter names itself.
 
 // clang-format off
 #include <gtest/gtest.h>

@@ -83,10 +83,10 @@ void ShowBackdrop() {
   backdrop.hInstance = win32::ModuleInstance();
   backdrop.lpszClassName = L"ContractBackdrop";
   RegisterClassExW(&backdrop);
-  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ContractBackdrop", L"",
-                              WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                              GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                              win32::ModuleInstance(), nullptr);
+  HWND hwnd =
+      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ContractBackdrop", L"", WS_POPUP, 0, 0,
+                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                      nullptr, win32::ModuleInstance(), nullptr);
   ASSERT_NE(hwnd, nullptr);
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -143,10 +143,10 @@ Window CreateNativeChildWindow(Window parent, Rect rect, bool visible) {
   HWND parentWindow = win32::NativeWindow(parent);
   if (parentWindow == nullptr) return NO_WINDOW;
   const RECT place = win32::NativeClientRect(parent, rect);
-  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | (visible ? WS_VISIBLE : 0),
-                              place.left, place.top, place.right - place.left,
-                              place.bottom - place.top, parentWindow, nullptr,
-                              win32::ModuleInstance(), nullptr);
+  HWND edit =
+      CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_TABSTOP | (visible ? WS_VISIBLE : 0),
+                      place.left, place.top, place.right - place.left, place.bottom - place.top,
+                      parentWindow, nullptr, win32::ModuleInstance(), nullptr);
   if (edit == nullptr) return NO_WINDOW;
   return win32::AdoptChildWindow(parent, edit);
 }
