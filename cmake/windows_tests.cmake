@@ -54,7 +54,9 @@ endfunction()
 # A Windows program that shows windows: one CTest test, "windows.<name>", labelled "windows" and
 # "gui", run by scripts/wine-gui-run.sh under an X server and session of its own
 # (scripts/xvfb-session.sh) in a copy of the shared prefix of its own, so such tests run in
-# parallel with each other and with the unit tests.
+# parallel with each other and with the unit tests, and what one changes in its prefix stays its
+# own. (Programs on two displays could share the prefix itself: wine-gui-run.sh says what was
+# measured.)
 function(velk_windows_gui_test target)
   cmake_parse_arguments(GUI "" "NAME;TIMEOUT" "ENVIRONMENT;ARGS" ${ARGN})
   if(NOT GUI_TIMEOUT)

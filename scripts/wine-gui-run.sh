@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows program that shows windows under wine64, on an X server and session of its own
 # (scripts/xvfb-session.sh, whose variables it takes: VELK_SCREEN, VELK_DESKTOP), in a copy of the
-# shared prefix of its own, made in the session's temporary folder and gone with it. A prefix has
-# one wineserver, and Wine's desktop process keeps the X display of the first program that
-# started it, so two programs on two displays cannot share one prefix at once; a copy takes well
-# under a second. What the program does to its prefix (file associations, say) stays in the copy.
+# shared prefix of its own, made in the session's temporary folder and gone with it.
+# Programs on two X displays can share one prefix and its one wineserver (measured with Wine 8.0:
+# the contract suite twice at once on two displays, and two programs on screens of two sizes,
+# each seeing its own). The copy is for the tests' sake: what a test changes in its prefix (a
+# handler for http addresses, files in drive_c) stays its own, and its wineserver can be ended
+# with it without touching another test's programs. A copy takes well under a second.
 # Usage: wine-gui-run.sh PREFIX PROGRAM.exe [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

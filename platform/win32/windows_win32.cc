@@ -228,7 +228,10 @@ HWND NativeParentFor(const WindowObject* child) {
 
 void PlacePopupChildren(WindowObject* top) {
   if (top == nullptr || top->hwnd == nullptr) return;
-  const bool topShown = IsWindowVisible(top->hwnd) && !top->iconic;
+  // A layered window shows nothing, its children included, until it has a surface or a key.
+  const bool topShows =
+      (top->exStyle & WS_EX_LAYERED) == 0 || top->surfacePushed || top->colorKeyed;
+  const bool topShown = IsWindowVisible(top->hwnd) && !top->iconic && topShows;
   for (Window handle : top->children) {
     WindowObject* child = Find(handle);
     if (child == nullptr || !child->popupForm || child->hwnd == nullptr) continue;
