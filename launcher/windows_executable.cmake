@@ -2,12 +2,16 @@
 # the GUI subsystem, its resources, and build/windows/launcher/ made into the folder a player
 # gets, with the skin artwork, deployment.ini and game\ beside the executable.
 
-# The desktop backend's windows (platform_win32) make the executable; until the backend has
-# them, the Windows build is the libraries and their unit tests alone.
-if(NOT TARGET platform_win32)
-  message(STATUS "velk-launcher.exe is not built: platform/win32 has no platform_win32 yet")
-  return()
-endif()
+# The executable needs all of the desktop backend (platform_win32): its window core, its dialogs
+# and its shell, which come in parts. Until each part is in the tree, the Windows build is the
+# libraries and their unit tests alone.
+set(backend_parts windows_win32.cc dialog_win32.cc shell_win32.cc)
+foreach(part IN LISTS backend_parts)
+  if(NOT TARGET platform_win32 OR NOT EXISTS ${CMAKE_SOURCE_DIR}/platform/win32/${part})
+    message(STATUS "velk-launcher.exe is not built: platform/win32 has no ${part} yet")
+    return()
+  endif()
+endforeach()
 
 # The publisher named in the executable's version information (its Properties in Explorer).
 set(VELK_PUBLISHER_NAME "Velkaran publisher" CACHE STRING
