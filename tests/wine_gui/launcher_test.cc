@@ -109,13 +109,27 @@ class WineLauncherTest : public ::testing::Test {
     // just been ended.
     EXPECT_TRUE(probe_.WaitForNoWindow(LAUNCHER_CLASS, STEP_TIMEOUT));
     launcher.Start();
-    const std::optional<::Window> window = probe_.WaitForWindowTitled(WINDOW_TITLE, START_TIMEOUT);
-    if (!window) {
-      ADD_FAILURE() << "no window titled " << WINDOW_TITLE << "; standard error:\n"
-                    << launcher.ReadStderr();
+    // Wine may make the skin's X window anew when the window becomes layered, so the window
+    // counts once the skin is drawn in it.
+    const auto [x, y] = PlainSkinPoint();
+    ::Window found = 0;
+    const bool shown = test_support::WaitUntil(
+        [&] {
+          const std::vector<::Window> windows = probe_.FindWindowsByTitle(WINDOW_TITLE);
+          if (windows.empty()) return false;
+          const Geometry where = probe_.GetGeometry(windows.front());
+          if (where.width != SKIN_WIDTH || where.height != SKIN_HEIGHT) return false;
+          found = windows.front();
+          return test_support::SameColour(probe_.PixelAt(where.x + x, where.y + y),
+                                          background_.Colour(x, y));
+        },
+        START_TIMEOUT);
+    if (!shown) {
+      ADD_FAILURE() << "no skin window titled " << WINDOW_TITLE << "; the log says:\n"
+                    << launcher.ReadLog();
       return 0;
     }
-    return *window;
+    return found;
   }
 
   // A point of the skin where bg.png is opaque and nothing is painted over it, for pressing on
@@ -137,14 +151,15 @@ class WineLauncherTest : public ::testing::Test {
 TEST_F(WineLauncherTest, TheSkinShowsBackgroundPixelsAndTheScreenThroughItsTransparentOnes) {
   ASSERT_EQ(background_.width, SKIN_WIDTH);
   ASSERT_EQ(background_.height, SKIN_HEIGHT);
+  // A backdrop of a colour of its own below everything: Wine draws nothing on the root window.
+  const ::Window backdrop = probe_.CreateProbeWindow({0, 0, 1280, 800});
+  const Rgb backdropColour{0x33, 0x66, 0xCC};
   WineLauncher launcher;
   const ::Window window = StartAndFindSkin(launcher);
   ASSERT_NE(window, 0u);
   const Geometry where = probe_.GetGeometry(window);
   ASSERT_EQ(where.width, SKIN_WIDTH);
   ASSERT_EQ(where.height, SKIN_HEIGHT);
-  // What lies below the launcher: the root window's own pattern, read where no window is.
-  const Rgb rootColour = probe_.PixelAt(0, 0);
 
   // Each pixel of bg.png that is opaque and not painted over shows as it is; each fully
   // transparent one shows the root window. Drawing may take a moment after the window maps.
@@ -160,7 +175,7 @@ TEST_F(WineLauncherTest, TheSkinShowsBackgroundPixelsAndTheScreenThroughItsTrans
           for (int x = 0; x < SKIN_WIDTH; ++x) {
             const int alpha = background_.Alpha(x, y);
             if ((alpha != 255 && alpha != 0) || PaintedOver(x, y)) continue;
-            const Rgb expected = alpha == 255 ? background_.Colour(x, y) : rootColour;
+            const Rgb expected = alpha == 255 ? background_.Colour(x, y) : backdropColour;
             const Rgb& seen = shown[y * SKIN_WIDTH + x];
             if (test_support::SameColour(seen, expected)) continue;
             if (wrong++ == 0) {
@@ -174,8 +189,16 @@ TEST_F(WineLauncherTest, TheSkinShowsBackgroundPixelsAndTheScreenThroughItsTrans
         return wrong == 0;
       },
       STEP_TIMEOUT);
-  if (!drawn) probe_.SaveScreenshot(launcher.root() + "/../wine-skin.png");
   EXPECT_TRUE(drawn) << wrong << " pixels differ, the first at " << first;
+
+  // A press on a transparent pixel goes through the skin to what is below it.
+  int clear = 0;
+  while (clear < SKIN_HEIGHT && background_.Alpha(0, clear) != 0) ++clear;
+  ASSERT_LT(clear, SKIN_HEIGHT) << "bg.png's left edge has no transparent pixel";
+  probe_.Click(where.x, where.y + clear);
+  EXPECT_EQ(probe_.WaitForButtonPress(backdrop, STEP_TIMEOUT),
+            std::make_optional(std::make_pair(where.x, where.y + clear)));
+  EXPECT_TRUE(launcher.IsRunning());
 }
 
 }  // namespace
