@@ -452,6 +452,59 @@ TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
   EXPECT_TRUE(launcher.IsRunning());
 }
 
+// The real engine module beside the executable, on a machine without the WebView2 Runtime (Wine
+// has none): one line says so, a message tells the player what to install, and once they have
+// dismissed it the skin's buttons work.
+TEST_F(WineLauncherTest, WithTheEngineButNoRuntimeThePlayerIsToldAndTheButtonsStillWork) {
+  WineDeployment deployment;
+  deployment.deploymentFile = TEST_HOSTS;
+  deployment.besideExecutable = {wine_gui::WindowsBuildPath("launcher/velk-engine-webview2.dll"),
+                                 wine_gui::WindowsBuildPath("launcher/WebView2Loader.dll")};
+  deployment.urlHandler = RecorderPath();
+  deployment.environment = {"VELK_RECORD_ARGV={root}/handler-argv"};
+  WineLauncher launcher(deployment);
+  const ::Window window = StartAndFindSkin(launcher);
+  ASSERT_NE(window, 0u);
+  std::string log;
+  EXPECT_TRUE(test_support::WaitUntil(
+      [&] {
+        log = launcher.ReadLog();
+        return log.find("no WebView2 Runtime is installed") != std::string::npos;
+      },
+      START_TIMEOUT))
+      << log;
+  EXPECT_EQ(log.find("engine module"), std::string::npos) << log;
+
+  // The message over the skin, the one window it owns besides the browser's host window.
+  const auto message = [&]() -> ::Window {
+    for (const ::Window shown : probe_.FindWindowsByClass(LAUNCHER_CLASS)) {
+      if (probe_.GetTransientFor(shown) == window && probe_.GetTitle(shown) != HOST_TITLE) {
+        return shown;
+      }
+    }
+    return 0;
+  };
+  ASSERT_TRUE(test_support::WaitUntil([&] { return message() != 0; }, STEP_TIMEOUT))
+      << "no message tells the player what to install";
+  // 确定 is its default button.
+  probe_.TapKey(XK_Return);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return message() == 0; }, STEP_TIMEOUT));
+
+  const Geometry where = probe_.GetGeometry(window);
+  const auto [x, y] = PlateCentre(0);
+  probe_.Click(where.x + x, where.y + y);
+  std::optional<std::vector<std::string>> arguments;
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        return (arguments = RecordedArguments(launcher.root() + "/handler-argv")).has_value();
+      },
+      START_TIMEOUT))
+      << "官网 did nothing once the message was dismissed";
+  ASSERT_EQ(arguments->size(), 2u);
+  EXPECT_EQ((*arguments)[1], TEST_HOME_PAGE);
+  EXPECT_TRUE(launcher.IsRunning());
+}
+
 // The hand-off through the real launcher: an engine module of the tests' own reports the game
 // page's address as the browser would, and the launcher starts the recorder as
 // game\cefsimple.exe with "--url=" and the address as its one argument, exactly, whatever the

@@ -114,6 +114,9 @@ WineLauncher::WineLauncher(const WineDeployment& deployment)
   if (!deployment.engineModule.empty()) {
     fs::copy_file(deployment.engineModule, deploy / "velk-engine-webview2.dll");
   }
+  for (const std::string& file : deployment.besideExecutable) {
+    fs::copy_file(file, deploy / fs::path(file).filename());
+  }
   if (!deployment.gameClient.empty()) {
     fs::copy_file(deployment.gameClient, deploy / "game" / "cefsimple.exe");
   }

@@ -19,6 +19,9 @@ struct WineDeployment {
   // Windows build has no browser here; else the path of a module to copy in under the module's
   // name.
   std::string engineModule;
+  // Files of the build to copy in beside the executable under their own names (the real engine
+  // module and its WebView2Loader.dll, say).
+  std::vector<std::string> besideExecutable;
   // A program to copy in as game\cefsimple.exe; empty for none.
   std::string gameClient;
   // Register this program as the prefix's http and https handler; empty for none.

@@ -314,6 +314,19 @@ TEST_F(BrowserHostTest, AnEngineThatCannotStartLeavesTheSkinAndTellsOfAMissingRu
   EXPECT_FALSE(fake::DeliverPostedMessages());
 }
 
+// Without its engine module the launcher's own installation is damaged: the module's loading has
+// said so in its line, and a message naming the runtime to install would send the player the
+// wrong way.
+TEST_F(BrowserHostTest, WithoutTheEngineBindingNoMessageStandsOverTheSkin) {
+  fake_engine::SetInitializeResult(false);
+  fake_engine::SetEngineBindingPresent(false);
+  StartWith({});
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  EXPECT_TRUE(fake::MessageBoxes().empty());
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+  EXPECT_FALSE(fake::DeliverPostedMessages());
+}
+
 TEST_F(BrowserHostTest, AnEmptyHandOffStartsNothingAndClosesNothing) {
   StartWith({});
   LaunchGameClient(HandOffBuffer("").get());
