@@ -1,8 +1,8 @@
 // What the Win32 backend does beyond the shared contract, where Windows has its own forms: the
 // display scale and the device pixels of a pushed surface, timers on the native window, the
 // session's end, and typed characters fetched by the loop for a native child window. Run under
-// Wine on an X server of its own, each case in a process of its own (contract_case_runner_win32.cc);
-// VELK_EXPECTED_SCALE tells the display scale its run was given.
+// Wine on an X server of its own, each case in a process of its own
+// (contract_case_runner_win32.cc); VELK_EXPECTED_SCALE tells the display scale its run was given.
 
 // clang-format off
 #include <gtest/gtest.h>
@@ -30,9 +30,22 @@ constexpr Color GREEN = 0x30A050;
 constexpr std::uintptr_t GIVE_UP_TIMER = 99;
 
 std::vector<WPARAM> g_timers;
+struct Press {
+  Window window;
+  Point at;
+  bool operator==(const Press&) const = default;
+};
+std::vector<Press> g_presses;
+
+void PrintTo(const Press& press, std::ostream* out) {
+  *out << "{window " << press.window << " at " << press.at.x << ", " << press.at.y << "}";
+}
 
 LRESULT Proc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) g_timers.push_back(wParam);
+  if (message == WM_LBUTTONDOWN) {
+    g_presses.push_back({window, {PointXFromParam(lParam), PointYFromParam(lParam)}});
+  }
   if (message == WM_TIMER && wParam == GIVE_UP_TIMER) platform::PostQuitMessage(9);
   return DefWindowProc(window, message, wParam, lParam);
 }
@@ -41,6 +54,7 @@ class Win32Backend : public ::testing::Test {
  protected:
   void SetUp() override {
     g_timers.clear();
+    g_presses.clear();
     contract::StartDesktop();
     WindowClass windowClass;
     windowClass.name = "Backend";
@@ -48,10 +62,13 @@ class Win32Backend : public ::testing::Test {
     windowClass.hasBackground = true;
     windowClass.background = BLUE;
     ASSERT_TRUE(RegisterWindowClass(windowClass));
+    windowClass.name = "BackendWithMenu";
+    windowClass.hasMenu = true;
+    ASSERT_TRUE(RegisterWindowClass(windowClass));
   }
 
-  static Window TopLevel() {
-    const Window window = CreateTopLevelWindow("Backend", "backend", 0, 100, 100, 200, 150, 0);
+  static Window TopLevel(const char* className = "Backend") {
+    const Window window = CreateTopLevelWindow(className, "backend", 0, 100, 100, 200, 150, 0);
     EXPECT_NE(window, NO_WINDOW);
     return window;
   }
@@ -95,7 +112,8 @@ TEST_F(Win32Backend, LogicalPixelsAreDevicePixelsOverTheDisplayScale) {
           0xFF000000u | (x < 100 * scale ? BLUE : GREEN);
     }
   }
-  ASSERT_TRUE(UpdateLayeredWindow(window, {120, 110}, surface, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  ASSERT_TRUE(
+      UpdateLayeredWindow(window, {120, 110}, surface, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
   contract::ShowAndWait(window);
   EXPECT_EQ(GetWindowRect(window), (Rect{120, 110, 320, 260})) << "in logical pixels";
   RECT native{};
@@ -109,6 +127,43 @@ TEST_F(Win32Backend, LogicalPixelsAreDevicePixelsOverTheDisplayScale) {
   EXPECT_EQ(ScreenAt(boundary, row), GREEN) << "no pixel of the boundary was resampled";
   const Point screen = GetPrimaryScreenSize();
   EXPECT_EQ(screen.x, GetSystemMetrics(SM_CXSCREEN) / scale);
+}
+
+// A press of the left button at a point of the screen, in logical pixels.
+void PressAt(Point at) {
+  const int scale = GetDisplayScale();
+  SetCursorPos(at.x * scale, at.y * scale);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, press, sizeof(INPUT));
+}
+
+// The skin's clicks: the transparent pixels of a layered window let them through to what lies
+// beneath, and a press on a child window (over the skin, in either of its forms) reaches the
+// top-level window at the place in its client area, which starts below its class's menu band.
+TEST_F(Win32Backend, PressesReachTheTopLevelWhereItsSurfaceIsOpaqueInItsClientCoordinates) {
+  const Window top = TopLevel("BackendWithMenu");
+  SetWindowExStyle(top, WS_EX_LAYERED);
+  const Window child =
+      CreateChildWindow("Backend", "child", WS_CHILD | WS_VISIBLE, 20, 60, 80, 100, top);
+  ASSERT_NE(child, NO_WINDOW);
+  Surface surface(200 * GetDisplayScale(), 150 * GetDisplayScale());
+  surface.scale = GetDisplayScale();
+  for (int y = 0; y < surface.height; ++y) {
+    for (int x = 0; x < surface.width / 2; ++x) {
+      surface.pixels[static_cast<std::size_t>(y * surface.width + x)] = 0xFF000000u | GREEN;
+    }
+  }
+  ASSERT_TRUE(UpdateLayeredWindow(top, {100, 100}, surface, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  contract::ShowAndWait(top);
+  PressAt({110, 140});  // the skin
+  PressAt({160, 190});  // the child
+  PressAt({250, 190});  // a transparent pixel
+  RunFor(300);
+  EXPECT_EQ(g_presses, (std::vector<Press>{{top, {10, 40 - MENU_BAR_HEIGHT}},
+                                           {top, {60, 90 - MENU_BAR_HEIGHT}}}));
 }
 
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
