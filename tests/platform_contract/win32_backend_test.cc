@@ -164,6 +164,17 @@ TEST_F(Win32Backend, PressesReachTheTopLevelWhereItsSurfaceIsOpaqueInItsClientCo
   RunFor(300);
   EXPECT_EQ(g_presses, (std::vector<Press>{{top, {10, 40 - MENU_BAR_HEIGHT}},
                                            {top, {60, 90 - MENU_BAR_HEIGHT}}}));
+
+  // The class cursor shows over the window and its child, from the next cursor update on.
+  SetClassCursor(top, Cursor::Hand);
+  for (const Point at : {Point{110, 140}, Point{160, 190}}) {
+    SetCursorPos(at.x * GetDisplayScale(), at.y * GetDisplayScale());
+    RunFor(100);
+    CURSORINFO cursor{};
+    cursor.cbSize = sizeof cursor;
+    ASSERT_TRUE(GetCursorInfo(&cursor));
+    EXPECT_EQ(cursor.hCursor, LoadCursorW(nullptr, IDC_HAND)) << at.x << ", " << at.y;
+  }
 }
 
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
