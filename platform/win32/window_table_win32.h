@@ -55,7 +55,8 @@ struct WindowObject final : core::WindowEntry {
   void SetShown(bool shown) override;
   // Fills the class background into the paint in progress (WM_PAINT through the native window).
   void PaintDefaultBackground() override;
-  // Gives a native child's window the keyboard focus.
+  // Gives a native child's window the keyboard focus; brings an adopted or a dialog's window
+  // to the front with it.
   void FocusNativeContent() override;
   // Ends the pointer capture the window holds.
   void AfterDestroyMessage() override;

@@ -311,7 +311,12 @@ void WindowObject::SetShown(bool show) {
 }
 
 void WindowObject::FocusNativeContent() {
-  if (kind == core::WindowKind::NativeChild && hwnd != nullptr) SetFocus(hwnd);
+  if (hwnd == nullptr) return;
+  // A window that other code made (a dialog's, an engine's popup) is brought to the front.
+  if (kind == core::WindowKind::Adopted || kind == core::WindowKind::Dialog) {
+    SetForegroundWindow(hwnd);
+  }
+  if (kind != core::WindowKind::TopLevel && kind != core::WindowKind::Child) SetFocus(hwnd);
 }
 
 void WindowObject::AfterDestroyMessage() {
