@@ -453,6 +453,34 @@ void AddNativeMessageHook(NativeMessageHook hook) {
   g_hooks.push_back(hook);
 }
 
+namespace {
+
+// The procedures that adopted native children had before the backend watched them.
+std::unordered_map<HWND, WNDPROC> g_adoptedProcedures;
+
+// Watches an adopted child for its going away on its own (its maker destroyed it): its handle is
+// forgotten then, and a colour-keyed parent's region loses its rectangle.
+LRESULT CALLBACK AdoptedChildProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam) {
+  const auto found = g_adoptedProcedures.find(hwnd);
+  if (found == g_adoptedProcedures.end()) return DefWindowProcW(hwnd, message, wParam, lParam);
+  const WNDPROC previous = found->second;
+  if (message == WM_NCDESTROY) {
+    g_adoptedProcedures.erase(found);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    if (WindowObject* window = FindNative(hwnd)) {
+      const Window handle = window->handle;
+      UnbindNative(hwnd);
+      window->hwnd = nullptr;
+      if (core::WindowEntry* parent = core::ForgetVanishedWindow(handle)) {
+        UpdateKeyRegion(AsObject(parent));
+      }
+    }
+  }
+  return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
 Window AdoptChildWindow(Window parentHandle, HWND hwnd) {
   core::AssertMainThread("AdoptChildWindow");
   WindowObject* parent = Find(parentHandle);
@@ -476,6 +504,8 @@ Window AdoptChildWindow(Window parentHandle, HWND hwnd) {
   WindowObject* record = child.get();
   BindNative(record, hwnd);
   const Window handle = core::Register(std::move(child));
+  g_adoptedProcedures[hwnd] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AdoptedChildProc)));
   UpdateKeyRegion(parent);
   return handle;
 }

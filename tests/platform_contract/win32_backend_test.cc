@@ -265,4 +265,19 @@ TEST_F(Win32Backend, TheLoopOffersATypedCharacterToTheFilterAddressedToTheFocuse
   EXPECT_EQ(std::wstring(text), L"ab") << "the consumed character never reached the child";
 }
 
+// A native child that its maker destroys (an engine closing its browser) loses its handle with
+// it; its parent's teardown later does not meet it again.
+TEST_F(Win32Backend, ANativeChildDestroyedByItsMakerIsForgotten) {
+  const Window window = TopLevel();
+  const Window edit = contract::CreateNativeChildWindow(window, {10, 10, 190, 40}, true);
+  ASSERT_NE(edit, NO_WINDOW);
+  EXPECT_EQ(win32::AdoptChildWindow(window, win32::NativeWindow(edit)), NO_WINDOW)
+      << "a native window has one handle";
+  ::DestroyWindow(win32::NativeWindow(edit));
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_FALSE(PostMessage(edit, WM_SETFOCUS, 0, 0));
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 }  // namespace
