@@ -100,8 +100,14 @@ HWND NativeParentFor(const WindowObject* child);
 // shown while it and they are shown and it is not minimised.
 void PlacePopupChildren(WindowObject* topLevel);
 
-// Keeps a colour-keyed popup-form child's window region to its shown children.
+// Keeps a colour-keyed popup-form child's window region to its shown native children, the
+// launcher's and those other code placed there (a browser engine's), whose changes Windows'
+// window events report.
 void UpdateKeyRegion(WindowObject* window);
+
+// Watches a native child window for what a colour-keyed popup's region follows (its showing,
+// moving and going away; an adopted one's handle goes with it). Watching twice keeps one watch.
+void WatchNativeChild(HWND hwnd);
 
 // The backend's window procedure for every window of a registered class (windows_win32.cc).
 LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam);

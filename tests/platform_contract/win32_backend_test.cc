@@ -65,6 +65,10 @@ class Win32Backend : public ::testing::Test {
     windowClass.name = "BackendWithMenu";
     windowClass.hasMenu = true;
     ASSERT_TRUE(RegisterWindowClass(windowClass));
+    windowClass.name = "BackendHost";
+    windowClass.hasMenu = false;
+    windowClass.background = GREEN;
+    ASSERT_TRUE(RegisterWindowClass(windowClass));
   }
 
   static Window TopLevel(const char* className = "Backend") {
@@ -175,6 +179,47 @@ TEST_F(Win32Backend, PressesReachTheTopLevelWhereItsSurfaceIsOpaqueInItsClientCo
     ASSERT_TRUE(GetCursorInfo(&cursor));
     EXPECT_EQ(cursor.hCursor, LoadCursorW(nullptr, IDC_HAND)) << at.x << ", " << at.y;
   }
+}
+
+// A browser engine puts its own native window into the host window over the skin, and shows,
+// moves and hides it without the backend. The host's key colour keeps only what it holds: that
+// window shows wherever its maker puts it, and the skin everywhere else.
+TEST_F(Win32Backend, AWindowOtherCodePlacesInAColourKeyedHostShowsWhereverItIsPut) {
+  const int scale = GetDisplayScale();
+  const Window top = TopLevel();
+  SetWindowExStyle(top, WS_EX_LAYERED);
+  Surface skin(200 * scale, 150 * scale);
+  skin.scale = scale;
+  std::fill(skin.pixels.begin(), skin.pixels.end(), 0xFF000000u | BLUE);
+  ASSERT_TRUE(UpdateLayeredWindow(top, {100, 100}, skin, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  const Window host =
+      CreateChildWindow("BackendHost", "host", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, top);
+  ASSERT_NE(host, NO_WINDOW);
+  SetLayeredColorKey(host, GREEN);
+  contract::ShowAndWait(top);
+  const RECT place = win32::NativeClientRect(host, Rect{20, 20, 80, 60});
+  HWND foreign =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_BLACKRECT, place.left, place.top,
+                      place.right - place.left, place.bottom - place.top, win32::NativeWindow(host),
+                      nullptr, win32::ModuleInstance(), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {50, 40}), BLUE) << "not shown yet";
+  ::ShowWindow(foreign, SW_SHOWNA);
+  RunFor(100);
+  // Where it shows, the screen has its own colour: neither the skin's nor the host's key.
+  const Color shown = contract::ShownColorAt(top, {50, 40});
+  EXPECT_TRUE(shown != BLUE && shown != GREEN) << "shown by its maker: " << shown;
+  EXPECT_EQ(contract::ShownColorAt(top, {150, 100}), BLUE) << "the host's key colour is not there";
+  const RECT moved = win32::NativeClientRect(host, Rect{100, 80, 160, 120});
+  ::MoveWindow(foreign, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
+               TRUE);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {50, 40}), BLUE) << "moved away";
+  EXPECT_EQ(contract::ShownColorAt(top, {130, 100}), shown) << "moved here";
+  ::ShowWindow(foreign, SW_HIDE);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {130, 100}), BLUE) << "hidden by its maker";
 }
 
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
