@@ -7,7 +7,9 @@
 // Coordinates. The process is per-monitor DPI aware (version 2), so Windows speaks device pixels.
 // The launcher's coordinates are logical pixels: device pixels divided by GetDisplayScale(), an
 // integer (2 at 200 %, 1 below it, as on GTK). Every position and size crosses between the two
-// here, with Scale(); nothing else in the backend multiplies.
+// here, with Scale(); nothing else in the backend multiplies. The scale is the primary screen's,
+// read once at start, as GetDisplayScale promises: a window moved to a screen of another density
+// keeps its size in device pixels (Windows' WM_DPICHANGED is not followed).
 //
 // The two forms of a child window. A child window of a registered class whose parent is a
 // top-level window with WS_EX_LAYERED cannot be a real child there: a window shown with
