@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -220,6 +221,37 @@ TEST_F(Win32Backend, AWindowOtherCodePlacesInAColourKeyedHostShowsWhereverItIsPu
   ::ShowWindow(foreign, SW_HIDE);
   RunFor(100);
   EXPECT_EQ(contract::ShownColorAt(top, {130, 100}), BLUE) << "hidden by its maker";
+}
+
+// A class's icons come from PNG files' bytes: the one nearest each size Windows draws it at.
+TEST_F(Win32Backend, AClassTakesItsIconsFromPngBytesAndLeavesOutWhatIsNoImage) {
+  const char* path = std::getenv("VELK_TEST_ICON");
+  ASSERT_NE(path, nullptr) << "VELK_TEST_ICON names a PNG icon";
+  std::FILE* file = std::fopen(path, "rb");
+  ASSERT_NE(file, nullptr) << path;
+  std::vector<std::uint8_t> png;
+  for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
+    png.push_back(static_cast<std::uint8_t>(byte));
+  }
+  std::fclose(file);
+  WindowClass withIcons;
+  withIcons.name = "WithIcons";
+  withIcons.procedure = Proc;
+  withIcons.largeIcon = {std::vector<std::uint8_t>{'n', 'o', 't'}, png};
+  withIcons.smallIcon = {png};
+  ASSERT_TRUE(RegisterWindowClass(withIcons));
+  WindowClass broken = withIcons;
+  broken.name = "WithBrokenIcon";
+  broken.largeIcon = {std::vector<std::uint8_t>{'n', 'o', 't'}};
+  broken.smallIcon = {};
+  ASSERT_TRUE(RegisterWindowClass(broken)) << "a broken icon costs the class nothing else";
+  const Window window = CreateTopLevelWindow("WithIcons", "icons", 0, 0, 0, 10, 10, NO_WINDOW);
+  const Window plain = CreateTopLevelWindow("WithBrokenIcon", "icons", 0, 0, 0, 10, 10, NO_WINDOW);
+  ASSERT_NE(window, NO_WINDOW);
+  ASSERT_NE(plain, NO_WINDOW);
+  EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICON), 0);
+  EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICONSM), 0);
+  EXPECT_EQ(GetClassLongPtrW(win32::NativeWindow(plain), GCLP_HICON), 0);
 }
 
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
