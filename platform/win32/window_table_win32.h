@@ -131,8 +131,9 @@ bool StartPostedQueue();
 // Appends work to the queue and schedules a round when none is.
 void Enqueue(PostedMessage work);
 // Queues a top-level window's after-frame messages once its frame is on screen: after a paint of
-// a shown window, or for a layered window once it is shown with a surface pushed.
-void ReleaseAfterFrame(WindowObject* window);
+// the shown window (`painted`), or for a window shown through UpdateLayeredWindow once it is
+// shown with a surface pushed.
+void ReleaseAfterFrame(WindowObject* window, bool painted);
 // The launcher handle that a key message fetched for a native window is addressed to: the
 // nearest window of the launcher's that is or holds it, or NO_WINDOW.
 Window KeyTargetOf(HWND hwnd);

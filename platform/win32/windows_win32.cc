@@ -468,7 +468,7 @@ LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPA
       }
       if (WindowObject* painted = Find(handle)) {
         GdiFlush();
-        ReleaseAfterFrame(painted);
+        ReleaseAfterFrame(painted, true);
       }
       return 0;
     }
@@ -944,7 +944,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   window->rect =
       Rect{position.x, position.y, position.x + logicalWidth, position.y + logicalHeight};
   PlacePopupChildren(window);
-  ReleaseAfterFrame(window);
+  ReleaseAfterFrame(window, false);
   return true;
 }
 
@@ -1001,7 +1001,7 @@ void ShowWindow(Window handle, ShowCommand command) {
   }
   if ((window = Find(handle)) != nullptr) {
     PlacePopupChildren(window);
-    if (IsWindowVisible(window->hwnd)) ReleaseAfterFrame(window);
+    if (IsWindowVisible(window->hwnd)) ReleaseAfterFrame(window, false);
   }
 }
 

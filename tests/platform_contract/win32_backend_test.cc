@@ -42,8 +42,15 @@ void PrintTo(const Press& press, std::ostream* out) {
   *out << "{window " << press.window << " at " << press.at.x << ", " << press.at.y << "}";
 }
 
+constexpr std::uint32_t WM_PROBE = WM_USER + 1;
+int g_paints = 0;
+// How many paints had come when each WM_PROBE came.
+std::vector<int> g_probes;
+
 LRESULT Proc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) g_timers.push_back(wParam);
+  if (message == WM_PAINT) ++g_paints;
+  if (message == WM_PROBE) g_probes.push_back(g_paints);
   if (message == WM_LBUTTONDOWN) {
     g_presses.push_back({window, {PointXFromParam(lParam), PointYFromParam(lParam)}});
   }
@@ -56,6 +63,8 @@ class Win32Backend : public ::testing::Test {
   void SetUp() override {
     g_timers.clear();
     g_presses.clear();
+    g_paints = 0;
+    g_probes.clear();
     contract::StartDesktop();
     WindowClass windowClass;
     windowClass.name = "Backend";
@@ -252,6 +261,35 @@ TEST_F(Win32Backend, AClassTakesItsIconsFromPngBytesAndLeavesOutWhatIsNoImage) {
   EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICON), 0);
   EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICONSM), 0);
   EXPECT_EQ(GetClassLongPtrW(win32::NativeWindow(plain), GCLP_HICON), 0);
+}
+
+// The frame that first shows a window is a paint of it once shown, or for a window shown through
+// UpdateLayeredWindow its first surface once shown: a message posted for after it waits for both.
+TEST_F(Win32Backend, AnAfterFramePostWaitsForTheFrameThatFirstShowsTheWindow) {
+  const Window painted = TopLevel();
+  ASSERT_TRUE(PostMessageAfterFrame(painted, WM_PROBE, 1, 0));
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  EXPECT_TRUE(g_probes.empty()) << "a hidden window draws no frame";
+  ShowWindow(painted, ShowCommand::Show);
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  ASSERT_EQ(g_probes.size(), 1u);
+  EXPECT_GT(g_probes[0], 0) << "it came after the window's first paint";
+
+  const Window layered = TopLevel();
+  SetWindowExStyle(layered, WS_EX_LAYERED);
+  g_probes.clear();
+  ASSERT_TRUE(PostMessageAfterFrame(layered, WM_PROBE, 2, 0));
+  ShowWindow(layered, ShowCommand::Show);
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  EXPECT_TRUE(g_probes.empty()) << "shown without a surface, it shows nothing yet";
+  Surface surface(20 * GetDisplayScale(), 20 * GetDisplayScale());
+  surface.scale = GetDisplayScale();
+  ASSERT_TRUE(UpdateLayeredWindow(layered, {10, 10}, surface, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  contract::DeliverPostedMessages();
+  EXPECT_EQ(g_probes.size(), 1u) << "its first surface is its frame";
 }
 
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
