@@ -96,11 +96,24 @@ std::string ErrorText(DWORD error) {
   return described + " (error " + std::to_string(error) + ")";
 }
 
+// A reparse point (a symbolic link, a junction, a mount point), a folder or a device.
+bool IsLinkOrNotFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
+                        FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 // Opens the log for appending, as a regular disk file only: a reparse point in its place (a
 // symbolic link, a junction, a mount point) is opened as itself and refused, never followed, and
 // so is a folder or a device. Deleting is shared so that rotation can rename the open file, and
 // writing so that a launcher of another deployment of the same user keeps the same log.
 HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
+  // The handle's own attributes below are what Windows goes by. Wine reports a link by its name
+  // only, so the name is asked first as well.
+  if (IsLinkOrNotFile(GetFileAttributesW(path.c_str()))) {
+    error = ERROR_INVALID_NAME;
+    return INVALID_HANDLE_VALUE;
+  }
   const HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -112,8 +125,7 @@ HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
   BY_HANDLE_FILE_INFORMATION information{};
   LARGE_INTEGER length{};
   if (GetFileType(log) != FILE_TYPE_DISK || !GetFileInformationByHandle(log, &information) ||
-      (information.dwFileAttributes &
-       (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+      IsLinkOrNotFile(information.dwFileAttributes) ||
       !GetFileSizeEx(log, &length)) {
     CloseHandle(log);
     error = ERROR_INVALID_NAME;
@@ -251,6 +263,12 @@ std::wstring LocalApplicationData() {
 
 // Opens the log's folder, made when missing, as a real folder: never a reparse point.
 HANDLE OpenFolder(const std::wstring& path, std::string& reason) {
+  // As for the file: Wine tells a link by its name only.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    reason = "its folder is a link or not a folder";
+    return INVALID_HANDLE_VALUE;
+  }
   if (!CreatePrivateFolder(win32::Narrow(path))) {
     reason = "its folder cannot be made or written";
     return INVALID_HANDLE_VALUE;
@@ -281,6 +299,17 @@ bool StartDiagnosticLog() {
   const std::wstring base = LocalApplicationData();
   if (base.empty()) return Refuse({}, "the system names no such folder");
   auto state = std::make_unique<LogState>();
+  // A log that is not kept leaves no handle of its own open.
+  struct Closer {
+    LogState* state;
+    ~Closer() {
+      if (state == nullptr) return;
+      for (HANDLE handle : {state->folder, state->log, state->original, state->readEnd,
+                            state->writeEnd}) {
+        if (IsUsable(handle)) CloseHandle(handle);
+      }
+    }
+  } closer{state.get()};
   state->folderPath = base + L"\\" + LOG_FOLDER_NAME;
   state->logPath = state->folderPath + L"\\" + LOG_NAME;
   std::string reason;
@@ -289,36 +318,38 @@ bool StartDiagnosticLog() {
   DWORD error = 0;
   state->log = OpenLog(state->logPath, state->size, error);
   if (state->log == INVALID_HANDLE_VALUE) {
-    CloseHandle(state->folder);
     return Refuse(state->logPath, error == ERROR_INVALID_NAME
                                       ? "a link, a folder or a device is in the log's place"
                                       : ErrorText(error));
   }
+  // A handle of the log's own for the original standard error: the C runtime closes the one
+  // behind descriptor 2 when that is pointed at the pipe, and it is often the very same handle.
   const HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
-  state->original = IsUsable(original) ? original : nullptr;
+  if (IsUsable(original) &&
+      !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &state->original, 0,
+                       FALSE, DUPLICATE_SAME_ACCESS)) {
+    state->original = nullptr;
+  }
   // A log that cannot be opened again after its rotation has said so in one line.
   if (state->size >= LOG_BOUND) Rotate(*state);
   if (state->log == INVALID_HANDLE_VALUE) return false;
   // Neither end is inherited: a started program that held the write end would keep the thread
   // below reading after the launcher ended, and StartProgram gives programs the original.
   if (!CreatePipe(&state->readEnd, &state->writeEnd, nullptr, 0)) {
-    CloseHandle(state->log);
-    CloseHandle(state->folder);
     return Refuse(state->logPath, ErrorText(GetLastError()));
   }
   // Whatever was buffered for the old standard error goes there first.
   std::fflush(stderr);
-  if (!SetStdHandle(STD_ERROR_HANDLE, state->writeEnd) || !PointDescriptorTwoAt(state->writeEnd)) {
+  if (!SetStdHandle(STD_ERROR_HANDLE, state->writeEnd)) {
+    return Refuse(state->logPath, ErrorText(GetLastError()));
+  }
+  if (!PointDescriptorTwoAt(state->writeEnd)) {
     SetStdHandle(STD_ERROR_HANDLE, original);
-    const std::string failure = ErrorText(GetLastError());
-    CloseHandle(state->readEnd);
-    CloseHandle(state->writeEnd);
-    CloseHandle(state->log);
-    CloseHandle(state->folder);
-    return Refuse(state->logPath, failure);
+    return Refuse(state->logPath, "the C runtime's standard error cannot be redirected");
   }
   // Each line reaches the pipe when it is written, as on a terminal, not when a buffer fills.
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  closer.state = nullptr;
   g_log = state.release();
   std::thread(CopyLines, std::ref(*g_log)).detach();
   std::atexit(FlushAtExit);

@@ -8,11 +8,13 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/command_line_quoting.h"
@@ -102,6 +104,19 @@ bool StartProgram(const std::vector<std::string>& argv) {
   std::vector<std::string> arguments = argv;
   for (char& c : arguments[0]) {
     if (c == '/') c = '\\';
+  }
+  // Only a program image is started directly. CreateProcessW hands a batch file (.bat, .cmd) to
+  // the command interpreter, whose own parsing of the arguments would let an address (its & and
+  // its quotes) run commands; so nothing but an .exe is started, and a name that Windows would
+  // change (a trailing dot or space) is not one.
+  const std::string& program = arguments[0];
+  constexpr std::string_view EXTENSION = ".exe";
+  if (program.size() <= EXTENSION.size() ||
+      !std::equal(EXTENSION.begin(), EXTENSION.end(), program.end() - EXTENSION.size(),
+                  [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
+    std::fprintf(stderr, "velk-launcher: cannot start %s: only a Windows program (.exe) is started\n",
+                 argv[0].c_str());
+    return false;
   }
   const std::optional<std::string> line = core::QuoteCommandLine(arguments);
   std::wstring application;
