@@ -201,8 +201,8 @@ bool ClaimOnlyInstance(const std::string& identity) {
     if (!OwnedByThisUser(mutex)) {
       CloseHandle(mutex);
       std::fprintf(stderr,
-                   "velk-launcher: the launcher's name %s is held by another user's program; "
-                   "this launcher runs alone\n",
+                   "velk-launcher: the launcher's name %s is held by another program, not owned "
+                   "by this user's launcher; this launcher runs alone\n",
                    win32::Narrow(name).c_str());
       return true;
     }

@@ -100,16 +100,27 @@ TEST_F(InstanceTest, FirstThatDoesNotAnswerLeavesTheLaterOneRunning) {
 }
 
 // Another program of the same user that holds the name and a window of the same class, answering
-// as a launcher would, is not obeyed: the later start runs alone, with a line naming it.
+// as a launcher would, is not obeyed: the later start runs alone, with a line. A mutex made as the
+// launcher makes it leaves the window's program to tell, and the line names it.
 TEST_F(InstanceTest, AnotherProgramHoldingTheNameIsNotObeyed) {
-  const std::wstring identity = Identity("E");
   const fs::path other = File("other-program.exe");
   ASSERT_TRUE(CopyFileW(probe.c_str(), other.wstring().c_str(), FALSE));
-  auto squatter = StartHolder(other.wstring(), L"squat", identity, "squatter");
-  std::chrono::milliseconds took{};
-  EXPECT_EQ(StartLater(identity, "second", took), 0u);
-  EXPECT_NE(ErrorsOf("second").find("another program"), std::string::npos) << ErrorsOf("second");
-  EXPECT_NE(ErrorsOf("second").find("other-program.exe"), std::string::npos) << ErrorsOf("second");
+  struct Case {
+    const wchar_t* mode;
+    const char* identity;
+    const char* line;
+  };
+  for (const Case& c : {Case{L"squat", "E", "held by another program"},
+                        Case{L"squat-owned", "F", "other-program.exe"}}) {
+    SCOPED_TRACE(c.identity);
+    const std::wstring identity = Identity(c.identity);
+    auto squatter = StartHolder(other.wstring(), c.mode, identity, std::string("squatter") + c.identity);
+    std::chrono::milliseconds took{};
+    const std::string later = std::string("later") + c.identity;
+    EXPECT_EQ(StartLater(identity, later, took), 0u);
+    EXPECT_NE(ErrorsOf(later).find(c.line), std::string::npos) << ErrorsOf(later);
+    EXPECT_NE(ErrorsOf(later).find("this launcher runs alone"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -196,7 +196,11 @@ TEST_F(PrivateFolderTest, NewFolderIsTheUsersAlone) {
   const std::wstring sddl = text;
   LocalFree(text);
   LocalFree(descriptor);
-  EXPECT_EQ(sddl.rfind(L"D:P", 0), 0u) << windows_test::Utf8(sddl);
+  // Wine keeps a file's entries but not the mark that stops inheritance.
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version") != nullptr;
+  if (!wine) {
+    EXPECT_EQ(sddl.rfind(L"D:P", 0), 0u) << windows_test::Utf8(sddl);
+  }
   // Exactly two entries, neither for everyone, the users or the authenticated users.
   EXPECT_EQ(dacl != nullptr ? dacl->AceCount : 0, 2);
   for (const wchar_t* group : {L";WD)", L";BU)", L";AU)"}) {

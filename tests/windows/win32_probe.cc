@@ -14,7 +14,8 @@
 //                                        the running launcher answered and this one should end
 //   win32_probe deaf ID SECONDS OUT      claims ID, writes "ready" to OUT, then answers nothing
 //   win32_probe squat ID SECONDS OUT     holds ID's mutex and instance window as another program
-//                                        of the same user would (run it under another name)
+//                                        of the same user would (run it under another name);
+//                                        squat-owned makes the mutex exactly as the launcher does
 
 #include "platform/win32/windows_api.h"
 
@@ -25,6 +26,7 @@
 
 #include "platform/diagnostic_log.h"
 #include "platform/win32/single_instance.h"
+#include "platform/win32/user_identity.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -88,7 +90,7 @@ int Log(int count, int length) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (mode == L"arguments" && argc == 3) {
+  if (mode == L"arguments" && argc >= 3) {
     std::string all;
     for (const std::string& argument : platform::GetProcessArguments()) {
       all += argument;
@@ -105,13 +107,21 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "probe: program %s\n", started ? "started" : "not started");
     return started ? 0 : 1;
   }
-  if ((mode == L"instance" || mode == L"deaf" || mode == L"squat") && argc == 5) {
+  if ((mode == L"instance" || mode == L"deaf" || mode == L"squat" || mode == L"squat-owned") &&
+      argc == 5) {
     const std::string identity = Utf8(argv[2]);
     const int seconds = _wtoi(argv[3]);
     g_out = argv[4];
-    if (mode == L"squat") {
+    if (mode == L"squat" || mode == L"squat-owned") {
       const std::wstring wide = argv[2];
-      CreateMutexW(nullptr, FALSE, (L"Local\\" + wide).c_str());
+      // squat-owned makes the mutex as the launcher does, owned by the user and open to them
+      // alone; squat with the defaults, whose owner may be a group of the user's.
+      const std::wstring user = platform::win32::CurrentUserSidText();
+      const platform::win32::SecurityDescriptor descriptor(L"O:" + user + L"D:P(A;;GA;;;" + user +
+                                                           L")");
+      SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
+      CreateMutexW(mode == L"squat-owned" ? &attributes : nullptr, FALSE,
+                   (L"Local\\" + wide).c_str());
       const std::wstring className = L"VelkLauncherInstance." + wide;
       WNDCLASSEXW windowClass{};
       windowClass.cbSize = sizeof windowClass;
