@@ -99,8 +99,8 @@ std::string ErrorText(DWORD error) {
 // A reparse point (a symbolic link, a junction, a mount point), a folder or a device.
 bool IsLinkOrNotFile(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
-                        FILE_ATTRIBUTE_DEVICE)) != 0;
+         (attributes &
+          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
 }
 
 // Opens the log for appending, as a regular disk file only: a reparse point in its place (a
@@ -114,10 +114,10 @@ HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
     error = ERROR_INVALID_NAME;
     return INVALID_HANDLE_VALUE;
   }
-  const HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr);
+  const HANDLE log =
+      CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (log == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     return INVALID_HANDLE_VALUE;
@@ -125,8 +125,7 @@ HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
   BY_HANDLE_FILE_INFORMATION information{};
   LARGE_INTEGER length{};
   if (GetFileType(log) != FILE_TYPE_DISK || !GetFileInformationByHandle(log, &information) ||
-      IsLinkOrNotFile(information.dwFileAttributes) ||
-      !GetFileSizeEx(log, &length)) {
+      IsLinkOrNotFile(information.dwFileAttributes) || !GetFileSizeEx(log, &length)) {
     CloseHandle(log);
     error = ERROR_INVALID_NAME;
     return INVALID_HANDLE_VALUE;
@@ -172,9 +171,9 @@ std::string LineStamp() {
   SYSTEMTIME now{};
   GetSystemTime(&now);
   char stamp[32];
-  const int length = std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02uZ ",
-                                   now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                                   now.wSecond);
+  const int length =
+      std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02uZ ", now.wYear, now.wMonth,
+                    now.wDay, now.wHour, now.wMinute, now.wSecond);
   return std::string(stamp, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
@@ -273,10 +272,9 @@ HANDLE OpenFolder(const std::wstring& path, std::string& reason) {
     reason = "its folder cannot be made or written";
     return INVALID_HANDLE_VALUE;
   }
-  const HANDLE folder = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr);
+  const HANDLE folder = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (folder == INVALID_HANDLE_VALUE) {
     reason = ErrorText(GetLastError());
     return INVALID_HANDLE_VALUE;
@@ -304,8 +302,8 @@ bool StartDiagnosticLog() {
     LogState* state;
     ~Closer() {
       if (state == nullptr) return;
-      for (HANDLE handle : {state->folder, state->log, state->original, state->readEnd,
-                            state->writeEnd}) {
+      for (HANDLE handle :
+           {state->folder, state->log, state->original, state->readEnd, state->writeEnd}) {
         if (IsUsable(handle)) CloseHandle(handle);
       }
     }
@@ -325,9 +323,8 @@ bool StartDiagnosticLog() {
   // A handle of the log's own for the original standard error: the C runtime closes the one
   // behind descriptor 2 when that is pointed at the pipe, and it is often the very same handle.
   const HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
-  if (IsUsable(original) &&
-      !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &state->original, 0,
-                       FALSE, DUPLICATE_SAME_ACCESS)) {
+  if (IsUsable(original) && !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(),
+                                             &state->original, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     state->original = nullptr;
   }
   // A log that cannot be opened again after its rotation has said so in one line.

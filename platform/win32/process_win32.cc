@@ -114,7 +114,8 @@ bool StartProgram(const std::vector<std::string>& argv) {
   if (program.size() <= EXTENSION.size() ||
       !std::equal(EXTENSION.begin(), EXTENSION.end(), program.end() - EXTENSION.size(),
                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); })) {
-    std::fprintf(stderr, "velk-launcher: cannot start %s: only a Windows program (.exe) is started\n",
+    std::fprintf(stderr,
+                 "velk-launcher: cannot start %s: only a Windows program (.exe) is started\n",
                  argv[0].c_str());
     return false;
   }
@@ -176,10 +177,9 @@ bool StartProgram(const std::vector<std::string>& argv) {
   // No command interpreter and no search: the program is exactly the path given, started in the
   // launcher's working folder with the launcher's environment.
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr,
-                     inherited.empty() ? FALSE : TRUE, flags, nullptr, nullptr,
-                     &startup.StartupInfo, &process);
+  const BOOL started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr,
+                                      inherited.empty() ? FALSE : TRUE, flags, nullptr, nullptr,
+                                      &startup.StartupInfo, &process);
   const DWORD failure = GetLastError();
   if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) {

@@ -99,8 +99,8 @@ bool ActivateRunningLauncher(const std::wstring& identity) {
   GetWindowThreadProcessId(listener, &owner);
   const std::wstring program = ProgramOfProcess(owner);
   const std::wstring own = ProgramOf(GetCurrentProcess());
-  if (program.empty() || own.empty() || CompareStringOrdinal(program.c_str(), -1, own.c_str(), -1,
-                                                             TRUE) != CSTR_EQUAL) {
+  if (program.empty() || own.empty() ||
+      CompareStringOrdinal(program.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL) {
     std::fprintf(stderr,
                  "velk-launcher: the launcher's instance window is held by another program "
                  "(process %lu, %s); this launcher runs alone\n",
@@ -114,9 +114,8 @@ bool ActivateRunningLauncher(const std::wstring& identity) {
   if (!SendMessageTimeoutW(listener, COME_FORWARD, 0, 0, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT,
                            static_cast<UINT>(ANSWER_WAIT.count()), &answer) ||
       answer != static_cast<DWORD_PTR>(CAME_FORWARD)) {
-    std::fputs(
-        "velk-launcher: the running launcher does not answer; this launcher runs alone\n",
-        stderr);
+    std::fputs("velk-launcher: the running launcher does not answer; this launcher runs alone\n",
+               stderr);
     return false;
   }
   return true;
@@ -134,9 +133,8 @@ void Listen(const std::wstring& identity) {
   g_listener = CreateWindowExW(0, className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                windowClass.hInstance, nullptr);
   if (g_listener == nullptr) {
-    std::fputs(
-        "velk-launcher: no instance window can be made; a second start is not recognised\n",
-        stderr);
+    std::fputs("velk-launcher: no instance window can be made; a second start is not recognised\n",
+               stderr);
   }
 }
 

@@ -5,9 +5,9 @@
 // the identifier's text for the number platform.h's GetUserId gives. Never included by portable
 // code.
 
-#include "platform/win32/windows_api.h"
-
 #include <string>
+
+#include "platform/win32/windows_api.h"
 
 namespace platform::win32 {
 

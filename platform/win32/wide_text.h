@@ -3,9 +3,9 @@
 // UTF-8, the launcher's text everywhere, to and from UTF-16, the Windows API's. Never included by
 // portable code.
 
-#include "platform/win32/windows_api.h"
-
 #include <string>
+
+#include "platform/win32/windows_api.h"
 
 namespace platform::win32 {
 
@@ -27,8 +27,8 @@ inline bool Widen(const std::string& text, std::wstring& wide) {
 // The UTF-8 form of `length` UTF-16 units; an unpaired surrogate becomes U+FFFD.
 inline std::string Narrow(const wchar_t* text, std::size_t length) {
   if (text == nullptr || length == 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string bytes(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), bytes.data(), size, nullptr,

@@ -82,9 +82,9 @@ void RunUnix(const std::wstring& command) {
 // reparse point itself; it shows a Unix symbolic link to a folder as one, and runs Unix programs.
 void MakeFolderLink(const fs::path& link, const fs::path& target) {
   if (WineUnixName() == nullptr) {
-    ASSERT_TRUE(CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(),
-                                    SYMBOLIC_LINK_FLAG_DIRECTORY |
-                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+    ASSERT_TRUE(CreateSymbolicLinkW(
+        link.wstring().c_str(), target.wstring().c_str(),
+        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
     return;
   }
   ASSERT_NO_FATAL_FAILURE(
@@ -146,8 +146,8 @@ class DiagnosticLogTest : public ::testing::Test {
 TEST_F(DiagnosticLogTest, LinesReachTheFileAndStandardError) {
   const std::string errors = RunProbe({L"log", L"3", L"40"});
   const std::string log = Log();
-  for (const char* line : {"probe: log kept\n", "probe line 000002 ", "probe: through the C runtime\n",
-                           "probe: still running\n"}) {
+  for (const char* line : {"probe: log kept\n", "probe line 000002 ",
+                           "probe: through the C runtime\n", "probe: still running\n"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << " is not in the log:\n" << log;
     EXPECT_NE(errors.find(line), std::string::npos) << line << " is not on standard error";
   }

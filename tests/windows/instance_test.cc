@@ -2,9 +2,8 @@
 // to come forward and ends; one that gets no answer, or finds the name held by another program,
 // runs alone.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
@@ -80,9 +79,7 @@ TEST_F(InstanceTest, LaterStartBringsTheFirstForwardAndEnds) {
 
 TEST_F(InstanceTest, TheNameIsFreeOnceTheFirstHasEnded) {
   const std::wstring identity = Identity("C");
-  {
-    auto first = StartHolder(probe, L"instance", identity, "first");
-  }
+  { auto first = StartHolder(probe, L"instance", identity, "first"); }
   std::chrono::milliseconds took{};
   EXPECT_EQ(StartLater(identity, "second", took), 0u) << ErrorsOf("second");
   EXPECT_TRUE(fs::exists(File("second")));
@@ -114,7 +111,8 @@ TEST_F(InstanceTest, AnotherProgramHoldingTheNameIsNotObeyed) {
                         Case{L"squat-owned", "F", "other-program.exe"}}) {
     SCOPED_TRACE(c.identity);
     const std::wstring identity = Identity(c.identity);
-    auto squatter = StartHolder(other.wstring(), c.mode, identity, std::string("squatter") + c.identity);
+    auto squatter =
+        StartHolder(other.wstring(), c.mode, identity, std::string("squatter") + c.identity);
     std::chrono::milliseconds took{};
     const std::string later = std::string("later") + c.identity;
     EXPECT_EQ(StartLater(identity, later, took), 0u);

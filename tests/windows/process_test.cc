@@ -88,10 +88,9 @@ TEST_F(ProgramStartTest, StartsInTheLaunchersWorkingFolder) {
   std::string start;
   ASSERT_NO_FATAL_FAILURE(StartRecorder({"--url=x"}, got, start));
   const std::string directory = "directory=" + scratch.path().string() + "\n";
-  EXPECT_EQ(CompareStringOrdinal(Wide(directory).c_str(), -1,
-                                 Wide(start.substr(start.find("directory="), directory.size()))
-                                     .c_str(),
-                                 -1, TRUE),
+  EXPECT_EQ(CompareStringOrdinal(
+                Wide(directory).c_str(), -1,
+                Wide(start.substr(start.find("directory="), directory.size())).c_str(), -1, TRUE),
             CSTR_EQUAL)
       << start;
   // The path portable code joins with "/" reaches the program in Windows' own form.
@@ -125,8 +124,8 @@ TEST_F(ProgramStartTest, RefusesWhatCannotBeStarted) {
 // The process's own arguments as the launcher reads them, whatever the quoting.
 TEST_F(ProgramStartTest, ProcessArgumentsComeBackAsUtf8) {
   const fs::path out = scratch.path() / "arguments";
-  const std::vector<std::string> given = {"arguments", out.string(), "--url=https://x/?a=1&b=\"c d\"",
-                                          "", "参数\\", "tab\there"};
+  const std::vector<std::string> given = {
+      "arguments", out.string(), "--url=https://x/?a=1&b=\"c d\"", "", "参数\\", "tab\there"};
   std::vector<std::string> argv = {windows_test::Utf8(windows_test::BuildProgram(VELK_PROBE))};
   argv.insert(argv.end(), given.begin(), given.end());
   ASSERT_TRUE(platform::StartProgram(argv));
@@ -186,10 +185,10 @@ TEST_F(PrivateFolderTest, NewFolderIsTheUsersAlone) {
   ASSERT_TRUE(platform::CreatePrivateFolder(folder.string()));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   PACL dacl = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoW(folder.wstring().c_str(), SE_FILE_OBJECT,
-                                  DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                                  &descriptor),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      GetNamedSecurityInfoW(folder.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                            nullptr, nullptr, &dacl, nullptr, &descriptor),
+      ERROR_SUCCESS);
   wchar_t* text = nullptr;
   ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
       descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));

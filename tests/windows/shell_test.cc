@@ -2,8 +2,6 @@
 // http and https is the recorder: the address reaches it as one argument, and nothing but http
 // and https is handed to the shell.
 
-#include "platform/win32/windows_api.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/windows_api.h"
 #include "tests/support/temp_folder.h"
 #include "tests/windows/child_process.h"
 
@@ -43,7 +42,8 @@ TEST_F(ShellOpenTest, WebAddressReachesTheHandlerAsOneArgument) {
       {"HTTP://www.example.com/a?b=1&c=%22d%22#e", "HTTP://www.example.com/a?b=1&c=%22d%22#e"},
       {"https://www.example.com/中文?名=值", "https://www.example.com/中文?名=值"},
       // A quote would close the handler's "%1" and start arguments of the address's own.
-      {"https://www.example.com/?q=\" --evil \"x", "https://www.example.com/?q=%22%20--evil%20%22x"},
+      {"https://www.example.com/?q=\" --evil \"x",
+       "https://www.example.com/?q=%22%20--evil%20%22x"},
       {"https://www.example.com/a b\tc", "https://www.example.com/a%20b%09c"},
   };
   for (const Case& c : cases) {

@@ -17,8 +17,6 @@
 //                                        of the same user would (run it under another name);
 //                                        squat-owned makes the mutex exactly as the launcher does
 
-#include "platform/win32/windows_api.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +26,7 @@
 #include "platform/win32/single_instance.h"
 #include "platform/win32/user_identity.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -36,8 +35,9 @@ std::string Utf8(const wchar_t* text) {
 }
 
 void Append(const std::wstring& path, const std::string& text) {
-  const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

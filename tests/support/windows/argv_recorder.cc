@@ -41,17 +41,16 @@ void Record(const wchar_t* variable, const std::string& content) {
   if (path.empty()) return;
   if (path[0] == L'/') path = L"Z:" + path;
   const std::wstring part = path + L".part";
-  const HANDLE file =
-      CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                  nullptr);
+  const HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "argv-recorder: cannot write %s\n", Utf8(part).c_str());
     return;
   }
   DWORD written = 0;
-  const bool whole = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                               nullptr) &&
-                     written == content.size();
+  const bool whole =
+      WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+      written == content.size();
   CloseHandle(file);
   if (!whole || !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     std::fprintf(stderr, "argv-recorder: cannot write %s\n", Utf8(path).c_str());
@@ -86,9 +85,10 @@ int wmain(int argc, wchar_t** argv) {
   GetStartupInfoW(&startup);
   wchar_t directory[MAX_PATH * 4];
   const DWORD directoryLength = GetCurrentDirectoryW(MAX_PATH * 4, directory);
-  std::string start = "show=" + std::to_string((startup.dwFlags & STARTF_USESHOWWINDOW) != 0
-                                                   ? static_cast<int>(startup.wShowWindow)
-                                                   : -1) +
+  std::string start = "show=" +
+                      std::to_string((startup.dwFlags & STARTF_USESHOWWINDOW) != 0
+                                         ? static_cast<int>(startup.wShowWindow)
+                                         : -1) +
                       "\n";
   start += "directory=" + Utf8(std::wstring(directory, directoryLength)) + "\n";
   start += std::string("stderr=") + StandardErrorKind() + "\n";

@@ -45,10 +45,12 @@ const std::vector<QuotingCase>& Cases() {
       {"address with raw quotes and spaces",
        {"--url=https://game.example.com/p?q=\"a b\"&r=\\\"s"},
        " \"--url=https://game.example.com/p?q=\\\"a b\\\"&r=\\\\\\\"s\""},
-      {"non-ASCII", {"--url=https://game.example.com/登录?名=值", "é"},
+      {"non-ASCII",
+       {"--url=https://game.example.com/登录?名=值", "é"},
        " --url=https://game.example.com/登录?名=值 é"},
       {"caret and shell characters are nothing special", {"a^b|c<d>e&f"}, " a^b|c<d>e&f"},
-      {"several arguments", {"-x", "y z", "\\\\server\\share\\"},
+      {"several arguments",
+       {"-x", "y z", "\\\\server\\share\\"},
        " -x \"y z\" \\\\server\\share\\"},
   };
   return cases;
