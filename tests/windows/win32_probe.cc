@@ -13,6 +13,10 @@
 //                                        line "forward" to OUT for each; exit code 0, or 10 when
 //                                        the running launcher answered and this one should end
 //   win32_probe deaf ID SECONDS OUT      claims ID, writes "ready" to OUT, then answers nothing
+//   win32_probe window ID SECONDS OUT    a minimised window of the backend's as the instance
+//                                        window of ID, then the message loop for SECONDS; each
+//                                        change of the window's state is a line
+//                                        "iconic=0|1 visible=0|1 foreground=0|1" in OUT
 //   win32_probe squat ID SECONDS OUT     holds ID's mutex and instance window as another program
 //                                        of the same user would (run it under another name);
 //                                        squat-owned makes the mutex exactly as the launcher does
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "platform/diagnostic_log.h"
+#include "platform/win32/native_window.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/user_identity.h"
 #include "platform/win32/wide_text.h"
@@ -66,6 +71,50 @@ void Pump(int seconds) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+platform::Window g_window = platform::NO_WINDOW;
+std::string g_lastState;
+
+platform::LRESULT ProbeWindowProcedure(platform::Window window, std::uint32_t message,
+                                       platform::WPARAM wParam, platform::LPARAM lParam) {
+  return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+// Notes the window's state whenever it changes.
+void CALLBACK NoteWindowState(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND native = platform::win32::NativeWindow(g_window);
+  const std::string state =
+      "iconic=" + std::to_string(platform::IsIconic(g_window) ? 1 : 0) +
+      " visible=" + std::to_string(platform::IsWindowVisible(g_window) ? 1 : 0) +
+      " foreground=" + std::to_string(native != nullptr && GetForegroundWindow() == native ? 1 : 0);
+  if (state == g_lastState) return;
+  g_lastState = state;
+  Append(g_out, state + "\n");
+}
+
+int RunWindow(const std::string& identity, int seconds) {
+  if (!platform::InitializePlatform()) return 3;
+  platform::WindowClass windowClass;
+  windowClass.name = "ProbeInstanceWindow";
+  windowClass.procedure = ProbeWindowProcedure;
+  windowClass.hasBackground = true;
+  windowClass.background = 0x336699;
+  if (!platform::RegisterWindowClass(windowClass)) return 3;
+  g_window = platform::CreateTopLevelWindow("ProbeInstanceWindow", "probe", WS_CAPTION,
+                                            100, 100, 320, 200, platform::NO_WINDOW);
+  platform::ShowWindow(g_window, platform::ShowCommand::Show);
+  platform::ShowWindow(g_window, platform::ShowCommand::Minimize);
+  if (!platform::ClaimOnlyInstance(identity)) return 10;
+  platform::SetInstanceWindow(g_window);
+  NoteWindowState(nullptr, 0, 0, 0);
+  Append(g_out, "ready\n");
+  SetTimer(nullptr, 0, 50, NoteWindowState);
+  platform::PostTask([seconds] {
+    SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000,
+             [](HWND, UINT, UINT_PTR, DWORD) { platform::PostQuitMessage(0); });
+  });
+  return platform::RunMessageLoop();
+}
+
 int Log(int count, int length) {
   const bool kept = platform::StartDiagnosticLog();
   std::fprintf(stderr, "probe: log %s\n", kept ? "kept" : "not kept");
@@ -106,6 +155,10 @@ int wmain(int argc, wchar_t** argv) {
     const bool started = platform::StartProgram({Utf8(argv[2])});
     std::fprintf(stderr, "probe: program %s\n", started ? "started" : "not started");
     return started ? 0 : 1;
+  }
+  if (mode == L"window" && argc == 5) {
+    g_out = argv[4];
+    return RunWindow(Utf8(argv[2]), _wtoi(argv[3]));
   }
   if ((mode == L"instance" || mode == L"deaf" || mode == L"squat" || mode == L"squat-owned") &&
       argc == 5) {
