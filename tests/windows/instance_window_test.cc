@@ -2,9 +2,8 @@
 // an X server of the test's own: a minimised window of the backend's is restored, shown and
 // given the foreground, and the later start ends without a window of its own.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <string>
@@ -39,7 +38,8 @@ TEST(InstanceWindowTest, LaterStartRestoresRaisesAndFocusesTheWindow) {
                      scratch.path() / "first.err");
   ASSERT_TRUE(WaitForText(state, "ready", 30s))
       << windows_test::ReadFileText(scratch.path() / "first.err").value_or("");
-  ASSERT_TRUE(WaitForText(state, "iconic=1", 10s)) << windows_test::ReadFileText(state).value_or("");
+  ASSERT_TRUE(WaitForText(state, "iconic=1", 10s))
+      << windows_test::ReadFileText(state).value_or("");
 
   ChildProcess later(probe, {L"instance", identity, L"0", (scratch.path() / "later").wstring()},
                      scratch.path() / "later.err");

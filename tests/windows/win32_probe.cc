@@ -99,8 +99,8 @@ int RunWindow(const std::string& identity, int seconds) {
   windowClass.hasBackground = true;
   windowClass.background = 0x336699;
   if (!platform::RegisterWindowClass(windowClass)) return 3;
-  g_window = platform::CreateTopLevelWindow("ProbeInstanceWindow", "probe", WS_CAPTION,
-                                            100, 100, 320, 200, platform::NO_WINDOW);
+  g_window = platform::CreateTopLevelWindow("ProbeInstanceWindow", "probe", WS_CAPTION, 100, 100,
+                                            320, 200, platform::NO_WINDOW);
   platform::ShowWindow(g_window, platform::ShowCommand::Show);
   platform::ShowWindow(g_window, platform::ShowCommand::Minimize);
   if (!platform::ClaimOnlyInstance(identity)) return 10;
