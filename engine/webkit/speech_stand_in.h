@@ -77,49 +77,54 @@ extern "C" __attribute__((visibility("hidden"), used)) void* velk_speech_resolve
 // vector ones too, and %rax, which carries a variadic call's count of them), asks for the real
 // function and jumps on to it with the registers as the caller left them. Seven pushes keep the
 // stack 16-byte aligned for the call.
-#define SPEECH_STAND_IN_FORWARDER                         \
-  asm(".pushsection .text\n"                              \
-      ".p2align 4\n"                                      \
-      ".hidden velk_speech_forward_first\n"               \
-      ".type velk_speech_forward_first, @function\n"      \
-      "velk_speech_forward_first:\n"                      \
-      "  pushq %rdi\n  pushq %rsi\n  pushq %rdx\n"        \
-      "  pushq %rcx\n  pushq %r8\n  pushq %r9\n"          \
-      "  pushq %rax\n"                                    \
-      "  subq $128, %rsp\n"                               \
-      "  movdqu %xmm0, 0(%rsp)\n  movdqu %xmm1, 16(%rsp)\n" \
-      "  movdqu %xmm2, 32(%rsp)\n  movdqu %xmm3, 48(%rsp)\n" \
-      "  movdqu %xmm4, 64(%rsp)\n  movdqu %xmm5, 80(%rsp)\n" \
-      "  movdqu %xmm6, 96(%rsp)\n  movdqu %xmm7, 112(%rsp)\n" \
-      "  movl %r11d, %edi\n"                              \
-      "  call velk_speech_resolve\n"                      \
-      "  movq %rax, %r11\n"                               \
-      "  movdqu 0(%rsp), %xmm0\n  movdqu 16(%rsp), %xmm1\n" \
-      "  movdqu 32(%rsp), %xmm2\n  movdqu 48(%rsp), %xmm3\n" \
-      "  movdqu 64(%rsp), %xmm4\n  movdqu 80(%rsp), %xmm5\n" \
-      "  movdqu 96(%rsp), %xmm6\n  movdqu 112(%rsp), %xmm7\n" \
-      "  addq $128, %rsp\n"                               \
-      "  popq %rax\n"                                     \
-      "  popq %r9\n  popq %r8\n  popq %rcx\n"             \
-      "  popq %rdx\n  popq %rsi\n  popq %rdi\n"           \
-      "  jmpq *%r11\n"                                    \
+#define SPEECH_STAND_IN_FORWARDER                                      \
+  asm(".pushsection .text\n"                                           \
+      ".p2align 4\n"                                                   \
+      ".hidden velk_speech_forward_first\n"                            \
+      ".type velk_speech_forward_first, @function\n"                   \
+      "velk_speech_forward_first:\n"                                   \
+      "  pushq %rdi\n  pushq %rsi\n  pushq %rdx\n"                     \
+      "  pushq %rcx\n  pushq %r8\n  pushq %r9\n"                       \
+      "  pushq %rax\n"                                                 \
+      "  subq $128, %rsp\n"                                            \
+      "  movdqu %xmm0, 0(%rsp)\n  movdqu %xmm1, 16(%rsp)\n"            \
+      "  movdqu %xmm2, 32(%rsp)\n  movdqu %xmm3, 48(%rsp)\n"           \
+      "  movdqu %xmm4, 64(%rsp)\n  movdqu %xmm5, 80(%rsp)\n"           \
+      "  movdqu %xmm6, 96(%rsp)\n  movdqu %xmm7, 112(%rsp)\n"          \
+      "  movl %r11d, %edi\n"                                           \
+      "  call velk_speech_resolve\n"                                   \
+      "  movq %rax, %r11\n"                                            \
+      "  movdqu 0(%rsp), %xmm0\n  movdqu 16(%rsp), %xmm1\n"            \
+      "  movdqu 32(%rsp), %xmm2\n  movdqu 48(%rsp), %xmm3\n"           \
+      "  movdqu 64(%rsp), %xmm4\n  movdqu 80(%rsp), %xmm5\n"           \
+      "  movdqu 96(%rsp), %xmm6\n  movdqu 112(%rsp), %xmm7\n"          \
+      "  addq $128, %rsp\n"                                            \
+      "  popq %rax\n"                                                  \
+      "  popq %r9\n  popq %r8\n  popq %rcx\n"                          \
+      "  popq %rdx\n  popq %rsi\n  popq %rdi\n"                        \
+      "  jmpq *%r11\n"                                                 \
       ".size velk_speech_forward_first, .-velk_speech_forward_first\n" \
       ".popsection\n");
 
 // One exported stub: jumps to the real function when it is known, and to the slow path
 // otherwise. It touches only %r11, which no call passes anything in.
-#define SPEECH_STAND_IN_FUNCTION(name, index)                             \
-  asm(".pushsection .text\n"                                              \
-      ".p2align 4\n"                                                      \
-      ".globl " #name "\n"                                                \
-      ".type " #name ", @function\n" #name ":\n"                          \
-      "  endbr64\n"                                                       \
-      "  movq velk_speech_targets+8*" #index "(%rip), %r11\n" \
-      "  testq %r11, %r11\n"                                              \
-      "  jz 1f\n"                                                         \
-      "  jmpq *%r11\n"                                                    \
-      "1:\n"                                                              \
-      "  movl $" #index ", %r11d\n"                                       \
-      "  jmp velk_speech_forward_first\n"                                 \
-      ".size " #name ", .-" #name "\n"                                    \
+#define SPEECH_STAND_IN_FUNCTION(name, index) \
+  asm(".pushsection .text\n"                  \
+      ".p2align 4\n"                          \
+      ".globl " #name                         \
+      "\n"                                    \
+      ".type " #name ", @function\n" #name    \
+      ":\n"                                   \
+      "  endbr64\n"                           \
+      "  movq velk_speech_targets+8*" #index  \
+      "(%rip), %r11\n"                        \
+      "  testq %r11, %r11\n"                  \
+      "  jz 1f\n"                             \
+      "  jmpq *%r11\n"                        \
+      "1:\n"                                  \
+      "  movl $" #index                       \
+      ", %r11d\n"                             \
+      "  jmp velk_speech_forward_first\n"     \
+      ".size " #name ", .-" #name             \
+      "\n"                                    \
       ".popsection\n");

@@ -78,24 +78,23 @@ std::string Joined(const std::vector<std::string>& paths) {
 // A page that touches speech synthesis only when clicked: it then waits for the voices, speaks a
 // short utterance in the first, and reports each of the utterance's events to the server.
 std::string SpeakingPage() {
-  return ColouredPage(
-      "#3a5a7a",
-      "<script>"
-      "function report(what){fetch('/spoken?'+what)}"
-      "var started=false;"
-      "function speakOnce(){"
-      " var voices=speechSynthesis.getVoices();"
-      " if(!voices.length||started)return;"
-      " started=true;"
-      " var u=new SpeechSynthesisUtterance('ok');"
-      " u.voice=voices[0];"
-      " u.onstart=function(){report('event=start&voices='+voices.length)};"
-      " u.onend=function(){report('event=end&voices='+voices.length)};"
-      " u.onerror=function(e){report('event=error&error='+e.error)};"
-      " speechSynthesis.speak(u)}"
-      "document.body.onclick=function(){"
-      " speechSynthesis.onvoiceschanged=speakOnce;speakOnce()};"
-      "</script>");
+  return ColouredPage("#3a5a7a",
+                      "<script>"
+                      "function report(what){fetch('/spoken?'+what)}"
+                      "var started=false;"
+                      "function speakOnce(){"
+                      " var voices=speechSynthesis.getVoices();"
+                      " if(!voices.length||started)return;"
+                      " started=true;"
+                      " var u=new SpeechSynthesisUtterance('ok');"
+                      " u.voice=voices[0];"
+                      " u.onstart=function(){report('event=start&voices='+voices.length)};"
+                      " u.onend=function(){report('event=end&voices='+voices.length)};"
+                      " u.onerror=function(e){report('event=error&error='+e.error)};"
+                      " speechSynthesis.speak(u)}"
+                      "document.body.onclick=function(){"
+                      " speechSynthesis.onvoiceschanged=speakOnce;speakOnce()};"
+                      "</script>");
 }
 
 class SpeechTest : public LauncherSessionTest {};
@@ -166,8 +165,7 @@ TEST_F(SpeechTest, APageSpeaksAndOnlyItsWebProcessLoadsTheRealLibrariesWhenItDoe
       std::this_thread::sleep_for(100ms);
     }
     // WebKit registers four voices of flite's; the utterance starts and ends.
-    EXPECT_NE(std::find(events.begin(), events.end(), "/spoken?event=start&voices=4"),
-              events.end())
+    EXPECT_NE(std::find(events.begin(), events.end(), "/spoken?event=start&voices=4"), events.end())
         << Joined(events) << "stderr: " << launcher->ReadStderr();
     EXPECT_NE(std::find(events.begin(), events.end(), "/spoken?event=end&voices=4"), events.end())
         << Joined(events) << "stderr: " << launcher->ReadStderr();
@@ -176,8 +174,7 @@ TEST_F(SpeechTest, APageSpeaksAndOnlyItsWebProcessLoadsTheRealLibrariesWhenItDoe
     const std::vector<std::string> real = Outside(MappedFlite(webProcesses[0]), folder);
     EXPECT_NE(std::find_if(real.begin(), real.end(),
                            [](const std::string& path) {
-                             return fs::path(path).filename().string().rfind("libflite.so", 0) ==
-                                    0;
+                             return fs::path(path).filename().string().rfind("libflite.so", 0) == 0;
                            }),
               real.end())
         << Joined(real);
