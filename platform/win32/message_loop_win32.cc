@@ -7,6 +7,7 @@
 // boxes and window moves drop thread messages, but dispatch window messages, so the queue keeps
 // flowing inside them.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,11 +28,12 @@ namespace {
 // The backend's own message to its queue window: deliver a round.
 constexpr UINT WM_DELIVER_POSTED = WM_APP + 0x2A;
 
-HWND g_queueWindow = nullptr;
+// Read by the threads that post, written once by InitializePlatform.
+std::atomic<HWND> g_queueWindow{nullptr};
 
 void ScheduleRound() {
   // A round lost here (no queue window yet) is scheduled once the window exists.
-  if (g_queueWindow != nullptr) ::PostMessageW(g_queueWindow, WM_DELIVER_POSTED, 0, 0);
+  if (HWND window = g_queueWindow.load()) ::PostMessageW(window, WM_DELIVER_POSTED, 0, 0);
 }
 
 void DeliverRound() {
@@ -83,9 +85,10 @@ bool StartPostedQueue() {
   queueClass.hInstance = ModuleInstance();
   queueClass.lpszClassName = L"VelkPlatformQueue";
   RegisterClassExW(&queueClass);
-  g_queueWindow = CreateWindowExW(0, L"VelkPlatformQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, ModuleInstance(), nullptr);
-  if (g_queueWindow == nullptr) return false;
+  HWND window = CreateWindowExW(0, L"VelkPlatformQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                ModuleInstance(), nullptr);
+  if (window == nullptr) return false;
+  g_queueWindow.store(window);
   // Work posted before the window existed (a task) has its round now.
   if (core::Queue().Size() > 0) ScheduleRound();
   return true;
@@ -95,13 +98,13 @@ void Enqueue(core::PostedMessage work) {
   if (core::Queue().Push(std::move(work))) ScheduleRound();
 }
 
-void ReleaseAfterFrame(WindowObject* window) {
+void ReleaseAfterFrame(WindowObject* window, bool painted) {
   if (window == nullptr || window->afterFrame.empty() || window->hwnd == nullptr) return;
   if (!::IsWindowVisible(window->hwnd)) return;
-  // A layered window's frame is its pushed surface, on screen as long as the window is shown.
-  if ((window->exStyle & WS_EX_LAYERED) != 0 && !window->surfacePushed && !window->colorKeyed) {
-    return;
-  }
+  // The frame of a window shown through UpdateLayeredWindow is its pushed surface, on screen as
+  // long as the window is shown; every other window's is a paint of it while shown.
+  const bool pushesSurfaces = (window->exStyle & WS_EX_LAYERED) != 0 && !window->colorKeyed;
+  if (pushesSurfaces ? !window->surfacePushed : !painted) return;
   std::vector<core::PostedMessage> messages;
   messages.swap(window->afterFrame);
   for (core::PostedMessage& posted : messages) Enqueue(std::move(posted));
@@ -175,10 +178,10 @@ bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, 
   WindowObject* window = Find(handle);
   if (!core::IsClassTopLevel(window) || window->hwnd == nullptr) return false;
   window->afterFrame.push_back(core::PostedMessage{handle, message, wParam, lParam, nullptr, {}});
-  if ((window->exStyle & WS_EX_LAYERED) != 0) {
+  if ((window->exStyle & WS_EX_LAYERED) != 0 && !window->colorKeyed) {
     // A shown layered window with its surface is on screen already; otherwise its next push or
     // its showing is the frame.
-    ReleaseAfterFrame(window);
+    ReleaseAfterFrame(window, false);
   } else {
     // A paint is asked for, so the message never waits on an idle screen.
     InvalidateRect(window->hwnd, nullptr, FALSE);
