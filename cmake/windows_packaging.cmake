@@ -26,10 +26,13 @@ set(VELK_PACKAGE_MAINTAINER "Velkaran launcher developers <launcher@example.com>
 set(VELK_WINDOWS_DATA ${CMAKE_BINARY_DIR}/windows-dist-data)
 configure_file(${CMAKE_SOURCE_DIR}/dist/package/copyright.in ${VELK_WINDOWS_DATA}/COPYRIGHT.txt
                @ONLY NEWLINE_STYLE CRLF)
-configure_file(${VELK_CHANGELOG} ${VELK_WINDOWS_DATA}/CHANGELOG.txt COPYONLY)
-file(READ ${VELK_WINDOWS_DATA}/CHANGELOG.txt changelog_text)
+# The changelog with Windows' line ends, rewritten only when it changes.
+file(READ ${VELK_CHANGELOG} changelog_text)
 string(REPLACE "\n" "\r\n" changelog_text "${changelog_text}")
-file(CONFIGURE OUTPUT ${VELK_WINDOWS_DATA}/CHANGELOG.txt CONTENT "${changelog_text}" @ONLY)
+file(WRITE ${VELK_WINDOWS_DATA}/CHANGELOG.txt.new "${changelog_text}")
+file(COPY_FILE ${VELK_WINDOWS_DATA}/CHANGELOG.txt.new ${VELK_WINDOWS_DATA}/CHANGELOG.txt
+     ONLY_IF_DIFFERENT)
+file(REMOVE ${VELK_WINDOWS_DATA}/CHANGELOG.txt.new)
 
 # Version information holds four numbers; the project's version has two or three.
 set(VELK_DIST_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
@@ -121,3 +124,5 @@ add_custom_command(OUTPUT ${VELK_WINDOWS_ZIP} ${VELK_WINDOWS_INSTALLER}
 add_custom_target(windows-dist DEPENDS ${VELK_WINDOWS_ZIP} ${VELK_WINDOWS_INSTALLER})
 set_target_properties(windows-dist PROPERTIES
   VELK_OUTPUT_ZIP ${VELK_WINDOWS_ZIP} VELK_OUTPUT_INSTALLER ${VELK_WINDOWS_INSTALLER})
+
+include(${CMAKE_SOURCE_DIR}/tests/windows/dist/dist.cmake)

@@ -132,13 +132,16 @@ install -m 644 "$source_dir/dist/package/installed-system-wide" "$staging/instal
   (cd "$stage" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r) |
     while read -r path; do echo "RMDir \"\$INSTDIR\\${path//\//\\}\""; done
 } >"$staging/uninstall-files.nsh"
-printf '%q ' bash "$0" --sign-only "${option[osslsigncode]}" "${option[certificate]}" \
-  "${option[key]}" "${option[password-file]:-}" "${option[timestamp]:-}" >"$staging/sign-command"
+{
+  echo '#!/usr/bin/env bash'
+  printf 'exec bash %q --sign-only %q %q %q %q %q "$1"\n' "$0" "${option[osslsigncode]}" \
+    "${option[certificate]}" "${option[key]}" "${option[password-file]:-}" "${option[timestamp]:-}"
+} >"$staging/sign-uninstaller.sh"
 "${option[makensis]}" -V2 -INPUTCHARSET UTF8 \
   "-DVERSION=$version" "-DVERSION_QUAD=${option[version-quad]}" \
   "-DPUBLISHER=${option[publisher]}" "-DSTAGE=$stage" "-DMARKER=$staging/installed-system-wide" \
   "-DICON=${option[icon]}" "-DOUTPUT=$installer_output.partial" \
-  "-DSIGN_COMMAND=$(cat "$staging/sign-command")" "-DFILES=$staging/install-files.nsh" \
+  "-DSIGN_SCRIPT=$staging/sign-uninstaller.sh" "-DFILES=$staging/install-files.nsh" \
   "-DUNINSTALL_FILES=$staging/uninstall-files.nsh" \
   "$source_dir/dist/windows/installer.nsi" >&2
 sign "$installer_output.partial"

@@ -3,8 +3,10 @@
 ; (optional) desktop shortcuts, and an uninstaller registered under the user's Uninstall key. /S
 ; installs silently; a second install over the first upgrades it in place. Its texts are Chinese.
 ; Defines from the script: VERSION, VERSION_QUAD, PUBLISHER, STAGE (the staged folder), MARKER (the
-; install marker), ICON, OUTPUT, SIGN_COMMAND, FILES and UNINSTALL_FILES (the file lists).
+; install marker), ICON, OUTPUT, SIGN_SCRIPT (signs the uninstaller), FILES and UNINSTALL_FILES (the file lists).
 Unicode true
+; The launcher is a 64-bit program, so its installer is one too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -27,7 +29,7 @@ OutFile "${OUTPUT}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${PUBLISHER}"
-!uninstfinalize '${SIGN_COMMAND} "%1"'
+!uninstfinalize 'bash "${SIGN_SCRIPT}" "%1"'
 
 VIProductVersion "${VERSION_QUAD}"
 VIFileVersion "${VERSION_QUAD}"
