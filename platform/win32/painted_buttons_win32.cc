@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/utf_conversion.h"
+#include "platform/core/window_system.h"
 #include "platform/platform.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/windows_api.h"
@@ -359,43 +360,29 @@ struct FocusStop {
   HWND child = nullptr;
 };
 
-struct ChildSearch {
-  HWND topLevel = nullptr;
-  std::vector<FocusStop>* stops = nullptr;
-};
-
-bool ShowsWithParents(HWND window, HWND topLevel) {
-  for (HWND at = window; at != nullptr && at != topLevel; at = ::GetParent(at)) {
-    if (!::IsWindowVisible(at) || !::IsWindowEnabled(at)) return false;
+// The tab-stop windows inside the top-level window, from the window table, whichever form the
+// backend gives a child; the inside of a tab stop is its own (the browser orders its page).
+void CollectTabStops(const core::WindowEntry* parent, const Rect& topLevel,
+                     std::vector<FocusStop>& stops) {
+  for (Window handle : parent->children) {
+    const core::WindowEntry* child = core::Find(handle);
+    if (child == nullptr || !core::IsShownWithParents(child)) continue;
+    HWND native = win32::NativeWindow(handle);
+    if ((child->style & WS_TABSTOP) == 0 || native == nullptr || !::IsWindowEnabled(native)) {
+      CollectTabStops(child, topLevel, stops);
+      continue;
+    }
+    const Rect screen = GetWindowRect(handle);
+    FocusStop stop;
+    stop.rect = Rect{screen.left - topLevel.left, screen.top - topLevel.top,
+                     screen.right - topLevel.left, screen.bottom - topLevel.top};
+    stop.child = native;
+    stops.push_back(stop);
   }
-  return true;
-}
-
-// The tab-stop windows inside the top-level window; the inside of a tab stop is its own (the
-// browser's windows are the browser's to order).
-BOOL CALLBACK CollectTabStop(HWND child, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  if ((::GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) == 0) return TRUE;
-  for (HWND parent = ::GetParent(child); parent != nullptr && parent != search->topLevel;
-       parent = ::GetParent(parent)) {
-    if ((::GetWindowLongW(parent, GWL_STYLE) & WS_TABSTOP) != 0) return TRUE;
-  }
-  if (!ShowsWithParents(child, search->topLevel)) return TRUE;
-  RECT frame{};
-  RECT own{};
-  ::GetWindowRect(search->topLevel, &frame);
-  ::GetWindowRect(child, &own);
-  const int scale = std::max(1, GetDisplayScale());
-  FocusStop stop;
-  stop.rect = Rect{(own.left - frame.left) / scale, (own.top - frame.top) / scale,
-                   (own.right - frame.left) / scale, (own.bottom - frame.top) / scale};
-  stop.child = child;
-  search->stops->push_back(stop);
-  return TRUE;
 }
 
 // The keyboard order: reading order, top to bottom, then left to right.
-std::vector<FocusStop> FocusOrder(HWND topLevel, const ButtonSet& set) {
+std::vector<FocusStop> FocusOrder(const ButtonSet& set) {
   std::vector<FocusStop> stops;
   for (std::size_t i = 0; i < set.buttons.size(); ++i) {
     FocusStop stop;
@@ -403,8 +390,9 @@ std::vector<FocusStop> FocusOrder(HWND topLevel, const ButtonSet& set) {
     stop.button = static_cast<int>(i);
     stops.push_back(stop);
   }
-  ChildSearch search{topLevel, &stops};
-  ::EnumChildWindows(topLevel, CollectTabStop, reinterpret_cast<LPARAM>(&search));
+  if (const core::WindowEntry* window = core::Find(set.window)) {
+    CollectTabStops(window, GetWindowRect(set.window), stops);
+  }
   std::stable_sort(stops.begin(), stops.end(), [](const FocusStop& a, const FocusStop& b) {
     return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
   });
@@ -428,7 +416,7 @@ int CurrentStop(HWND topLevel, const ButtonSet& set, const std::vector<FocusStop
 }
 
 void MoveFocus(HWND topLevel, ButtonSet& set, bool backwards) {
-  const std::vector<FocusStop> stops = FocusOrder(topLevel, set);
+  const std::vector<FocusStop> stops = FocusOrder(set);
   if (stops.empty()) return;
   const int count = static_cast<int>(stops.size());
   const int current = CurrentStop(topLevel, set, stops);
@@ -449,8 +437,11 @@ void MoveFocus(HWND topLevel, ButtonSet& set, bool backwards) {
   ::SetFocus(stop.child);
 }
 
+// The native window of the launcher's top-level window that a class window lies in.
 HWND TopLevelOf(HWND window) {
-  return ::GetAncestor(window, GA_ROOT);
+  core::WindowEntry* entry = core::Find(win32::WindowFromNative(window));
+  core::WindowEntry* topLevel = entry != nullptr ? core::TopLevelOf(entry) : nullptr;
+  return topLevel != nullptr ? win32::NativeWindow(topLevel->handle) : nullptr;
 }
 
 bool PaintedButtonsHook(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
@@ -517,7 +508,7 @@ bool PaintedButtonsHook(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lPara
 
 void SetPaintedButtons(Window window, const std::vector<PaintedButton>& buttons) {
   HWND native = win32::NativeWindow(window);
-  if (native == nullptr || TopLevelOf(native) != native) return;
+  if (native == nullptr || GetParent(window) != NO_WINDOW) return;
   win32::AddNativeMessageHook(PaintedButtonsHook);
   // LresultFromObject marshals the object through COM, which this thread needs once; a thread
   // already in an apartment (the browser's) keeps its own.
