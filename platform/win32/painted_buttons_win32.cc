@@ -78,7 +78,9 @@ class ButtonsAccessible final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+    // __uuidof, not IID_IAccessible: MinGW's oleacc import library gives that name to an import
+    // thunk, whose bytes are no interface identifier.
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
       *object = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -454,7 +456,7 @@ bool PaintedButtonsHook(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lPara
         return false;
       }
       if (set->accessible == nullptr) set->accessible = new ButtonsAccessible(hwnd);
-      *result = ::LresultFromObject(IID_IAccessible, wParam, set->accessible);
+      *result = ::LresultFromObject(__uuidof(IAccessible), wParam, set->accessible);
       return true;
     }
     case WM_SETFOCUS: {

@@ -155,7 +155,7 @@ ClientView ReadAsClient(HWND window, long click) {
   ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IAccessible* accessible = nullptr;
   view.found = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                            IID_IAccessible,
+                                            __uuidof(IAccessible),
                                             reinterpret_cast<void**>(&accessible));
   if (SUCCEEDED(view.found) && accessible != nullptr) {
     accessible->get_accChildCount(&view.count);
