@@ -103,8 +103,8 @@ std::uint16_t DefaultCommand(const DialogTemplate& dialogTemplate) {
 std::vector<std::uint8_t> BuildDialogTemplate(const NativeDialog& dialog) {
   const std::size_t count = std::min<std::size_t>(dialog.items.size(), 0xFFFF);
   TemplateWriter writer;
-  writer.Word(1);       // dlgVer
-  writer.Word(0xFFFF);  // signature: the extended form
+  writer.Word(1);        // dlgVer
+  writer.Word(0xFFFF);   // signature: the extended form
   writer.DoubleWord(0);  // helpID
   writer.DoubleWord(dialog.exStyle);
   writer.DoubleWord(dialog.style | DS_SETFONT);

@@ -130,8 +130,8 @@ INT_PTR CALLBACK NativeDialogProc(HWND dialog, UINT message, ::WPARAM wParam, ::
       ::EndDialog(dialog, 0);
       return FALSE;
     }
-    const LRESULT handled = running->procedure(running->handle, WM_INITDIALOG, 0,
-                                               running->parameter);
+    const LRESULT handled =
+        running->procedure(running->handle, WM_INITDIALOG, 0, running->parameter);
     // The contract gives the focus to the default button, where Windows would give it to the
     // first tab stop (a message box's text, say).
     HWND defaultButton = ::GetDlgItem(dialog, running->defaultId);
@@ -325,8 +325,8 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
     if (unit == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
     text += unit;
   }
-  const int points = messageTemplate.fontPoints > 0 ? messageTemplate.fontPoints
-                                                    : win32::DEFAULT_DIALOG_POINTS;
+  const int points =
+      messageTemplate.fontPoints > 0 ? messageTemplate.fontPoints : win32::DEFAULT_DIALOG_POINTS;
   bool scrolls = false;
   const SIZE textSize = MeasureMessage(text, Wide(messageTemplate.fontFamily), points, &scrolls);
 

@@ -156,7 +156,8 @@ void ShowDesktopNotification(const DesktopNotification& notification, Window rep
 bool OpenFolder(const std::string& folder) {
   const std::wstring path = Wide(folder);
   // Only a folder is handed to the shell: "open" on a file would start it.
-  const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     std::fprintf(stderr, "velk-launcher: cannot open the folder %s: it is not a folder\n",
                  folder.c_str());

@@ -96,8 +96,8 @@ HWND MakeControl(HWND panel, const wchar_t* className, DWORD style) {
 RowControls MakeRow(HWND panel) {
   RowControls row;
   row.lead = MakeControl(panel, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE);
-  row.text = MakeControl(panel, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE |
-                                               SS_PATHELLIPSIS);
+  row.text =
+      MakeControl(panel, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_PATHELLIPSIS);
   row.figures = MakeControl(panel, L"STATIC", SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE);
   row.bar = MakeControl(panel, PROGRESS_CLASSW, PBS_SMOOTH);
   // A themed bar draws in the theme's colours; without its theme it takes the skin's.
@@ -151,7 +151,8 @@ void FillRow(HWND panel, Panel& record, RowControls& row, const StatusRow& statu
     if (row.button != nullptr) ::DestroyWindow(row.button);
     row.button = nullptr;
   } else {
-    if (row.button == nullptr) row.button = MakeControl(panel, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON);
+    if (row.button == nullptr)
+      row.button = MakeControl(panel, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON);
     ::SetWindowTextW(row.button, Wide(status.buttonText).c_str());
   }
   row.command = status.buttonCommand;
@@ -212,8 +213,7 @@ void PaintPanel(HWND native) {
   ::EndPaint(native, &paint);
 }
 
-bool StatusPanelHook(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
-                     ::LRESULT* result) {
+bool StatusPanelHook(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam, ::LRESULT* result) {
   Panel* panel = FindPanel(hwnd);
   if (panel == nullptr) return false;
   switch (message) {

@@ -86,7 +86,7 @@ std::string ButtonEvents() {
     const char* mark = code == BN_SETFOCUS    ? "S"
                        : code == BN_KILLFOCUS ? "K"
                        : code == BN_CLICKED   ? "C"
-                                                        : "?";
+                                              : "?";
     if (!events.empty()) events += " ";
     events += mark + std::to_string(r.wParam & 0xFFFF);
   }
@@ -128,7 +128,8 @@ class DesktopPartsTest : public ::testing::Test {
 
 // Three buttons given out of reading order: the second (12) is the top-left one.
 std::vector<platform::PaintedButton> ThreeButtons() {
-  return {{11, "充值", {300, 10, 360, 40}}, {12, "官网", {10, 10, 70, 40}},
+  return {{11, "充值", {300, 10, 360, 40}},
+          {12, "官网", {10, 10, 70, 40}},
           {13, "关闭", {10, 200, 70, 230}}};
 }
 
@@ -154,9 +155,9 @@ ClientView ReadAsClient(HWND window, long click) {
   ClientView view;
   ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IAccessible* accessible = nullptr;
-  view.found = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                            __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&accessible));
+  view.found =
+      ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
   if (SUCCEEDED(view.found) && accessible != nullptr) {
     accessible->get_accChildCount(&view.count);
     for (long i = 1; i <= view.count; ++i) {
@@ -367,6 +368,12 @@ platform::DialogTemplate TwoButtons(bool withDefault) {
   return dialog;
 }
 
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
 HWND NativeOf(Window window) {
   return platform::win32::NativeWindow(window);
 }
@@ -398,13 +405,14 @@ TEST_F(DesktopPartsTest, ADialogRunsModallyCentredOverItsOwnerWithPostsFlowing) 
     // Posted messages reach the owner's procedure and the dialog's own while it runs.
     platform::PostMessage(owner, WM_USER + 1, 5, 0);
     platform::PostMessage(dialog, WM_USER + 7, 77, 0);
-    platform::PostTask([&] {
+    platform::PostTask([&, dialog] {
       checked = true;
       platform::EndDialog(owner, 9);  // not a dialog: nothing happens
       platform::EndDialog(dialog, 4242);
     });
   };
-  const platform::LRESULT result = platform::DialogBox(TwoButtons(true), owner, ProbeDialogProc, 99);
+  const platform::LRESULT result =
+      platform::DialogBox(TwoButtons(true), owner, ProbeDialogProc, 99);
   EXPECT_TRUE(checked);
   EXPECT_EQ(result, 4242);
   EXPECT_EQ(probe.parameter, 99);
@@ -427,12 +435,18 @@ TEST_F(DesktopPartsTest, KeysClicksAndTheCloseRequestGiveTheirCommands) {
   };
   const Case cases[] = {
       {"Enter gives the default button's id", true,
-       [](HWND d) { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0); static_cast<void>(d); },
+       [](HWND d) {
+         ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+         static_cast<void>(d);
+       },
        31},
       {"Enter without a default button gives IDOK", false,
        [](HWND d) { ::PostMessageW(d, WM_KEYDOWN, VK_RETURN, 0); }, IDOK},
       {"Escape gives IDCANCEL", true,
-       [](HWND d) { ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); static_cast<void>(d); },
+       [](HWND d) {
+         ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+         static_cast<void>(d);
+       },
        IDCANCEL},
       {"the desktop's close request gives IDCANCEL", true,
        [](HWND d) { ::PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
@@ -485,21 +499,16 @@ std::wstring ClipboardText() {
   return text;
 }
 
-// Presses Ctrl+C on a window as the keyboard would: the key state says Ctrl is down.
-void PostControlC(HWND target) {
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  ::SetKeyboardState(keys);
-  ::PostMessageW(target, WM_KEYDOWN, 'C', 0);
-  ::PostMessageW(target, WM_KEYUP, 'C', 0xC0000001);
-}
-
-void ReleaseControl() {
-  BYTE keys[256] = {};
-  ::GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0;
-  ::SetKeyboardState(keys);
+// Presses Ctrl+C through the system's input, as the keyboard does.
+void PressControlC() {
+  INPUT inputs[4] = {};
+  const WORD keys[4] = {VK_CONTROL, 'C', 'C', VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ::SendInput(4, inputs, sizeof(INPUT));
 }
 
 // The message box's window: the launcher's enabled dialog of this thread.
@@ -515,6 +524,19 @@ HWND FindMessageBox(HWND owner) {
   return found;
 }
 
+// Runs `step` once, after the input queued before it: a timer's message comes after input and
+// posted messages, and the dialog's own loop dispatches it, as it does the keys.
+std::function<void()> g_afterInput;
+void CALLBACK RunAfterInput(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  std::function<void()> step = std::move(g_afterInput);
+  step();
+}
+void AfterInput(std::function<void()> step) {
+  g_afterInput = std::move(step);
+  ::SetTimer(nullptr, 0, 300, RunAfterInput);
+}
+
 TEST_F(DesktopPartsTest, AMessageBoxTextCanBeSelectedAndCopied) {
   const Window owner = MakeTopLevel(200, 150, 500, 400);
   platform::MessageBoxTemplate box;
@@ -525,35 +547,34 @@ TEST_F(DesktopPartsTest, AMessageBoxTextCanBeSelectedAndCopied) {
   box.fontPoints = 9;
   const std::wstring shown = Wide(u"无法写入文件：\r\nC:\\users\\player\\Documents\\补丁.zip");
   bool checked = false;
+  HWND edit = nullptr;
+  HWND button = nullptr;
   platform::PostTask([&] {
     HWND dialog = FindMessageBox(NativeOf(owner));
     ASSERT_NE(dialog, nullptr);
-    HWND edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
-    HWND button = ::FindWindowExW(dialog, nullptr, L"Button", nullptr);
+    edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    button = ::FindWindowExW(dialog, nullptr, L"Button", nullptr);
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(button, nullptr);
-    wchar_t text[256] = {};
-    ::GetWindowTextW(edit, text, 256);
-    EXPECT_EQ(std::wstring(text), shown);
+    EXPECT_EQ(TextOf(edit), shown);
     EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY, 0);
-    ::GetWindowTextW(button, text, 256);
-    EXPECT_EQ(std::wstring(text), Wide(u"知道了"));
+    EXPECT_EQ(TextOf(button), Wide(u"知道了"));
+    EXPECT_EQ(TextOf(dialog), Wide(u"下载失败"));
     EXPECT_EQ(::GetFocus(), button);
     // Ctrl+C with nothing selected copies the whole text.
-    PostControlC(button);
-    Pump(200);
-    ReleaseControl();
-    EXPECT_EQ(ClipboardText(), shown);
-    // A part selected in the text is what the text copies.
-    ::SendMessageW(edit, EM_SETSEL, 0, 6);
-    ::SendMessageW(edit, WM_COPY, 0, 0);
-    EXPECT_EQ(ClipboardText(), Wide(u"无法写入文件："));
-    // The text cannot be changed.
-    ::SendMessageW(edit, WM_CHAR, L'x', 0);
-    ::GetWindowTextW(edit, text, 256);
-    EXPECT_EQ(std::wstring(text), shown);
-    checked = true;
-    ::PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0);
+    PressControlC();
+    AfterInput([&] {
+      EXPECT_EQ(ClipboardText(), shown);
+      // A part selected in the text is what the text copies.
+      ::SendMessageW(edit, EM_SETSEL, 0, 7);
+      ::SendMessageW(edit, WM_COPY, 0, 0);
+      EXPECT_EQ(ClipboardText(), Wide(u"无法写入文件："));
+      // The text cannot be changed.
+      ::SendMessageW(edit, WM_CHAR, L'x', 0);
+      EXPECT_EQ(TextOf(edit), shown);
+      checked = true;
+      ::PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
   });
   EXPECT_EQ(platform::MessageBox(box, owner), IDOK);
   EXPECT_TRUE(checked);
@@ -580,8 +601,8 @@ TEST_F(DesktopPartsTest, QuitInsideADialogChild) {
 TEST_F(DesktopPartsTest, TheQuitMessageEndsARunningDialogWithZero) {
   wchar_t program[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(program) +
-                         L"\" --gtest_filter=DesktopPartsTest.QuitInsideADialogChild";
+  std::wstring command =
+      L"\"" + std::wstring(program) + L"\" --gtest_filter=DesktopPartsTest.QuitInsideADialogChild";
   ::SetEnvironmentVariableW(L"VELK_QUIT_CHILD", L"1");
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -598,12 +619,6 @@ TEST_F(DesktopPartsTest, TheQuitMessageEndsARunningDialogWithZero) {
 }
 
 // ---- The status panel ----
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  ::GetWindowTextW(window, text, 256);
-  return text;
-}
 
 struct PanelControls {
   std::vector<HWND> statics;

@@ -176,7 +176,8 @@ TEST(DialogTemplateTest, HeaderItemsAndStringsAreWhereTheLayoutPutsThem) {
   EXPECT_EQ(first.cx, 114);
   EXPECT_EQ(first.cy, 8);
   EXPECT_EQ(first.id, 0xFFFFu);
-  EXPECT_EQ(first.style & (WS_CHILD | WS_VISIBLE), static_cast<std::uint32_t>(WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(first.style & (WS_CHILD | WS_VISIBLE),
+            static_cast<std::uint32_t>(WS_CHILD | WS_VISIBLE));
   EXPECT_EQ(first.style & WS_TABSTOP, 0u);
   // "A & B" shows its ampersand instead of underlining the space.
   EXPECT_NE(read.items[1].style & SS_NOPREFIX, 0u);
@@ -205,16 +206,18 @@ TEST(DialogTemplateTest, FieldsOutsideTheLayoutsRangesAreHeldInsideThem) {
   const Case cases[] = {
       {"a NUL ends the text, and the next field follows it", std::string("ab\0cd", 5),
        std::string("x\0y", 3), 1, 2, 9, u"ab", u"x", 1, 2, 9},
-      {"U+FFFF first would mark an ordinal", "\xEF\xBF\xBFz", "\xEF\xBF\xBF", 0, 1, 9,
-       u"\uFFFDz", u"\uFFFD", 0, 1, 9},
+      {"U+FFFF first would mark an ordinal", "\xEF\xBF\xBFz", "\xEF\xBF\xBF", 0, 1, 9, u"\uFFFDz",
+       u"\uFFFD", 0, 1, 9},
       {"U+FFFF later is text", "z\xEF\xBF\xBF", "ok", 0, 1, 9, u"z\uFFFF", u"ok", 0, 1, 9},
-      {"ill-formed UTF-8 reads as U+FFFD", "\xC3", "a\xFF" "b", 0, 1, 9, u"\uFFFD", u"a\uFFFDb",
-       0, 1, 9},
+      {"ill-formed UTF-8 reads as U+FFFD", "\xC3",
+       "a\xFF"
+       "b",
+       0, 1, 9, u"\uFFFD", u"a\uFFFDb", 0, 1, 9},
       {"an odd caption keeps the items aligned", "abc", "", 0, 1, 9, u"abc", u"", 0, 1, 9},
-      {"coordinates and sizes fit 16 bits; sizes are not negative", "c", "t", -40000, -5, 9,
-       u"c", u"t", -32768, 0, 9},
-      {"large values stop at the top of the range", "c", "t", 70000, 70000, 400, u"c", u"t",
-       32767, 32767, 255},
+      {"coordinates and sizes fit 16 bits; sizes are not negative", "c", "t", -40000, -5, 9, u"c",
+       u"t", -32768, 0, 9},
+      {"large values stop at the top of the range", "c", "t", 70000, 70000, 400, u"c", u"t", 32767,
+       32767, 255},
       {"no font size takes the default", "c", "t", 0, 1, 0, u"c", u"t", 0, 1,
        static_cast<std::uint16_t>(win32::DEFAULT_DIALOG_POINTS)},
   };
