@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop_notification.h"
@@ -256,6 +258,90 @@ TEST_F(DesktopPartsTest, AnMsaaClientReadsTheButtonsAndClicksOne) {
   PumpUntil([&] { return read; }, 20000);
   none.join();
   EXPECT_NE(view.count, 1) << "the removed button is still read";
+}
+
+// Runs this program again as the client of another process, with `variables` set for it, and
+// pumps this one's messages (which answer the client's calls) until it ends. Returns its exit
+// code.
+DWORD RunThisProgram(const std::wstring& filter,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& variables) {
+  wchar_t program[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + filter;
+  for (const auto& [name, value] : variables)
+    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
+  for (const auto& [name, value] : variables) ::SetEnvironmentVariableW(name.c_str(), nullptr);
+  if (!started) return 1000;
+  PumpUntil([&] { return ::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 60000);
+  DWORD code = 1001;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return code;
+}
+
+// The client side of the case below, in a process of its own: reads the window named by
+// VELK_MSAA_WINDOW, clicks its third button and writes what it read to VELK_MSAA_REPORT.
+TEST_F(DesktopPartsTest, MsaaClientProcess) {
+  const char* window = std::getenv("VELK_MSAA_WINDOW");
+  const char* report = std::getenv("VELK_MSAA_REPORT");
+  if (window == nullptr || report == nullptr) GTEST_SKIP() << "run by the case below";
+  const ClientView view =
+      ReadAsClient(reinterpret_cast<HWND>(std::strtoull(window, nullptr, 10)), 3);
+  std::FILE* out = std::fopen(report, "w");
+  ASSERT_NE(out, nullptr);
+  std::fprintf(out, "found %ld count %ld clicked %ld\n", static_cast<long>(view.found), view.count,
+               static_cast<long>(view.clicked));
+  // Names as their UTF-16 units in hexadecimal, whatever the code page.
+  for (std::size_t i = 0; i < view.names.size(); ++i) {
+    for (wchar_t unit : view.names[i]) std::fprintf(out, "%04x", static_cast<unsigned>(unit));
+    std::fprintf(out, "|%ld|%ld,%ld,%ld,%ld|%ls\n", view.roles[i], view.locations[i].left,
+                 view.locations[i].top, view.locations[i].right, view.locations[i].bottom,
+                 view.actions[i].c_str());
+  }
+  std::fclose(out);
+}
+
+TEST_F(DesktopPartsTest, AnotherProcessReadsTheButtonsAndClicksOne) {
+  if (std::getenv("VELK_MSAA_WINDOW") != nullptr) GTEST_SKIP() << "the client process itself";
+  const Window skin = MakeTopLevel(150, 90, 400, 300);
+  platform::SetPaintedButtons(skin, ThreeButtons());
+  HWND native = platform::win32::NativeWindow(skin);
+  test_support::TempFolder temp;
+  const std::wstring report = (temp.path() / L"report.txt").wstring();
+  const DWORD code = RunThisProgram(
+      L"DesktopPartsTest.MsaaClientProcess",
+      {{L"VELK_MSAA_WINDOW", std::to_wstring(reinterpret_cast<std::uintptr_t>(native))},
+       {L"VELK_MSAA_REPORT", report}});
+  EXPECT_EQ(code, 0u);
+  std::FILE* in = _wfopen(report.c_str(), L"r");
+  ASSERT_NE(in, nullptr);
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), in) != nullptr) text += buffer;
+  std::fclose(in);
+  RECT frame{};
+  ::GetWindowRect(native, &frame);
+  const int s = platform::GetDisplayScale();
+  std::string wanted = "found 0 count 3 clicked 0\n";
+  const std::vector<platform::PaintedButton> buttons = ThreeButtons();
+  const char* names[] = {"5145503c", "5b987f51", "517395ed"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const platform::Rect& r = buttons[i].rect;
+    wanted += std::string(names[i]) + "|" + std::to_string(ROLE_SYSTEM_PUSHBUTTON) + "|" +
+              std::to_string(frame.left + r.left * s) + "," +
+              std::to_string(frame.top + r.top * s) + "," +
+              std::to_string(frame.left + r.right * s) + "," +
+              std::to_string(frame.top + r.bottom * s) + "|click\n";
+  }
+  EXPECT_EQ(text, wanted);
+  EXPECT_TRUE(PumpUntil([] { return !CommandsWithCode(BN_CLICKED).empty(); }));
+  EXPECT_EQ(CommandsWithCode(BN_CLICKED), std::vector<std::uint16_t>{13});
 }
 
 // Presses a key through the system's input, as a keyboard does, with Shift held when asked.
@@ -710,44 +796,73 @@ TEST_F(DesktopPartsTest, TheStatusPanelShowsItsRowsAndPostsItsButtons) {
 
 // ---- Desktop notices and folders ----
 
-TEST_F(DesktopPartsTest, OpenFolderOpensOnlyFolders) {
-  test_support::TempFolder temp;
-  const std::string folder = temp.path().string();
-  const std::string file = folder + "\\setup.exe";
-  std::FILE* made = std::fopen(file.c_str(), "wb");
-  ASSERT_NE(made, nullptr);
-  std::fclose(made);
-  EXPECT_FALSE(platform::OpenFolder(file)) << "a file is never handed to the shell";
-  EXPECT_FALSE(platform::OpenFolder(folder + "\\missing"));
-  EXPECT_FALSE(platform::OpenFolder(""));
-  EXPECT_TRUE(platform::OpenFolder(folder));
+// Explorer's window for a folder, which Wine's Explorer captions with the folder's name.
+bool ExplorerShows(const std::wstring& name) {
+  return PumpUntil(
+      [&] {
+        HWND found = ::FindWindowW(L"ExplorerWClass", name.c_str());
+        return found != nullptr && ::IsWindowVisible(found);
+      },
+      15000);
 }
 
-TEST_F(DesktopPartsTest, ANoticeIsShownOrHandedBack) {
+std::string Utf8(const std::wstring& text) {
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
+  return utf8;
+}
+
+TEST_F(DesktopPartsTest, OpenFolderOpensOnlyFoldersInExplorer) {
+  test_support::TempFolder temp;
+  const std::wstring name = Wide(u"补丁 下载");
+  const std::filesystem::path folder = temp.path() / name;
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path file = folder / L"setup.exe";
+  std::FILE* made = _wfopen(file.c_str(), L"wb");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+  EXPECT_FALSE(platform::OpenFolder(Utf8(file.wstring()))) << "a file is never handed to the shell";
+  EXPECT_FALSE(platform::OpenFolder(Utf8((folder / L"missing").wstring())));
+  EXPECT_FALSE(platform::OpenFolder(""));
+  EXPECT_TRUE(platform::OpenFolder(Utf8(folder.wstring())));
+  EXPECT_TRUE(ExplorerShows(name));
+  EXPECT_EQ(::FindWindowW(L"ExplorerWClass", L"setup.exe"), nullptr);
+}
+
+bool IconStands(HWND noticeWindow) {
+  NOTIFYICONDATAW probe{};
+  probe.cbSize = sizeof(probe);
+  probe.hWnd = noticeWindow;
+  probe.uID = 1;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+// Wine's notification area takes the balloon, as Windows' does; a click on it opens the folder.
+TEST_F(DesktopPartsTest, ANoticeStandsUntilItsClickOpensTheFolder) {
+  test_support::TempFolder temp;
+  const std::wstring name = Wide(u"通知 文件夹");
+  std::filesystem::create_directory(temp.path() / name);
   const Window host = MakeTopLevel(100, 100, 300, 200);
   platform::DesktopNotification notice;
   notice.applicationName = "Velkaran";
   notice.title = "下载完成";
   notice.body = "补丁.zip";
-  notice.folder = "C:\\users";
+  notice.folder = Utf8((temp.path() / name).wstring());
   notice.openFolderLabel = "打开文件夹";
   platform::ShowDesktopNotification(notice, host, 900, 31);
   Pump(300);
-  const std::vector<std::uint16_t> undelivered = CommandsWithCode(0);
+  EXPECT_TRUE(CommandsWithCode(0).empty()) << "the notice was handed back";
   HWND noticeWindow = ::FindWindowExW(HWND_MESSAGE, nullptr, L"VelkDesktopNotice", nullptr);
   ASSERT_NE(noticeWindow, nullptr);
-  NOTIFYICONDATAW probe{};
-  probe.cbSize = sizeof(probe);
-  probe.hWnd = noticeWindow;
-  probe.uID = 1;
-  const bool standing = ::Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
-  if (undelivered.empty()) {
-    EXPECT_TRUE(standing) << "no notice stands, and none was handed back";
-  } else {
-    EXPECT_EQ(undelivered, std::vector<std::uint16_t>{900});
-    EXPECT_EQ(g_received[0].lParam, 31);
-    EXPECT_FALSE(standing);
-  }
+  EXPECT_TRUE(IconStands(noticeWindow));
+
+  // The notification area tells of the click on the balloon as NOTIFYICON_VERSION_4 does.
+  ::SendMessageW(noticeWindow, WM_APP + 1, 0, MAKELPARAM(NIN_BALLOONUSERCLICK, 1));
+  EXPECT_TRUE(ExplorerShows(name));
+  EXPECT_FALSE(IconStands(noticeWindow)) << "the answered notice leaves the notification area";
 }
 
 }  // namespace
