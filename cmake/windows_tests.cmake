@@ -48,3 +48,26 @@ function(velk_test_cases target)
     set_tests_properties(windows.${CASES_NAME} PROPERTIES ENVIRONMENT "${CASES_ENVIRONMENT}")
   endif()
 endfunction()
+
+# velk_windows_gui_test(<target> NAME <name> [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>]
+#                       [ARGS <arguments...>])
+# A Windows program that shows windows: one CTest test, "windows.<name>", labelled "windows" and
+# "gui", run by scripts/wine-gui-run.sh under an X server and session of its own
+# (scripts/xvfb-session.sh) in a copy of the shared prefix of its own, so such tests run in
+# parallel with each other and with the unit tests, and what one changes in its prefix stays its
+# own. (Programs on two displays could share the prefix itself: wine-gui-run.sh says what was
+# measured.)
+function(velk_windows_gui_test target)
+  cmake_parse_arguments(GUI "" "NAME;TIMEOUT" "ENVIRONMENT;ARGS" ${ARGN})
+  if(NOT GUI_TIMEOUT)
+    set(GUI_TIMEOUT 300)
+  endif()
+  add_test(NAME windows.${GUI_NAME}
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-gui-run.sh ${VELK_WINE_PREFIX}
+                   $<TARGET_FILE:${target}> ${GUI_ARGS})
+  set_tests_properties(windows.${GUI_NAME} PROPERTIES
+    LABELS "windows;gui" FIXTURES_REQUIRED wine_prefix TIMEOUT ${GUI_TIMEOUT})
+  if(GUI_ENVIRONMENT)
+    set_tests_properties(windows.${GUI_NAME} PROPERTIES ENVIRONMENT "${GUI_ENVIRONMENT}")
+  endif()
+endfunction()

@@ -285,7 +285,11 @@ void PostQuitMessage(int exitCode);
 // ends, the terminal closes, a user or a service manager stops it), the handler runs and then the
 // quit message is posted with 128 plus the signal's number as its exit code; when its connection
 // to the display is lost, the handler runs and the process exits with code 1 as soon as it
-// returns, since no window call can work any more. The handler must not call into the desktop.
+// returns, since no window call can work any more. On Windows, which has no signals and no
+// display connection to lose, the requests are the session's end (log-off, shut-down: exit code
+// 143, and Windows may end the process as soon as the handler has returned) and, for a launcher
+// started from a console, Ctrl+C or Ctrl+Break (130) and the console's closing (143).
+// The handler must not call into the desktop.
 // Installed at most once, after InitializePlatform; a null handler only ends the loop or the
 // process.
 void SetEndingHandler(void (*ending)());

@@ -3,6 +3,8 @@
 # which is made the first time (wineboot, 5-30 s) and kept. Wine stays quiet, asks for neither
 # its .NET nor its HTML add-on (nothing may be downloaded), makes no menu entries or file
 # associations in the user's desktop, and sees no X display: the unit tests open no window.
+# With VELK_WINE_DISPLAY=1 it keeps DISPLAY, for a program that shows windows on a private X
+# server (scripts/wine-gui-run.sh sets it, never a user's own display).
 # Usage: wine-run.sh PREFIX --prepare | wine-run.sh PREFIX PROGRAM.exe [ARGS...]
 set -euo pipefail
 prefix=$(realpath -m "$1")
@@ -14,7 +16,8 @@ if [ ! -x "$wine" ]; then
 fi
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+if [ "${VELK_WINE_DISPLAY:-0}" != 1 ]; then unset DISPLAY; fi
+unset WAYLAND_DISPLAY
 
 # One process makes the prefix while any other waits on the lock; the mark is written last, so
 # a prefix that was cut short is made again.

@@ -866,13 +866,21 @@ class Bench {
     auto atLeast = [](double limit) { return [limit](double value) { return value >= limit; }; };
     // The start-up goals are raised for two cores.
     const bool twoCores = !cpus_.empty() && cpus_.size() <= 2;
-    const double skinGoal = twoCores ? 1.2 : 1.5;
-    const double pageGoal = twoCores ? 0.6 : 0.9;
+    const double skinGoal = twoCores ? 1.15 : 1.5;
+    const double pageGoal = twoCores ? 0.7 : 0.9;
     auto times = [](double limit) {
       char text[16];
-      std::snprintf(text, sizeof text, "%.1f×", limit);
+      std::snprintf(text, sizeof text, "%.2f×", limit);
       return std::string(text);
     };
+    // The page and its memory must also stay below the bare WebKitGTK window's on two cores: what
+    // the launcher adds to the engine, or saves it, shows there.
+    std::vector<FigureRow::ReferenceGoal> pageBelowWebKit, memoryBelowWebKit;
+    if (twoCores) {
+      pageBelowWebKit.push_back({BARE_WEBKIT, "≤ 0.65× bare WebKitGTK (two cores)", atMost(0.65)});
+      memoryBelowWebKit.push_back(
+          {BARE_WEBKIT, "≤ 0.75× bare WebKitGTK (two cores)", atMost(0.75)});
+    }
     const std::string cores = twoCores ? " (two cores)" : "";
     const std::vector<FigureRow> rows = {
         {SKIN,
@@ -884,9 +892,17 @@ class Bench {
          LAUNCHER,
          {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR},
          "≤ " + times(pageGoal) + " chromium" + cores,
-         atMost(pageGoal)},
+         atMost(pageGoal),
+         false,
+         pageBelowWebKit},
         {PSS, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "≤ 0.45× chromium", atMost(0.45)},
-        {DISTINCT, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "", {}},
+        {DISTINCT,
+         LAUNCHER,
+         {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR},
+         "≤ 0.52× chromium",
+         atMost(0.52),
+         false,
+         memoryBelowWebKit},
         {IDLE,
          LAUNCHER,
          {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR},
@@ -903,7 +919,7 @@ class Bench {
         {HANDOFF_EXEC, LAUNCHER, {}, "< 20 ms", atMost(20)},
         {HANDOFF_EXIT, LAUNCHER, {}, "", {}},
         {THROUGHPUT, LAUNCHER, {CURL, ENGINE_OWN}, "≥ 1.0× curl", atLeast(1.0)},
-        {DOWNLOAD_CPU, LAUNCHER, {CURL, ENGINE_OWN}, "≤ 1.5× curl", atMost(1.5)},
+        {DOWNLOAD_CPU, LAUNCHER, {CURL, ENGINE_OWN}, "≤ 1.0× curl", atMost(1.0)},
         {RSS_GROWTH, LAUNCHER, {}, "< 64 MiB", atMost(64)},
         {LONG_GROWTH, LAUNCHER, {}, "< 10 MiB", atMost(10)},
         {LONG_DISTINCT_GROWTH, LAUNCHER, {}, "", {}},

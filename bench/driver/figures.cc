@@ -64,6 +64,7 @@ void Figures::Print(std::ostream& out, const std::vector<FigureRow>& rows) const
     std::optional<double> tested;
     if ((row.onValue || row.references.empty()) && !own.empty()) tested = Median(own);
     std::vector<std::string> ratioTexts;
+    std::vector<std::string> referenceVerdicts;
     for (const std::string& reference : row.references) {
       std::vector<double> ratios;
       const auto byFigure = values_.find(row.figure);
@@ -77,6 +78,14 @@ void Figures::Print(std::ostream& out, const std::vector<FigureRow>& rows) const
         tested = Median(ratios);
       }
       ratioTexts.push_back(ratios.empty() ? "not measured" : Summary(ratios, "×"));
+      std::string referenceVerdict;
+      for (const FigureRow::ReferenceGoal& goal : row.referenceGoals) {
+        if (goal.reference != reference) continue;
+        referenceVerdict =
+            goal.goal +
+            (ratios.empty() ? ": —" : (goal.meets(Median(ratios)) ? ": met" : ": **not met**"));
+      }
+      referenceVerdicts.push_back(referenceVerdict);
     }
     if (!row.goal.empty()) {
       verdict = row.goal + (tested ? (row.meets(*tested) ? ": met" : ": **not met**") : ": —");
@@ -85,7 +94,7 @@ void Figures::Print(std::ostream& out, const std::vector<FigureRow>& rows) const
         << verdict << " |\n";
     for (std::size_t i = 0; i < row.references.size(); ++i) {
       out << "|  | " << row.references[i] << " | " << Summary(runsOf(row.references[i])) << " | "
-          << ratioTexts[i] << " |  |\n";
+          << ratioTexts[i] << " | " << referenceVerdicts[i] << " |\n";
     }
   }
 }

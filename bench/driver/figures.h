@@ -24,6 +24,14 @@ struct FigureRow {
   std::string goal;
   std::function<bool(double)> meets;
   bool onValue = false;
+  // Further goals on the median ratio against other references of the row, each shown on that
+  // reference's line: a figure may have to stay below more than one program at once.
+  struct ReferenceGoal {
+    std::string reference;
+    std::string goal;
+    std::function<bool(double)> meets;
+  };
+  std::vector<ReferenceGoal> referenceGoals = {};
 };
 
 class Figures {

@@ -174,5 +174,33 @@ TEST(FiguresTest, ComparesProgramsRunByRunNotMedianByMedian) {
   EXPECT_DOUBLE_EQ(Median({3, 1, 2, 10}), 2.5);
 }
 
+// A goal against a later reference is judged on that reference's ratios and shown on its line.
+TEST(FiguresTest, AGoalAgainstAnotherReferenceIsJudgedOnItsOwnRatios) {
+  Figures figures;
+  for (int run = 0; run < 3; ++run) {
+    figures.Add("Memory (MiB)", "launcher", run, 100);
+    figures.Add("Memory (MiB)", "first", run, 400);
+    figures.Add("Memory (MiB)", "second", run, 125);
+  }
+  const auto atMost = [](double limit) { return [limit](double ratio) { return ratio <= limit; }; };
+  std::ostringstream table;
+  figures.Print(
+      table, {{"Memory (MiB)",
+               "launcher",
+               {"first", "second", "third"},
+               "≤ 0.5× first",
+               atMost(0.5),
+               false,
+               {{"second", "≤ 0.75× second", atMost(0.75)}, {"third", "≤ 1× third", atMost(1)}}}});
+  const std::string text = table.str();
+  EXPECT_NE(text.find("≤ 0.5× first: met"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find("| second | 125 [125–125] | 0.80× [0.80–0.80] | ≤ 0.75× second: **not met** |"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("| third | not measured | not measured | ≤ 1× third: — |"), std::string::npos)
+      << text;
+}
+
 }  // namespace
 }  // namespace bench

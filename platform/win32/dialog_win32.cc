@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32/dialog_template_win32.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/window_table_win32.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -45,27 +46,26 @@ std::wstring Wide(const std::string& text) {
   return std::wstring(units.begin(), units.end());
 }
 
-// The window table's record of a running dialog: kind Dialog, so the core dispatches what is
-// sent or posted to its handle to the dialog's procedure.
-struct DialogEntry : core::WindowEntry {
-  HWND native = nullptr;
-  bool IsShown() const override { return ::IsWindowVisible(native) != FALSE; }
-  void SetShown(bool shown) override { ::ShowWindow(native, shown ? SW_SHOW : SW_HIDE); }
-};
-
+// A running dialog's record in the window table: the backend's own, of kind Dialog, so the core
+// dispatches what is sent or posted to its handle to the dialog's procedure, and the backend
+// finds its native window.
 Window EnterDialog(HWND native, Window owner, DialogProc procedure) {
-  auto entry = std::make_unique<DialogEntry>();
-  entry->native = native;
+  auto entry = std::make_unique<win32::WindowObject>();
   entry->handle = core::NextHandle();
   entry->kind = core::WindowKind::Dialog;
   entry->dialogProcedure = procedure;
   entry->owner = owner;
-  return core::Register(std::move(entry));
+  win32::WindowObject* object = entry.get();
+  const Window handle = core::Register(std::move(entry));
+  win32::BindNative(object, native);
+  return handle;
 }
 
-void LeaveDialog(Window handle) {
-  std::unique_ptr<core::WindowEntry> entry = core::Take(handle);
-  if (entry != nullptr) core::Unlink(entry.get());
+// The native dialog went (its loop destroyed it, or its owner's teardown did): the handle goes
+// without a teardown of its own.
+void LeaveDialog(Window handle, HWND native) {
+  core::ForgetVanishedWindow(handle);
+  win32::UnbindNative(native);
 }
 
 // Every other enabled top-level window of this thread is disabled while a dialog runs, so no
@@ -154,7 +154,7 @@ INT_PTR CALLBACK NativeDialogProc(HWND dialog, UINT message, ::WPARAM wParam, ::
                  ? TRUE
                  : FALSE;
     case WM_DESTROY:
-      if (running->handle != NO_WINDOW) LeaveDialog(running->handle);
+      if (running->handle != NO_WINDOW) LeaveDialog(running->handle, dialog);
       running->handle = NO_WINDOW;
       ::SetWindowLongPtrW(dialog, DWLP_USER, 0);
       return FALSE;

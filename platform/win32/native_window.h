@@ -26,6 +26,19 @@ HINSTANCE ModuleInstance();
 using NativeMessageHook = bool (*)(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
                                    ::LRESULT* result);
 
+// Gives a handle to a native window that other platform-bound code made as a child (WS_CHILD)
+// of a class window's native window (the browser's, say), so it can be posted to, focused and
+// destroyed like any other window. It has no procedure: its messages get default processing, and
+// default processing of WM_SETFOCUS gives it the keyboard focus. It goes with its parent; a
+// colour-keyed parent keeps its rectangle when shown. Returns NO_WINDOW when the parent is not a
+// live class window or the native window has a handle already. Main thread.
+Window AdoptChildWindow(Window parent, HWND child);
+
+// A rectangle in a window's window coordinates (logical pixels, from its top-left corner,
+// whatever menu band its class keeps) as its native window's client coordinates (device pixels):
+// where a native child of it goes. Empty for an unknown window. Main thread.
+RECT NativeClientRect(Window window, Rect rect);
+
 // Adds a hook for every window of registered classes that the backend makes. Adding the same
 // hook twice keeps one. Main thread.
 void AddNativeMessageHook(NativeMessageHook hook);

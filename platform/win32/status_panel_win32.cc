@@ -256,7 +256,7 @@ LRESULT StatusPanelProc(Window window, std::uint32_t message, WPARAM wParam, LPA
 }  // namespace
 
 Window CreateStatusPanel(Window parent, int x, int y, int width) {
-  if (!IsWindow(parent) || GetParent(parent) != NO_WINDOW) return NO_WINDOW;
+  if (!IsWindow(parent)) return NO_WINDOW;
   static const bool registered = [] {
     WindowClass panelClass;
     panelClass.name = PANEL_CLASS;

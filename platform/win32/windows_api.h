@@ -10,11 +10,14 @@
 // platform.h's by theirs. The constants stay macros of the same values; code here writes them
 // unqualified (WM_CREATE, never platform::WM_CREATE).
 //
+// platform/timer.h (WM_TIMER) comes first for the same reason.
+//
 // Include this header instead of <windows.h> in every file that also sees platform.h, and any
 // other Windows header only after it, inside the same guarded block, so that clang-format's
 // sorting cannot move a Windows header ahead of platform.h.
 
 #include "platform/platform.h"
+#include "platform/timer.h"
 
 // clang-format off
 #include <windows.h>
@@ -24,5 +27,7 @@
 #undef DialogBox
 #undef MessageBox
 #undef PostMessage
+// The core's own (platform/core/window_system.h), which the backend files see too.
+#undef RegisterClass
 #undef SendMessage
 #undef TranslateAccelerator

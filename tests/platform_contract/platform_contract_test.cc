@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -246,6 +247,50 @@ TEST_F(PlatformContract, DefaultPaintingFillsTheClassBackgroundButNotAColourKeye
   }
 }
 
+// The browser's host lies in the skin's layered window so. A desktop may realise such a child
+// otherwise than a child of a plain window (one whose layered windows draw no children cannot
+// keep it inside): whatever its form, it lies over its parent's surface, moves, hides and goes
+// with it, and its key colour lets the surface show.
+void CheckChildOfLayeredWindow(Window top, Window child) {
+  Surface skin(200, 150);
+  std::fill(skin.pixels.begin(), skin.pixels.end(), 0xFF000000u | BLUE);
+  ASSERT_TRUE(UpdateLayeredWindow(top, {100, 100}, skin, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  contract::ShowAndWait(top);
+  EXPECT_EQ(contract::ShownColorAt(top, {10, 10}), BLUE) << "the pushed surface";
+  EXPECT_EQ(contract::ShownColorAt(top, {90, 70}), GREEN) << "the child over it";
+
+  MoveWindow(top, 160, 130, 200, 150);
+  EXPECT_EQ(GetWindowRect(child), (Rect{210, 170, 290, 230}));
+  EXPECT_EQ(contract::ShownColorAt(top, {90, 70}), GREEN) << "it moved with its parent";
+  EXPECT_EQ(contract::ShownColorAt(top, {10, 10}), BLUE);
+
+  ShowWindow(child, ShowCommand::Hide);
+  EXPECT_FALSE(IsWindowVisible(child));
+  EXPECT_EQ(contract::ShownColorAt(top, {90, 70}), BLUE) << "a hidden child shows nothing";
+  ShowWindow(child, ShowCommand::Show);
+  EXPECT_EQ(contract::ShownColorAt(top, {90, 70}), GREEN);
+  SetLayeredColorKey(child, GREEN);
+  EXPECT_EQ(contract::ShownColorAt(top, {90, 70}), BLUE) << "its key colour lets the surface show";
+
+  ShowWindow(top, ShowCommand::Hide);
+  EXPECT_FALSE(IsWindowVisible(child)) << "hidden with its parent";
+  contract::ShowAndWait(top);
+  EXPECT_TRUE(IsWindowVisible(child)) << "shown again with it";
+  DestroyWindow(top);
+  EXPECT_FALSE(IsWindow(child)) << "gone with it";
+}
+
+TEST_F(PlatformContract, AChildOfALayeredWindowShowsOverItsSurfaceAndGoesWithIt) {
+  for (const bool layeredFirst : {true, false}) {
+    SCOPED_TRACE(layeredFirst ? "made in a layered window" : "made before its parent was layered");
+    const Window top = TopLevel("Blue");
+    if (layeredFirst) SetWindowExStyle(top, WS_EX_LAYERED);
+    const Window child = Child(top, "Green", {50, 40, 130, 100});
+    if (!layeredFirst) SetWindowExStyle(top, WS_EX_LAYERED);
+    CheckChildOfLayeredWindow(top, child);
+  }
+}
+
 TEST_F(PlatformContract, DefaultProcessingOfSetFocusGivesANativeChildTheKeyboardFocus) {
   const Window top = TopLevel("Blue");
   contract::ShowAndWait(top);
@@ -365,6 +410,9 @@ TEST_F(PlatformContract, OnlyATopLevelWindowOfAClassTakesTheCaptureOrAnAfterFram
   EXPECT_EQ(GetCapture(), NO_WINDOW) << "the capture goes with its window";
 }
 
+// The status panel, dialogs and message boxes are a part of a backend of their own; a backend
+// built without that part yet (CMake says which) leaves these cases out, and says so there.
+#ifndef VELK_CONTRACT_WITHOUT_DIALOG_PARTS
 TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
   const Window top = TopLevel();
   ShowWindow(top, ShowCommand::Show);
@@ -386,6 +434,7 @@ TEST_F(PlatformContract, AStatusPanelIsAChildWindowShownWhileItHasRows) {
   DestroyWindow(top);
   EXPECT_FALSE(IsWindow(panel)) << "it goes with its parent";
 }
+#endif
 
 TEST_F(PlatformContract, MovingAWindowTakesItsNewRectangleAndIgnoresANegativeSize) {
   const Window top = TopLevel();
@@ -440,6 +489,9 @@ TEST_F(PlatformContract, APushedSurfaceIsRefusedWhereItCannotShow) {
   }
 }
 
+// The status panel, dialogs and message boxes are a part of a backend of their own; a backend
+// built without that part yet (CMake says which) leaves these cases out, and says so there.
+#ifndef VELK_CONTRACT_WITHOUT_DIALOG_PARTS
 constexpr WPARAM END_AT_ONCE = 1;
 constexpr WPARAM DESTROY_THE_OWNER = 2;
 constexpr WPARAM QUIT = 3;
@@ -506,5 +558,6 @@ TEST_F(PlatformContract, AMessageBoxEndsWithNothingWhenItsOwnerGoesOrTheQuitMess
   PostQuitMessage(0);
   EXPECT_EQ(MessageBox(message, NO_WINDOW), 0) << "the quit message came meanwhile";
 }
+#endif
 
 }  // namespace

@@ -731,8 +731,6 @@ TEST_F(DesktopPartsTest, TheStatusPanelShowsItsRowsAndPostsItsButtons) {
   EXPECT_EQ(platform::CreateStatusPanel(platform::NO_WINDOW, 0, 0, 100), platform::NO_WINDOW);
   const Window panel = platform::CreateStatusPanel(host, 20, 300, 500);
   ASSERT_NE(panel, platform::NO_WINDOW);
-  EXPECT_EQ(platform::CreateStatusPanel(panel, 0, 0, 100), platform::NO_WINDOW)
-      << "a panel's parent is a top-level window";
   EXPECT_FALSE(platform::IsWindowVisible(panel));
   HWND native = NativeOf(panel);
 
