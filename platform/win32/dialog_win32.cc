@@ -68,12 +68,13 @@ void LeaveDialog(Window handle, HWND native) {
   win32::UnbindNative(native);
 }
 
-// Every other enabled top-level window of this thread is disabled while a dialog runs, so no
-// launcher window but the dialog gets input: Windows' modal loop disables only the owner, and
-// the browser's host window is a top-level window of its own.
+// Every other shown and enabled top-level window of this thread is disabled while a dialog runs,
+// so no launcher window but the dialog gets input: Windows' modal loop disables only the owner,
+// and the browser's host window (and every child of the layered skin) is a top-level window of
+// its own.
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM data) {
   auto* running = reinterpret_cast<RunningDialog*>(data);
-  if (window != running->ownerNative && ::IsWindowEnabled(window)) {
+  if (window != running->ownerNative && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
     running->disabled.push_back(window);
   }
   return TRUE;
