@@ -100,8 +100,9 @@ RowControls MakeRow(HWND panel) {
       MakeControl(panel, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_PATHELLIPSIS);
   row.figures = MakeControl(panel, L"STATIC", SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE);
   row.bar = MakeControl(panel, PROGRESS_CLASSW, PBS_SMOOTH);
-  // A themed bar draws in the theme's colours; without its theme it takes the skin's.
-  ::SetWindowTheme(row.bar, L"", L"");
+  // A themed bar draws in the theme's colours; without its theme it takes the skin's. A class list
+  // of one space is the documented way to match no theme.
+  ::SetWindowTheme(row.bar, L" ", L" ");
   ::SendMessageW(row.bar, PBM_SETRANGE32, 0, 100);
   ::SendMessageW(row.bar, PBM_SETBKCOLOR, 0, static_cast<::LPARAM>(BAR_TROUGH));
   ::SendMessageW(row.bar, PBM_SETBARCOLOR, 0, static_cast<::LPARAM>(BAR_FILL));

@@ -760,6 +760,19 @@ TEST_F(DesktopPartsTest, TheStatusPanelShowsItsRowsAndPostsItsButtons) {
   EXPECT_EQ(::SendMessageW(shown.bars[0], PBM_GETPOS, 0, 0), 50);
   EXPECT_EQ(::SendMessageW(shown.bars[1], PBM_GETPOS, 0, 0), 100) << "a share above 100 is full";
   EXPECT_EQ(TextOf(shown.bars[0]), Wide(u"补丁.zip")) << "the bar is named by what it measures";
+  // The panel and its bar are drawn in the skin's night blue and gold, not the theme's colours.
+  Pump(300);
+  HDC screen = ::GetDC(nullptr);
+  RECT bar{};
+  ::GetWindowRect(shown.bars[0], &bar);
+  RECT frame{};
+  ::GetWindowRect(native, &frame);
+  EXPECT_EQ(::GetPixel(screen, bar.left + (bar.right - bar.left) / 4, (bar.top + bar.bottom) / 2),
+            RGB(0xd9, 0xa9, 0x3f))
+      << "the filled part of the bar";
+  EXPECT_EQ(::GetPixel(screen, frame.left + 3, frame.bottom - 3), RGB(0x0e, 0x10, 0x1c))
+      << "the panel's background";
+  ::ReleaseDC(nullptr, screen);
   ASSERT_EQ(shown.buttons.size(), 1u);
   EXPECT_EQ(TextOf(shown.buttons[0]), Wide(u"打开文件夹"));
   const HWND button = shown.buttons[0];
