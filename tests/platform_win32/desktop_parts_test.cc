@@ -362,6 +362,19 @@ void PressKey(WORD key, bool shift = false) {
   Pump(150);
 }
 
+// The focus events that assistive technologies get for a window's client children, as child ids.
+HWND g_focusWindow = nullptr;
+std::string g_focusEvents;
+void CALLBACK RecordFocusEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                               DWORD, DWORD) {
+  if (event != EVENT_OBJECT_FOCUS || window != g_focusWindow || object != OBJID_CLIENT ||
+      child <= 0) {
+    return;
+  }
+  if (!g_focusEvents.empty()) g_focusEvents += " ";
+  g_focusEvents += std::to_string(child);
+}
+
 TEST_F(DesktopPartsTest, TabMovesThroughButtonsAndChildrenInReadingOrderAndEnterClicks) {
   const Window skin = MakeTopLevel(100, 100, 400, 300);
   platform::SetPaintedButtons(skin, ThreeButtons());
@@ -375,6 +388,12 @@ TEST_F(DesktopPartsTest, TabMovesThroughButtonsAndChildrenInReadingOrderAndEnter
   Pump(200);
   ASSERT_EQ(::GetForegroundWindow(), native);
   EXPECT_EQ(ButtonEvents(), "") << "no button takes the focus on its own";
+  g_focusWindow = native;
+  g_focusEvents.clear();
+  HWINEVENTHOOK focusHook =
+      ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, RecordFocusEvent,
+                        ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(focusHook, nullptr);
 
   PressKey(VK_TAB);
   EXPECT_EQ(ButtonEvents(), "S12");
@@ -390,6 +409,9 @@ TEST_F(DesktopPartsTest, TabMovesThroughButtonsAndChildrenInReadingOrderAndEnter
   PressKey(VK_TAB);
   PressKey(VK_TAB, true);
   EXPECT_EQ(ButtonEvents(), "S12 K12 S11 K11 S13 K13 S12 K12 S13");
+  // Screen readers follow: the buttons' child ids (12 is the second, 11 the first, 13 the third).
+  EXPECT_EQ(g_focusEvents, "2 1 3 2 3");
+  ::UnhookWinEvent(focusHook);
   g_received.clear();
   PressKey(VK_RETURN);
   PressKey(VK_SPACE);
