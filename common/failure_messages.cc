@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "artwork/skin_layout.h"
+#include "common/endpoints.h"
 #include "common/launcher_globals.h"
 #include "common/resources.h"
 
@@ -34,4 +35,9 @@ void ShowBadArtworkMessage(const std::string& folder) {
               std::string("启动器的图片缺失或已损坏，在以下文件夹中找不到可用的 ") +
                   artwork::SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND] + "：\n" + folder +
                   "\n请重新安装游戏。");
+}
+
+void ShowEngineRuntimeMissingMessage(platform::Window owner, const std::string& runtime) {
+  ShowMessage(owner, "这台电脑没有安装 " + runtime + "，无法显示登录页面。\n请安装 " + runtime +
+                         " 后重新打开启动器。\n游戏官网：" + HOME_PAGE_URL);
 }

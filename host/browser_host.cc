@@ -4,6 +4,7 @@
 
 #include "common/commands.h"
 #include "common/endpoints.h"
+#include "common/failure_messages.h"
 #include "common/launcher_globals.h"
 #include "common/resources.h"
 #include "engine/engine.h"
@@ -27,6 +28,14 @@ constexpr const char* HOST_WINDOW_CLASS = "ZiVoz";
 // How often StartBrowser has found the engine's loading still running, while it waits for it.
 int g_engineLoadingLooks = 0;
 
+// The engine runtime that the player installs apart from the launcher, where the system's engine
+// is one (the build names it); empty where the engine comes with the launcher.
+#ifdef VELK_ENGINE_RUNTIME
+constexpr const char* ENGINE_RUNTIME = VELK_ENGINE_RUNTIME;
+#else
+constexpr const char* ENGINE_RUNTIME = "";
+#endif
+
 bool RegisterHostWindowClass() {
   WindowClass windowClass;
   windowClass.name = HOST_WINDOW_CLASS;
@@ -48,7 +57,11 @@ void StartEngine() {
   // message loop.
   CefString(&settings.cache_path) = ChooseEngineCacheFolder();
   settings.multi_threaded_message_loop = true;
-  CefInitialize(settings, application);
+  // Without its engine the launcher shows the skin without a browser. Where the engine is a
+  // runtime of its own, its absence is the player's to mend, so they are told what to install.
+  if (!CefInitialize(settings, application) && ENGINE_RUNTIME[0] != '\0') {
+    ShowEngineRuntimeMissingMessage(g_mainWindow, ENGINE_RUNTIME);
+  }
 }
 
 void CreateBrowser(Window window) {

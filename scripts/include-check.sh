@@ -27,6 +27,7 @@ read -r -a folders <<<"$order"
 # named here links no backend.
 backends='platform/core= platform/gtk=platform/core platform/win32=platform/core'
 backends="$backends platform/fake=platform/core engine/webkit=platform/gtk"
+backends="$backends engine/webview2=platform/win32"
 for subfolder in platform/*/ engine/*/; do
   subfolder=${subfolder%/}
   [ -d "$subfolder" ] || continue

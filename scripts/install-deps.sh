@@ -21,6 +21,15 @@ if [ "${1:-}" = "bench" ]; then
   packages+=("${bench_packages[@]}")
 fi
 
+# The Windows build restores the WebView2 SDK from NuGet with the .NET SDK's dotnet, which no
+# Debian package provides: the machines of this project and CI come with it on PATH. Without it
+# only the Windows build stops (cmake/webview2_sdk.cmake), unless VELK_WEBVIEW2_SDK_DIR names an
+# already-restored package; so this only says so.
+if ! command -v dotnet >/dev/null 2>&1; then
+  echo "install-deps: no dotnet on PATH; the Windows build needs the .NET SDK to restore the" \
+    "WebView2 SDK, or VELK_WEBVIEW2_SDK_DIR naming a restored Microsoft.Web.WebView2 folder" >&2
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

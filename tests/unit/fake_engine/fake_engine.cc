@@ -11,6 +11,7 @@ namespace fake_engine {
 namespace {
 
 int g_initializeCalls = 0;
+bool g_initializeResult = true;
 CefSettings g_settings;
 CefRefPtr<CefApp> g_application;
 std::vector<BrowserRequest> g_requests;
@@ -34,6 +35,7 @@ class SignalTask : public CefTask, public CefRefCounted {
 
 void Reset() {
   g_initializeCalls = 0;
+  g_initializeResult = true;
   g_settings = CefSettings();
   g_application = nullptr;
   g_requests.clear();
@@ -41,6 +43,10 @@ void Reset() {
   g_loadingOver = true;
   g_abandonCalls = 0;
   g_loadingStartCalls = 0;
+}
+
+void SetInitializeResult(bool result) {
+  g_initializeResult = result;
 }
 
 void SetEngineLoadingOver(bool over) {
@@ -111,7 +117,7 @@ bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   ++fake_engine::g_initializeCalls;
   fake_engine::g_settings = settings;
   fake_engine::g_application = app;
-  return true;
+  return fake_engine::g_initializeResult;
 }
 
 bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,

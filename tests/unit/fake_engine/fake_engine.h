@@ -87,6 +87,9 @@ int LoadingStartCalls();
 // Forgets every recording.
 void Reset();
 
+// What CefInitialize answers; true unless set, and again after Reset.
+void SetInitializeResult(bool result);
+
 // How many times CefInitialize ran, and the settings and application of the last call.
 int InitializeCalls();
 const CefSettings& LastSettings();

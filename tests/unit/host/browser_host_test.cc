@@ -286,6 +286,31 @@ TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAF
   EXPECT_EQ(fake::QuitExitCode(), 3);
 }
 
+// An engine that cannot start leaves the skin without a browser. The Windows engine is a runtime
+// the player installs (WebView2's), so there the player is told, over the main window, what to
+// install and where the game's home page is; on Linux the engine comes with the launcher, and a
+// missing one is a line on standard error only.
+TEST_F(BrowserHostTest, AnEngineThatCannotStartLeavesTheSkinAndTellsOfAMissingRuntime) {
+  HOME_PAGE_URL = "https://www.example.com/velk";
+  fake_engine::SetInitializeResult(false);
+  StartWith({});
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  const auto messages = fake::MessageBoxes();
+#ifdef _WIN32
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].owner, g_mainWindow);
+  const std::string& text = messages[0].messageTemplate.text;
+  EXPECT_NE(text.find("Microsoft Edge WebView2 Runtime"), std::string::npos) << text;
+  EXPECT_NE(text.find("https://www.example.com/velk"), std::string::npos) << text;
+#else
+  EXPECT_TRUE(messages.empty());
+#endif
+  // The host window shows all the same, with the skin through its colour key, and nothing
+  // waits to end the launcher.
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+  EXPECT_FALSE(fake::DeliverPostedMessages());
+}
+
 TEST_F(BrowserHostTest, AnEmptyHandOffStartsNothingAndClosesNothing) {
   StartWith({});
   LaunchGameClient(HandOffBuffer("").get());

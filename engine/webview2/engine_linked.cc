@@ -1,0 +1,22 @@
+// The binding's table for programs that link the binding's objects themselves (its own tests):
+// the table is part of those objects, so there is nothing to load or wait for.
+
+#include "engine/engine.h"
+#include "engine/engine_module.h"
+
+const engine_module::EngineEntryPoints* engine_module::WaitForEntryPoints() {
+  return &velk_engine_entry_points;
+}
+
+const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
+  return &velk_engine_entry_points;
+}
+
+// Nothing loads, so nothing is ever waited for or given up on.
+void StartLoadingEngine() {}
+
+bool IsEngineLoadingOver() {
+  return true;
+}
+
+void AbandonEngineLoading() {}

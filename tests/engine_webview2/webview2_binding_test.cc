@@ -1,0 +1,661 @@
+// The WebView2 binding against COM doubles of WebView2's objects, under Wine: the engine's start
+// from the engine-wide settings, the browser in the host window, its settings, and each mapping
+// of the view's events to the client's handlers, with the launcher's own clients where the
+// behaviour is theirs (the hand-off, the popups' rules), as the Linux binding's engine tests
+// expect of WebKitGTK.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/client_handler.h"
+#include "client/client_popup_handler.h"
+#include "common/commands.h"
+#include "common/endpoints.h"
+#include "engine/cef_app.h"
+#include "engine/cef_proxy_handler.h"
+#include "engine/cef_task.h"
+#include "engine/webview2/engine_module.h"
+#include "engine/webview2/webview2_browser.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/engine_webview2/native_window_stub.h"
+#include "tests/engine_webview2/webview2_doubles.h"
+
+namespace {
+
+using namespace webview2_doubles;
+using engine_webview2::ComPtr;
+
+// The application's proxy answer, as the launcher's application gives it for "proxy-config".
+class ProxyApp final : public CefApp, public CefProxyHandler, public CefRefCounted {
+ public:
+  CefRefPtr<CefProxyHandler> GetProxyHandler() override { return this; }
+  void GetProxyForUrl(const CefString&, CefProxyInfo& info) override {
+    info.proxy_type = PROXY_TYPE_NAMED;
+    info.proxy_list = CefString("proxy.example.com:8080");
+  }
+};
+
+// A client that records what reaches it and cancels the navigations it is told to.
+class RecordingClient final : public CefClient,
+                              public CefLifeSpanHandler,
+                              public CefRequestHandler,
+                              public CefLoadHandler,
+                              public CefDisplayHandler,
+                              public CefRefCounted {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override {
+    events.push_back("created");
+    this->browser = browser;
+  }
+  bool DoClose(CefRefPtr<CefBrowser>) override {
+    events.push_back("do-close");
+    return false;
+  }
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override { events.push_back("before-close"); }
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request, CefNavigationType navType,
+                      bool isRedirect) override {
+    const std::string url = request->GetURL().ToString();
+    events.push_back(std::string("browse ") + (frame->IsMain() ? "main " : "sub ") + url +
+                     (navType == CefNavigationType::LinkClicked ? " link" : " other") +
+                     (isRedirect ? " redirect" : ""));
+    return url.find("blocked") != std::string::npos;
+  }
+  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) override {
+    events.push_back("load-start " + frame->GetURL().ToString());
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
+    events.push_back("load-end " + frame->GetURL().ToString() + " " + std::to_string(status));
+  }
+  bool OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int errorCode,
+                   const CefString& failedUrl, CefString& errorText) override {
+    events.push_back("load-error " + std::to_string(errorCode) + " " + failedUrl.ToString());
+    errorText = CefString("<p>failed</p>");
+    return false;
+  }
+  void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                       const CefString& url) override {
+    events.push_back(std::string("address ") + (frame->IsMain() ? "main " : "sub ") +
+                     url.ToString());
+  }
+  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
+    events.push_back("title " + title.ToString());
+  }
+
+  std::vector<std::string> events;
+  CefRefPtr<CefBrowser> browser;
+};
+
+// A task that runs a function, for the thread tests.
+class FunctionTask final : public CefTask, public CefRefCounted {
+ public:
+  explicit FunctionTask(std::function<void()> function) : function(std::move(function)) {}
+  void Execute(CefThreadId) override { function(); }
+
+ private:
+  const std::function<void()> function;
+};
+
+CefRefPtr<CefTask> Task(std::function<void()> function) {
+  return new FunctionTask(std::move(function));
+}
+
+constexpr platform::Window HOST_WINDOW_NUMBER = 7;
+
+ComPtr<Environment>& TheEnvironment() {
+  static ComPtr<Environment> environment = ComPtr<Environment>::Adopt(new Environment());
+  return environment;
+}
+
+CefSettings EngineSettings() {
+  CefSettings settings;
+  CefString(&settings.cache_path) = std::string("C:\\games\\velk\\cef\\cache");
+  CefString(&settings.locale) = std::string("zh_CN.UTF-8");
+  CefString(&settings.user_agent) = std::string("Velk/1.0");
+  return settings;
+}
+
+// The engine runs once per process: started here with the doubles, by the first test that needs
+// it.
+void StartEngineOnce() {
+  platform::InitializePlatform();
+  // Running already (the start test started it): the engine answers for the main thread.
+  if (engine_webview2::CurrentlyOn(TID_UI)) return;
+  engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
+  Runtime::versionResult = S_OK;
+  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  ASSERT_TRUE(Runtime::waiting);
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+}
+
+TEST(EngineStartTest, WithoutTheRuntimeNothingStartsAndWithItTheOptionsCarryTheSettings) {
+  platform::InitializePlatform();
+  engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
+  Runtime::versionResult = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("no WebView2 Runtime is installed"), std::string::npos) << errors;
+  EXPECT_EQ(Runtime::environmentRequests, 0);
+
+  // With the runtime there, the environment is asked for once: the cache folder is its user
+  // data, the locale its language, the proxy answer its switches.
+  Runtime::versionResult = S_OK;
+  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  EXPECT_EQ(Runtime::environmentRequests, 1);
+  EXPECT_EQ(Runtime::userDataFolder, L"C:\\games\\velk\\cef\\cache");
+  EXPECT_EQ(Runtime::language, L"zh-CN");
+  EXPECT_EQ(Runtime::arguments, L"--proxy-server=proxy.example.com:8080");
+  EXPECT_FALSE(Runtime::targetVersion.empty());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr)) << "it starts once";
+  ::testing::internal::GetCapturedStderr();
+
+  // A browser asked for before the environment is there waits for it.
+  CefWindowInfo windowInfo;
+  windowInfo.parent_window = HOST_WINDOW_NUMBER;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client.get(), "about:blank",
+                                             CefBrowserSettings()));
+  EXPECT_TRUE(TheEnvironment()->parents.empty());
+  ASSERT_TRUE(Runtime::waiting);
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+  ASSERT_EQ(TheEnvironment()->parents.size(), 1u);
+  EXPECT_EQ(TheEnvironment()->parents[0], platform::win32::NativeWindow(HOST_WINDOW_NUMBER));
+  TheEnvironment()->waiting.clear();
+}
+
+// A browser in the host window at the browser area, made through the doubles.
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngineOnce();
+    platform::fake::DeliverPostedMessages();
+    TheEnvironment()->waiting.clear();
+  }
+
+  // Asks for a browser on `url` and completes its controller; the client has heard
+  // OnAfterCreated by the time this returns.
+  ComPtr<Controller> Make(CefRefPtr<CefClient> client, const std::string& url,
+                          const CefBrowserSettings& settings = CefBrowserSettings()) {
+    CefWindowInfo windowInfo;
+    windowInfo.style = WS_CHILD | WS_VISIBLE;
+    windowInfo.x = 403;
+    windowInfo.y = 210;
+    windowInfo.width = 580;
+    windowInfo.height = 350;
+    windowInfo.parent_window = HOST_WINDOW_NUMBER;
+    EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client, url, settings));
+    auto controller = ComPtr<Controller>::Adopt(new Controller());
+    EXPECT_EQ(TheEnvironment()->waiting.size(), 1u);
+    if (!TheEnvironment()->waiting.empty()) {
+      TheEnvironment()->waiting.back()->Invoke(S_OK, controller.get());
+      TheEnvironment()->waiting.clear();
+    }
+    return controller;
+  }
+
+  // WebView2's part: a navigation starting in the main frame or a sub-frame; true when the
+  // binding cancelled it.
+  static bool Start(WebView& view, const std::wstring& url, UINT64 id, bool mainFrame = true,
+                    bool user = false, bool redirect = false) {
+    auto args = ComPtr<NavigationStartingArgs>::Adopt(new NavigationStartingArgs());
+    args->uri = url;
+    args->id = id;
+    args->userInitiated = user;
+    args->redirected = redirect;
+    auto& handler =
+        mainFrame ? view.handlers.navigationStarting : view.handlers.frameNavigationStarting;
+    EXPECT_TRUE(handler);
+    if (handler) handler->Invoke(&view, args.get());
+    return args->cancelled != FALSE;
+  }
+
+  static void Complete(WebView& view, UINT64 id, bool success,
+                       COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+                       bool mainFrame = true) {
+    auto args = ComPtr<NavigationCompletedArgs>::Adopt(new NavigationCompletedArgs());
+    args->id = id;
+    args->success = success;
+    args->status = status;
+    auto& handler =
+        mainFrame ? view.handlers.navigationCompleted : view.handlers.frameNavigationCompleted;
+    ASSERT_TRUE(handler);
+    handler->Invoke(&view, args.get());
+  }
+
+  static void ChangeSource(WebView& view, const std::wstring& url) {
+    view.source = url;
+    auto args = ComPtr<SourceChangedArgs>::Adopt(new SourceChangedArgs());
+    ASSERT_TRUE(view.handlers.sourceChanged);
+    view.handlers.sourceChanged->Invoke(&view, args.get());
+  }
+
+  // A page asking for a new window; true when the binding said it handled it.
+  static bool RequestWindow(WebView& view, const std::wstring& url, bool user) {
+    auto args = ComPtr<NewWindowRequestedArgs>::Adopt(new NewWindowRequestedArgs());
+    args->uri = url;
+    args->userInitiated = user;
+    EXPECT_TRUE(view.handlers.newWindowRequested);
+    if (view.handlers.newWindowRequested)
+      view.handlers.newWindowRequested->Invoke(&view, args.get());
+    EXPECT_FALSE(args->newWindowSet) << "no view of ours is ever given to a popup";
+    return args->handled != FALSE;
+  }
+};
+
+TEST_F(BrowserTest, FillsTheBrowserAreaAndStartsOnTheAddressAfterOnAfterCreated) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  EXPECT_EQ(controller->bounds.left, 403);
+  EXPECT_EQ(controller->bounds.top, 210);
+  EXPECT_EQ(controller->bounds.right, 983);
+  EXPECT_EQ(controller->bounds.bottom, 560);
+  EXPECT_TRUE(controller->visible);
+  ASSERT_EQ(client->events.size(), 1u);
+  EXPECT_EQ(client->events[0], "created");
+  ASSERT_EQ(controller->view->navigations.size(), 1u);
+  EXPECT_EQ(controller->view->navigations[0], L"http://login.example.com/velk/login/index.php");
+  ASSERT_TRUE(client->browser);
+  EXPECT_FALSE(client->browser->IsPopup());
+  EXPECT_FALSE(client->browser->HasDocument());
+  EXPECT_EQ(client->browser->GetWindowHandle(), platform::NO_WINDOW)
+      << "the host window's focus must not be posted back to itself";
+}
+
+// At 150 % the browser area is the backend's device rectangle of it.
+TEST_F(BrowserTest, TheBrowserAreaIsPlacedInTheHostWindowsDevicePixels) {
+  native_window_stub::SetScalePercent(150);
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  native_window_stub::SetScalePercent(100);
+  EXPECT_EQ(controller->bounds.left, 604);
+  EXPECT_EQ(controller->bounds.top, 315);
+  EXPECT_EQ(controller->bounds.right, 1474);
+  EXPECT_EQ(controller->bounds.bottom, 840);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct SettingsCase {
+  const char* name;
+  bool javascriptDisabled;
+  bool developerToolsDisabled;
+};
+
+class BrowserSettingsTest : public BrowserTest,
+                            public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(BrowserSettingsTest, FollowTheSwitchesAndKeepTheBrowsersOwnPartsOff) {
+  CefBrowserSettings settings;
+  settings.javascript_disabled = GetParam().javascriptDisabled;
+  settings.developer_tools_disabled = GetParam().developerToolsDisabled;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank", settings);
+  const Settings& applied = *controller->view->settings.get();
+  EXPECT_EQ(applied.script != FALSE, !GetParam().javascriptDisabled);
+  EXPECT_EQ(applied.devTools != FALSE, !GetParam().developerToolsDisabled);
+  EXPECT_FALSE(applied.contextMenus);
+  EXPECT_FALSE(applied.statusBar);
+  EXPECT_FALSE(applied.zoomControl);
+  EXPECT_FALSE(applied.browserKeys);
+  EXPECT_FALSE(applied.hostObjects);
+  EXPECT_FALSE(applied.webMessages);
+  EXPECT_EQ(applied.userAgent, L"Velk/1.0");
+  // Developer tools open only through ShowDevTools, and not when the switches disabled them.
+  client->browser->ShowDevTools();
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(controller->view->devToolsOpened, GetParam().developerToolsDisabled ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, BrowserSettingsTest,
+                         ::testing::Values(SettingsCase{"Defaults", false, false},
+                                           SettingsCase{"ScriptOff", true, false},
+                                           SettingsCase{"DeveloperToolsOff", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NavigationCase {
+  const char* name;
+  const wchar_t* url;
+  bool mainFrame;
+  bool user;
+  bool redirect;
+  const char* event;
+  bool cancelled;
+};
+
+class NavigationTest : public BrowserTest, public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(NavigationTest, AsksOnBeforeBrowseAndCancelsWhenItSaysSo) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  client->events.clear();
+  const NavigationCase& c = GetParam();
+  EXPECT_EQ(Start(*controller->view.get(), c.url, 1, c.mainFrame, c.user, c.redirect), c.cancelled);
+  ASSERT_EQ(client->events.size(), 1u);
+  EXPECT_EQ(client->events[0], c.event);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigations, NavigationTest,
+    ::testing::Values(
+        NavigationCase{"MainFrameLink", L"http://a.example.com/", true, true, false,
+                       "browse main http://a.example.com/ link", false},
+        NavigationCase{"MainFrameScript", L"http://a.example.com/", true, false, false,
+                       "browse main http://a.example.com/ other", false},
+        NavigationCase{"MainFrameRedirect", L"http://a.example.com/", true, false, true,
+                       "browse main http://a.example.com/ other redirect", false},
+        NavigationCase{"MainFrameCancelled", L"http://blocked.example.com/", true, true, false,
+                       "browse main http://blocked.example.com/ link", true},
+        NavigationCase{"SubFrameCancelled", L"http://blocked.example.com/ad", false, false, false,
+                       "browse sub http://blocked.example.com/ad other", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserTest, ReportsAddressesLoadsTitlesAndErrorsAsTheLinuxBindingDoes) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  WebView& view = *controller->view.get();
+  client->events.clear();
+
+  Start(view, L"http://a.example.com/page", 1);
+  ChangeSource(view, L"http://a.example.com/page");
+  view.handlers.contentLoading->Invoke(&view, nullptr);
+  EXPECT_TRUE(client->browser->HasDocument());
+  view.title = L"登录";
+  view.handlers.documentTitleChanged->Invoke(&view, nullptr);
+  Complete(view, 1, true);
+  // A sub-frame's address once its document is in; a failed one is not reported.
+  Start(view, L"http://b.example.com/frame", 2, false);
+  Complete(view, 2, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, false);
+  Start(view, L"http://c.example.com/frame", 3, false);
+  Complete(view, 3, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, false);
+  // A refused connection is the client's error page under the failed address; a navigation
+  // that another replaced is no error at all.
+  Start(view, L"http://down.example.com/", 4);
+  Complete(view, 4, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  Start(view, L"http://replaced.example.com/", 5);
+  Complete(view, 5, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+
+  const std::vector<std::string> expected = {
+      "browse main http://a.example.com/page other",
+      "address main http://a.example.com/page",
+      "load-start http://a.example.com/page",
+      "title 登录",
+      "load-end http://a.example.com/page 200",
+      "browse sub http://b.example.com/frame other",
+      "address sub http://b.example.com/frame",
+      "browse sub http://c.example.com/frame other",
+      "browse main http://down.example.com/ other",
+      "load-error -102 http://down.example.com/",
+      "browse main http://replaced.example.com/ other",
+  };
+  EXPECT_EQ(client->events, expected);
+  ASSERT_EQ(view.htmlPages.size(), 1u);
+  EXPECT_EQ(view.htmlPages[0], L"<p>failed</p>");
+}
+
+TEST(LoadErrorCodeTest, MapsWebView2sStatusesToTheEnginesNumbers) {
+  using engine_webview2::LoadErrorCode;
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED), -3);
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT), -102);
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED), -105);
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT), -118);
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID), -202);
+  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN), -2);
+}
+
+// The launcher's own client on the binding: the hand-off and the popups are its rules.
+class LauncherClientTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    GAME_PAGE_URL = "http://game.example.com/velk-comm-new/index.html";
+    platform::WindowClass windowClass;
+    windowClass.name = "ZiVoz";
+    windowClass.procedure = [](platform::Window w, std::uint32_t m, platform::WPARAM wp,
+                               platform::LPARAM lp) {
+      return platform::DefWindowProc(w, m, wp, lp);
+    };
+    platform::RegisterWindowClass(windowClass);
+    host =
+        platform::CreateTopLevelWindow("ZiVoz", "ZiVoz", 0, 0, 0, 1000, 600, platform::NO_WINDOW);
+    handler = new ClientHandler();
+    handler->SetHostWindow(host);
+    controller = Make(handler.get(), "http://login.example.com/velk/login/index.php");
+  }
+
+  std::vector<platform::fake::PostedMessage> LaunchCommands() {
+    std::vector<platform::fake::PostedMessage> launches;
+    for (const auto& posted : platform::fake::PendingMessages()) {
+      if (posted.window == host && posted.message == WM_COMMAND &&
+          (posted.wParam & 0xffff) == CMD_LAUNCH_GAME) {
+        launches.push_back(posted);
+      }
+    }
+    return launches;
+  }
+
+  platform::Window host = platform::NO_WINDOW;
+  CefRefPtr<ClientHandler> handler;
+  ComPtr<Controller> controller;
+};
+
+TEST_F(LauncherClientTest, TheFirstAddressHoldingTheGamePageHandsOffOnce) {
+  WebView& view = *controller->view.get();
+  ChangeSource(view, L"http://login.example.com/velk/login/index.php");
+  EXPECT_TRUE(LaunchCommands().empty());
+  ChangeSource(view, L"http://game.example.com/velk-comm-new/index.html?token=1");
+  ChangeSource(view, L"http://game.example.com/velk-comm-new/index.html?token=2");
+  const auto launches = LaunchCommands();
+  ASSERT_EQ(launches.size(), 1u);
+  platform::fake::DeliverPostedMessages();
+}
+
+// A page's window.close() is a close of the browser, which the launcher's client turns into a
+// warning to the host window: the page stays. The browser ends only with the host window.
+TEST_F(LauncherClientTest, APagesWindowCloseOnlyWarnsTheHostWindowAndTheBrowserEndsWithIt) {
+  WebView& view = *controller->view.get();
+  ASSERT_TRUE(view.handlers.windowCloseRequested);
+  view.handlers.windowCloseRequested->Invoke(&view, nullptr);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_FALSE(controller->closed) << "the page stays";
+  EXPECT_TRUE(handler->GetMainBrowser()) << "and so does the main browser";
+  EXPECT_FALSE(
+      native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER), WM_DESTROY));
+  EXPECT_TRUE(controller->closed);
+  EXPECT_FALSE(handler->GetMainBrowser()) << "OnBeforeClose came";
+}
+
+TEST_F(BrowserTest, WindowCloseDoesNothingWhenTheSwitchesDisallowIt) {
+  CefBrowserSettings settings;
+  settings.javascript_close_windows_disallowed = true;
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank", settings);
+  client->events.clear();
+  controller->view->handlers.windowCloseRequested->Invoke(controller->view.get(), nullptr);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(client->events.empty());
+  EXPECT_FALSE(controller->closed);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct PopupCase {
+  const char* name;
+  const wchar_t* url;
+  bool user;
+  const char* opened;  // what reaches the desktop, or "" for nothing
+};
+
+class PopupTest : public LauncherClientTest, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupTest, IsHandledNeverShownAndWebAddressesGoToTheDesktop) {
+  const int popupsBefore = ClientPopupHandler::LiveCount();
+  const std::size_t openedBefore = platform::fake::OpenedAddresses().size();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(RequestWindow(*controller->view.get(), GetParam().url, GetParam().user));
+  platform::fake::DeliverPostedMessages();
+  ::testing::internal::GetCapturedStderr();
+  const auto opened = platform::fake::OpenedAddresses();
+  if (std::string(GetParam().opened).empty()) {
+    EXPECT_EQ(opened.size(), openedBefore);
+  } else {
+    ASSERT_EQ(opened.size(), openedBefore + 1);
+    EXPECT_EQ(opened.back(), GetParam().opened);
+  }
+  EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore) << "the popup's client is released";
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, PopupTest,
+                         ::testing::Values(PopupCase{"Https", L"https://news.example.com/a", true,
+                                                     "https://news.example.com/a"},
+                                           PopupCase{"Http", L"http://news.example.com/b", true,
+                                                     "http://news.example.com/b"},
+                                           PopupCase{"File", L"file:///C:/Windows/win.ini", true,
+                                                     ""},
+                                           PopupCase{"Blank", L"about:blank", true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LauncherClientTest, PopupsThePlayerDidNotAskForAreHeldByTheFloodGuard) {
+  const std::size_t before = platform::fake::OpenedAddresses().size();
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(RequestWindow(*controller->view.get(),
+                              L"https://ads.example.com/" + std::to_wstring(i), false));
+    platform::fake::DeliverPostedMessages();
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(platform::fake::OpenedAddresses().size() - before, 3u);
+}
+
+TEST_F(BrowserTest, CloseAsksDoCloseClosesTheControllerAndEndsOnce) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  client->events.clear();
+  client->browser->CloseBrowser();
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(controller->closed);
+  EXPECT_FALSE(controller->view->handlers.navigationStarting) << "the view's handlers are gone";
+  const std::vector<std::string> expected = {"do-close", "before-close"};
+  EXPECT_EQ(client->events, expected);
+}
+
+TEST_F(BrowserTest, TheHostWindowsFocusGoesToTheView) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  EXPECT_FALSE(
+      native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER), WM_SETFOCUS));
+  EXPECT_EQ(controller->focusMoves, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct KeyCase {
+  const char* name;
+  UINT key;
+  bool browserHandles;
+};
+
+class BrowsingKeyTest : public BrowserTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(BrowsingKeyTest, OnlyTheBrowsingKeysReachTheBrowser) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  auto args = ComPtr<AcceleratorKeyArgs>::Adopt(new AcceleratorKeyArgs());
+  args->key = GetParam().key;
+  ASSERT_TRUE(controller->keyHandler);
+  controller->keyHandler->Invoke(controller.get(), args.get());
+  EXPECT_EQ(args->browserKey != FALSE, GetParam().browserHandles);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BrowsingKeyTest,
+                         ::testing::Values(KeyCase{"F5Reloads", VK_F5, true},
+                                           KeyCase{"F12", VK_F12, false},
+                                           KeyCase{"F3", VK_F3, false},
+                                           KeyCase{"PlainP", 'P', false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PermissionCase {
+  const char* name;
+  COREWEBVIEW2_PERMISSION_KIND kind;
+  COREWEBVIEW2_PERMISSION_STATE state;
+};
+
+class PermissionTest : public BrowserTest, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionTest, ThePagesRequestsForThePlayersDevicesAreDenied) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  auto args = ComPtr<PermissionRequestedArgs>::Adopt(new PermissionRequestedArgs());
+  args->uri = L"http://login.example.com/";
+  args->kind = GetParam().kind;
+  ASSERT_TRUE(controller->view->handlers.permissionRequested);
+  controller->view->handlers.permissionRequested->Invoke(controller->view.get(), args.get());
+  EXPECT_EQ(args->state, GetParam().state);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PermissionTest,
+    ::testing::Values(PermissionCase{"ClipboardRead", COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Camera", COREWEBVIEW2_PERMISSION_KIND_CAMERA,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Microphone", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Location", COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"Notifications", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+                                     COREWEBVIEW2_PERMISSION_STATE_DENY},
+                      PermissionCase{"AutoplayKeepsTheDefault",
+                                     COREWEBVIEW2_PERMISSION_KIND_AUTOPLAY,
+                                     COREWEBVIEW2_PERMISSION_STATE_DEFAULT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirThread) {
+  StartEngineOnce();
+  std::atomic<int> ranOnUi{0};
+  EXPECT_TRUE(engine_webview2::PostTask(TID_UI, Task([&] {
+                                          if (engine_webview2::CurrentlyOn(TID_UI)) ++ranOnUi;
+                                        })));
+  EXPECT_EQ(ranOnUi, 0) << "never inside the post";
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(ranOnUi, 1);
+
+  std::vector<int> order;
+  std::atomic<int> onFile{0};
+  std::atomic<bool> done{false};
+  for (int i = 0; i < 3; ++i) {
+    engine_webview2::PostTask(TID_FILE, Task([&, i] {
+                                order.push_back(i);
+                                if (engine_webview2::CurrentlyOn(TID_FILE)) ++onFile;
+                              }));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  engine_webview2::PostDelayedTask(TID_FILE, Task([&] { done = true; }), 100);
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(done);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(onFile, 3);
+  EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_FILE));
+}
+
+}  // namespace
