@@ -128,6 +128,8 @@ INT_PTR CALLBACK NativeDialogProc(HWND dialog, UINT message, ::WPARAM wParam, ::
     running->handle = EnterDialog(dialog, running->owner, running->procedure);
     CentreDialog(dialog, running->ownerNative);
     if (running->handle == NO_WINDOW) {
+      // No handle for the procedure: the dialog counts as never made.
+      running->native = nullptr;
       ::EndDialog(dialog, 0);
       return FALSE;
     }

@@ -350,7 +350,9 @@ HRESULT ButtonsAccessible::accSelect(long flags, VARIANT child) {
   ButtonSet* set = Set();
   if (set == nullptr) return CO_E_OBJNOTCONNECTED;
   const int index = ButtonIndex(set, child);
-  if (index < 0 || flags != SELFLAG_TAKEFOCUS) return IsSelf(child) ? S_FALSE : E_INVALIDARG;
+  if (index < 0) return IsSelf(child) ? S_FALSE : E_INVALIDARG;
+  // Buttons take the focus; there is nothing to select among them.
+  if ((flags & SELFLAG_TAKEFOCUS) == 0) return S_FALSE;
   FocusButton(window_, *set, index);
   return S_OK;
 }
