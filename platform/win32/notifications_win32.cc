@@ -148,7 +148,7 @@ void ShowDesktopNotification(const DesktopNotification& notification, Window rep
   if (ShowBalloon(notification, replyWindow)) return;
   std::fprintf(stderr,
                "velk-launcher: the taskbar's notification area took no notice; the launcher "
-               "shows the notice itself (error %lu)\n",
+               "shows the notice itself (error %#lx)\n",
                ::GetLastError());
   PostMessage(replyWindow, WM_COMMAND, MakeCommandParam(undeliveredCommand, 0), tag);
 }

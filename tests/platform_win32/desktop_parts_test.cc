@@ -899,3 +899,34 @@ TEST_F(DesktopPartsTest, ANoticeStandsUntilItsClickOpensTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a notification area (Explorer's taskbar gone), the notice comes back to the launcher,
+// which shows it itself. Last, since the taskbar stays gone for the rest of the program.
+TEST_F(DesktopPartsTest, WithoutANotificationAreaTheNoticeIsHandedBack) {
+  HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+  ASSERT_NE(tray, nullptr) << "Wine's Explorer keeps a notification area";
+  DWORD explorer = 0;
+  ::GetWindowThreadProcessId(tray, &explorer);
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, explorer);
+  ASSERT_NE(process, nullptr);
+  ::TerminateProcess(process, 0);
+  ::WaitForSingleObject(process, 10000);
+  ::CloseHandle(process);
+  ASSERT_TRUE(PumpUntil([] { return ::FindWindowW(L"Shell_TrayWnd", nullptr) == nullptr; }));
+
+  const Window host = MakeTopLevel(100, 100, 300, 200);
+  platform::DesktopNotification notice;
+  notice.applicationName = "Velkaran";
+  notice.title = "下载失败";
+  notice.body = "补丁.zip";
+  platform::ShowDesktopNotification(notice, host, 901, 77);
+  EXPECT_TRUE(PumpUntil([] { return !CommandsWithCode(0).empty(); }));
+  EXPECT_EQ(CommandsWithCode(0), std::vector<std::uint16_t>{901});
+  ASSERT_FALSE(g_received.empty());
+  EXPECT_EQ(g_received[0].window, host);
+  EXPECT_EQ(g_received[0].lParam, 77);
+}
+
+}  // namespace
