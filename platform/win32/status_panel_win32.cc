@@ -78,7 +78,13 @@ int Scale() {
 
 // The panel's font and brush live as long as the process: every panel shares them.
 void MakeShared() {
-  if (g_backgroundBrush == nullptr) g_backgroundBrush = ::CreateSolidBrush(PANEL_BACKGROUND);
+  if (g_backgroundBrush != nullptr) return;
+  // The progress bar's class is common controls' own, registered once they are initialised.
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+  ::InitCommonControlsEx(&controls);
+  g_backgroundBrush = ::CreateSolidBrush(PANEL_BACKGROUND);
   if (g_font == nullptr) {
     g_font = ::CreateFontW(-FONT_PIXELS * Scale(), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
