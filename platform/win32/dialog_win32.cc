@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32/dialog_template_win32.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/ui_font_win32.h"
 #include "platform/win32/window_table_win32.h"
 #include "platform/win32/windows_api.h"
 
@@ -44,6 +45,19 @@ std::wstring Wide(const std::string& text) {
   std::u16string units;
   Utf8ToUtf16(text, units);
   return std::wstring(units.begin(), units.end());
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8;
+  Utf16ToUtf8(std::u16string(text.begin(), text.end()), utf8);
+  return utf8;
+}
+
+// The dialog's family, or one that has the glyphs of its controls' texts (ui_font_win32.h).
+std::string ReadableFamily(const win32::NativeDialog& dialog) {
+  std::wstring texts;
+  for (const win32::NativeDialogItem& item : dialog.items) texts += Wide(item.text);
+  return Utf8(win32::FamilyWithGlyphs(Wide(dialog.fontFamily), texts));
 }
 
 // A running dialog's record in the window table: the backend's own, of kind Dialog, so the core
@@ -304,8 +318,9 @@ LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc
   running.parameter = parameter;
   running.owner = owner;
   running.defaultId = win32::DefaultCommand(dialogTemplate);
-  return RunNativeDialog(win32::BuildDialogTemplate(win32::DescribeNativeDialog(dialogTemplate)),
-                         running);
+  win32::NativeDialog dialog = win32::DescribeNativeDialog(dialogTemplate);
+  dialog.fontFamily = ReadableFamily(dialog);
+  return RunNativeDialog(win32::BuildDialogTemplate(dialog), running);
 }
 
 void EndDialog(Window dialog, LRESULT result) {
@@ -330,13 +345,15 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   }
   const int points =
       messageTemplate.fontPoints > 0 ? messageTemplate.fontPoints : win32::DEFAULT_DIALOG_POINTS;
+  const std::wstring family = win32::FamilyWithGlyphs(Wide(messageTemplate.fontFamily),
+                                                      text + Wide(messageTemplate.buttonText));
   bool scrolls = false;
-  const SIZE textSize = MeasureMessage(text, Wide(messageTemplate.fontFamily), points, &scrolls);
+  const SIZE textSize = MeasureMessage(text, family, points, &scrolls);
 
   win32::NativeDialog dialog;
   dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   dialog.caption = messageTemplate.caption;
-  dialog.fontFamily = messageTemplate.fontFamily;
+  dialog.fontFamily = Utf8(family);
   dialog.fontPoints = points;
   dialog.width = textSize.cx + 2 * MESSAGE_MARGIN;
   dialog.height = textSize.cy + 3 * MESSAGE_MARGIN + MESSAGE_BUTTON_HEIGHT;
@@ -351,9 +368,7 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   textItem.y = MESSAGE_MARGIN;
   textItem.width = textSize.cx;
   textItem.height = textSize.cy;
-  std::string utf8Text;
-  Utf16ToUtf8(std::u16string(text.begin(), text.end()), utf8Text);
-  textItem.text = utf8Text;
+  textItem.text = Utf8(text);
   win32::NativeDialogItem button;
   button.classOrdinal = win32::DIALOG_CLASS_BUTTON;
   button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;

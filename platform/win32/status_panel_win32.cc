@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/status_panel.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/ui_font_win32.h"
 #include "platform/win32/windows_api.h"
 // clang-format off
 #include <commctrl.h>
@@ -41,6 +42,10 @@ constexpr int BAR_HEIGHT = 6;
 constexpr int BUTTON_PADDING = 8;
 constexpr int BUTTON_HEIGHT = 18;
 constexpr int FONT_PIXELS = 12;
+// What the panel's rows say, for a font that has its glyphs: a file name may hold anything, but
+// the rows' own words are these.
+constexpr const wchar_t* PANEL_SAMPLE =
+    L"正在下载完成失败打开文件夹知道了另有个进行已保存到没整 MB/s 0123456789%：，";
 
 struct RowControls {
   HWND lead = nullptr;
@@ -88,7 +93,8 @@ void MakeShared() {
   if (g_font == nullptr) {
     g_font = ::CreateFontW(-FONT_PIXELS * Scale(), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
+                           CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           win32::FamilyWithGlyphs(L"Microsoft YaHei UI", PANEL_SAMPLE).c_str());
   }
 }
 

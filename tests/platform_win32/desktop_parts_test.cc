@@ -482,6 +482,27 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+// Whether the font a control draws in has a glyph for every character of its text: Chinese
+// text in a font without Chinese glyphs shows as empty boxes.
+bool DrawsAllOf(HWND control, const std::wstring& text) {
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ previous = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(SYSTEM_FONT));
+  std::wstring drawn;
+  for (wchar_t unit : text) {
+    if (unit >= 0x20) drawn += unit;
+  }
+  std::vector<WORD> glyphs(drawn.size());
+  ::GetGlyphIndicesW(dc, drawn.c_str(), static_cast<int>(drawn.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(control, dc);
+  for (WORD glyph : glyphs) {
+    if (glyph == 0xFFFF) return false;
+  }
+  return true;
+}
+
 HWND NativeOf(Window window) {
   return platform::win32::NativeWindow(window);
 }
@@ -510,6 +531,8 @@ TEST_F(DesktopPartsTest, ADialogRunsModallyCentredOverItsOwnerWithPostsFlowing) 
     wchar_t caption[16] = {};
     ::GetWindowTextW(native, caption, 16);
     EXPECT_EQ(std::wstring(caption), Wide(u"确认"));
+    HWND text = ::FindWindowExW(native, nullptr, L"Static", nullptr);
+    EXPECT_TRUE(DrawsAllOf(text, Wide(u"要关闭吗？"))) << "the dialog's font has no glyphs for it";
     // Posted messages reach the owner's procedure and the dialog's own while it runs.
     platform::PostMessage(owner, WM_USER + 1, 5, 0);
     platform::PostMessage(dialog, WM_USER + 7, 77, 0);
@@ -669,6 +692,8 @@ TEST_F(DesktopPartsTest, AMessageBoxTextCanBeSelectedAndCopied) {
     EXPECT_EQ(TextOf(button), Wide(u"知道了"));
     EXPECT_EQ(TextOf(dialog), Wide(u"下载失败"));
     EXPECT_EQ(::GetFocus(), button);
+    EXPECT_TRUE(DrawsAllOf(edit, shown)) << "the text's font has no glyphs for it";
+    EXPECT_TRUE(DrawsAllOf(button, Wide(u"知道了")));
     // Ctrl+C with nothing selected copies the whole text.
     PressControlC();
     AfterInput([&] {
@@ -775,6 +800,9 @@ TEST_F(DesktopPartsTest, TheStatusPanelShowsItsRowsAndPostsItsButtons) {
   // Row 1: lead, text, figures; row 2: its text alone.
   ASSERT_EQ(shown.statics.size(), 4u);
   EXPECT_EQ(TextOf(shown.statics[0]), Wide(u"下载中"));
+  EXPECT_TRUE(DrawsAllOf(shown.statics[0], Wide(u"下载中")));
+  EXPECT_TRUE(
+      DrawsAllOf(shown.buttons.empty() ? shown.statics[0] : shown.buttons[0], Wide(u"打开文件夹")));
   EXPECT_EQ(TextOf(shown.statics[1]), Wide(u"补丁.zip"));
   EXPECT_EQ(TextOf(shown.statics[2]), L"1.0 MB / 2.0 MB  50%");
   EXPECT_EQ(TextOf(shown.statics[3]), Wide(u"客户端.exe"));
