@@ -7,6 +7,7 @@
 # each seeing its own). The copy is for the tests' sake: what a test changes in its prefix (a
 # handler for http addresses, files in drive_c) stays its own, and its wineserver can be ended
 # with it without touching another test's programs. A copy takes well under a second.
+# VELK_WINE_DPI sets the copy's display resolution (Windows' LogPixels: 192 is a 200 % display).
 # Usage: wine-gui-run.sh PREFIX PROGRAM.exe [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +22,10 @@ fi
 # Inside the session: the copy, the program, and the copy's wineserver ended with it.
 own="$TMPDIR/wine-prefix"
 cp -a "$prefix" "$own"
+if [ -n "${VELK_WINE_DPI:-}" ]; then
+  VELK_WINE_DISPLAY=1 "$here/wine-run.sh" "$own" reg add 'HKCU\Control Panel\Desktop' \
+    /v LogPixels /t REG_DWORD /d "$VELK_WINE_DPI" /f >/dev/null
+fi
 status=0
 VELK_WINE_DISPLAY=1 "$here/wine-run.sh" "$own" "$@" || status=$?
 WINEPREFIX="$own" "$(dirname "${VELK_WINE64:-/usr/lib/wine/wine64}")/wineserver" -k 2>/dev/null || true

@@ -7,6 +7,7 @@
 // boxes and window moves drop thread messages, but dispatch window messages, so the queue keeps
 // flowing inside them.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,11 +28,12 @@ namespace {
 // The backend's own message to its queue window: deliver a round.
 constexpr UINT WM_DELIVER_POSTED = WM_APP + 0x2A;
 
-HWND g_queueWindow = nullptr;
+// Read by the threads that post, written once by InitializePlatform.
+std::atomic<HWND> g_queueWindow{nullptr};
 
 void ScheduleRound() {
   // A round lost here (no queue window yet) is scheduled once the window exists.
-  if (g_queueWindow != nullptr) ::PostMessageW(g_queueWindow, WM_DELIVER_POSTED, 0, 0);
+  if (HWND window = g_queueWindow.load()) ::PostMessageW(window, WM_DELIVER_POSTED, 0, 0);
 }
 
 void DeliverRound() {
@@ -83,9 +85,10 @@ bool StartPostedQueue() {
   queueClass.hInstance = ModuleInstance();
   queueClass.lpszClassName = L"VelkPlatformQueue";
   RegisterClassExW(&queueClass);
-  g_queueWindow = CreateWindowExW(0, L"VelkPlatformQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, ModuleInstance(), nullptr);
-  if (g_queueWindow == nullptr) return false;
+  HWND window = CreateWindowExW(0, L"VelkPlatformQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                ModuleInstance(), nullptr);
+  if (window == nullptr) return false;
+  g_queueWindow.store(window);
   // Work posted before the window existed (a task) has its round now.
   if (core::Queue().Size() > 0) ScheduleRound();
   return true;

@@ -167,6 +167,35 @@ bool FocusIsInAChildOf(WindowObject* top) {
   return focused != nullptr && focused != top && core::TopLevelOf(focused) == top;
 }
 
+// The region of a surface's pixels that are not wholly transparent, in device pixels: runs of
+// each row joined. Windows itself lets clicks through a layered window's transparent pixels; Wine
+// hit-tests the whole rectangle, so the window's region says it as well, which changes nothing
+// where Windows already does it.
+HRGN OpaqueRegion(const std::uint32_t* pixels, int width, int height) {
+  std::vector<RECT> runs;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < width;) {
+      while (x < width && (row[x] >> 24) == 0) ++x;
+      const int start = x;
+      while (x < width && (row[x] >> 24) != 0) ++x;
+      if (x > start) runs.push_back(RECT{start, y, x, y + 1});
+    }
+  }
+  std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+  auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+  header->dwSize = sizeof(RGNDATAHEADER);
+  header->iType = RDH_RECTANGLES;
+  header->nCount = static_cast<DWORD>(runs.size());
+  header->nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+  header->rcBound = RECT{0, 0, width, height};
+  if (!runs.empty()) {
+    std::memcpy(data.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
+  }
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                         reinterpret_cast<const RGNDATA*>(data.data()));
+}
+
 }  // namespace
 
 ClassInfo::~ClassInfo() {
@@ -686,6 +715,8 @@ void SetWindowExStyle(Window handle, std::uint32_t exStyle) {
   if (!core::IsClassTopLevel(window) || window->hwnd == nullptr) return;
   const bool layered = (exStyle & WS_EX_LAYERED) != 0;
   if (layered != wasLayered) window->surfacePushed = false;
+  // The outline of a surface that no longer shows goes with it.
+  if (wasLayered && !layered) SetWindowRgn(window->hwnd, nullptr, TRUE);
   SetWindowLongPtrW(window->hwnd, GWL_EXSTYLE, NativeTopLevelExStyle(exStyle));
   if (layered && window->colorKeyed) {
     SetLayeredWindowAttributes(window->hwnd, window->colorKey & 0xFFFFFF, 255, LWA_COLORKEY);
@@ -781,6 +812,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
       }
     }
   }
+  HRGN opaque = OpaqueRegion(target, width, height);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   POINT destination{position.x * s, position.y * s};
@@ -796,7 +828,20 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   if (!pushed) {
     std::fprintf(stderr, "velk-launcher: the layered window refused its surface (error %lu)\n",
                  static_cast<unsigned long>(GetLastError()));
+    if (opaque != nullptr) DeleteObject(opaque);
     return false;
+  }
+  // The region changes only when the surface's outline does (a new skin, not a button's state).
+  if (opaque != nullptr) {
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    const bool same = GetWindowRgn(window->hwnd, current) != ERROR && EqualRgn(current, opaque);
+    DeleteObject(current);
+    if (same) {
+      DeleteObject(opaque);
+    } else {
+      // The system owns the region from here on.
+      SetWindowRgn(window->hwnd, opaque, FALSE);
+    }
   }
   window->surfacePushed = true;
   window->rect =
