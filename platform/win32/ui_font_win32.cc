@@ -8,8 +8,8 @@ namespace platform::win32 {
 namespace {
 
 constexpr const wchar_t* CHINESE_FAMILIES[] = {
-    L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"Noto Sans CJK SC",
-    L"WenQuanYi Micro Hei",
+    L"Microsoft YaHei UI", L"Microsoft YaHei",     L"SimSun",
+    L"Noto Sans CJK SC",   L"WenQuanYi Micro Hei",
 };
 
 // Whether the font GDI makes for `family` has every glyph of `text`; with `exact`, only when it

@@ -223,6 +223,10 @@ TEST_F(DesktopPartsTest, AnMsaaClientReadsTheButtonsAndClicksOne) {
   RECT frame{};
   ::GetWindowRect(native, &frame);
   const int scale = platform::GetDisplayScale();
+  // The run at 200 % is one: the rectangles below are then twice the launcher's.
+  if (const char* dpi = std::getenv("VELK_WINE_DPI")) {
+    EXPECT_EQ(scale, std::atoi(dpi) / 96);
+  }
   const std::vector<platform::PaintedButton> buttons = ThreeButtons();
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
