@@ -86,6 +86,15 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist-hosts.txt
      CONTENT "${VELK_HOME_HOST} ${VELK_PAYMENT_HOST} ${VELK_LOGIN_HOST} ${VELK_GAME_HOST}\n")
 set(VELK_BUNDLE_FILE
     ${CMAKE_BINARY_DIR}/dist/velk-launcher-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+# The speech synthesis stand-ins (engine/webkit/speech_stand_ins.h), below the web process
+# extension's folder, in builds that make them.
+set(VELK_SPEECH_BUILT "")
+set(VELK_SPEECH_DIST_ARGS "")
+get_property(VELK_SPEECH_FILES GLOBAL PROPERTY VELK_SPEECH_FILES)
+if(TARGET speech_stand_ins)
+  set(VELK_SPEECH_BUILT ${CMAKE_BINARY_DIR}/launcher/web-process/speech)
+  set(VELK_SPEECH_DIST_ARGS --speech-stand-ins ${VELK_SPEECH_BUILT})
+endif()
 add_custom_command(OUTPUT ${VELK_BUNDLE_FILE}
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
           --launcher $<TARGET_FILE:velk-launcher>
@@ -95,7 +104,9 @@ add_custom_command(OUTPUT ${VELK_BUNDLE_FILE}
           --home ${VELK_HOME_HOST} --payment ${VELK_PAYMENT_HOST}
           --login ${VELK_LOGIN_HOST} --game ${VELK_GAME_HOST}
           --copyright ${VELK_DATA}/copyright --changelog ${VELK_CHANGELOG}
+          ${VELK_SPEECH_DIST_ARGS}
   DEPENDS velk-launcher engine_webkit_module web_process_extension ${CMAKE_SOURCE_DIR}/scripts/make-dist.sh
+          ${VELK_SPEECH_FILES}
           ${VELK_LAYOUT_SOURCE}
           ${CMAKE_SOURCE_DIR}/dist/bundle/start.sh ${CMAKE_SOURCE_DIR}/dist/bundle/README.txt
           ${CMAKE_SOURCE_DIR}/dist/bundle/deployment.ini.in
@@ -119,6 +130,10 @@ install(TARGETS velk-launcher RUNTIME DESTINATION ${VELK_APP_FOLDER} COMPONENT l
 install(TARGETS engine_webkit_module LIBRARY DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(TARGETS web_process_extension LIBRARY DESTINATION ${VELK_APP_FOLDER}/web-process
         COMPONENT launcher)
+if(VELK_SPEECH_BUILT)
+  install(DIRECTORY ${VELK_SPEECH_BUILT} DESTINATION ${VELK_APP_FOLDER}/web-process
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT launcher)
+endif()
 install(FILES ${VELK_SKIN_PATHS} ${CMAKE_SOURCE_DIR}/dist/package/installed-system-wide
         DESTINATION ${VELK_APP_FOLDER} COMPONENT launcher)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/game/README.txt
@@ -194,6 +209,7 @@ add_custom_command(OUTPUT ${VELK_DEB_FILE}
           -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -DCPACK=${CMAKE_CPACK_COMMAND}
           -DSTRIP=${CMAKE_STRIP} -P ${CMAKE_SOURCE_DIR}/cmake/pack-deb.cmake
   DEPENDS velk-launcher engine_webkit_module web_process_extension ${VELK_SKIN_PATHS}
+          ${VELK_SPEECH_FILES}
           ${VELK_ICON_PATHS} ${VELK_PACKAGE_DATA_FILES}
           ${CMAKE_SOURCE_DIR}/dist/game/README.txt ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.sh
           ${CMAKE_SOURCE_DIR}/dist/package/velk-launcher.desktop

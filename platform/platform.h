@@ -464,11 +464,13 @@ struct MessageBoxTemplate {
 LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner);
 
 // Opens an address with the desktop's default handler for it. Returns false when no handler
-// accepted it.
+// accepted it. On Windows only http and https addresses are opened (anything else is refused
+// with a line), with spaces, quotes and control characters percent-encoded.
 bool ShellOpen(const std::string& address);
 
 // Starts a program from an argument vector (the program's path first), without a shell, in the
-// launcher's current working folder. Returns false when it could not be started.
+// launcher's current working folder. Returns false when it could not be started. On Windows the
+// program must be an .exe; it is shown maximised and gets back each argument exactly.
 bool StartProgram(const std::vector<std::string>& argv);
 
 // The folder of the running executable, without a trailing separator.
@@ -478,18 +480,21 @@ std::string GetExecutableDirectory();
 std::string GetDocumentsFolder();
 
 // The user's own folder for cached data: $XDG_CACHE_HOME when it is an absolute path, else
-// ".cache" in the home folder. Nothing is created. Empty when it cannot be obtained.
+// ".cache" in the home folder; on Windows the user's local application data. Nothing is created.
+// Empty when it cannot be obtained.
 std::string GetUserCacheFolder();
 
 // Creates a folder and its missing parents, each new one private to the user (mode 0700), and
 // tells whether the user can make files in it: true when the folder exists afterwards, new or
-// old, and the user may write and search it. Folders that existed keep their modes.
+// old, and the user may write and search it. Folders that existed keep their modes. On Windows
+// each new folder gets an access list of its own: the user and the system alone.
 bool CreatePrivateFolder(const std::string& path);
 
 // The whole process command line as its argument vector, program included.
 std::vector<std::string> GetProcessArguments();
 
-// The number of the user the launcher runs as.
+// The number of the user the launcher runs as. Windows has no user numbers: there it is a 32-bit
+// digest of the user's security identifier, the same on every start.
 std::uint32_t GetUserId();
 
 // How many CPUs this process may run on (its CPU affinity, which taskset and cgroups narrow),
@@ -504,7 +509,9 @@ int CountUsableProcessors();
 // launcher has answered the request to bring its instance window to the front, and this one
 // should end with exit code 0 without showing anything. When another program holds the name, or
 // the running launcher does not answer the request within about two seconds, a line says so and
-// this one runs alone (true). Call once, before any window exists.
+// this one runs alone (true). Call once, before any window exists. On Windows the identity is a
+// mutex in the session's namespace, open to the user alone, and the running launcher is found
+// through a message-only window named after it and checked to run this same executable.
 bool ClaimOnlyInstance(const std::string& identity);
 
 // The window that a later start of the same identity brings to the front: shown and restored

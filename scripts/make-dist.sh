@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Packs the portable launcher folder for players into a tar.gz: the launcher, its engine
-# module and its web process extension (in "web-process/"), its start script, the skin
+# module and its web process extension (in "web-process/", with the speech synthesis stand-ins
+# in "web-process/speech/" when the build made them), its start script, the skin
 # artwork, the icon in an icon theme's folders ("icons/hicolor/"), a deployment file with the
 # given hosts, "game/" with its README, the players' README, the copyright file and the
 # changelog. The archive holds one folder, velk-launcher-VERSION, so it unpacks cleanly.
 # Usage: make-dist.sh --launcher FILE --engine-module FILE --web-process-extension FILE
 #                     --version VERSION --output FILE.tar.gz
 #                     --home HOST --payment HOST --login HOST --game HOST
-#                     --copyright FILE --changelog FILE
+#                     --copyright FILE --changelog FILE [--speech-stand-ins FOLDER]
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,12 +22,12 @@ usage() {
   echo "usage: make-dist.sh --launcher FILE --engine-module FILE" \
     "--web-process-extension FILE --version VERSION --output FILE.tar.gz" \
     "--home HOST --payment HOST --login HOST --game HOST" \
-    "--copyright FILE --changelog FILE" >&2
+    "--copyright FILE --changelog FILE [--speech-stand-ins FOLDER]" >&2
   exit 2
 }
 
 launcher="" module="" extension="" version="" output="" home="" payment="" login="" game=""
-copyright="" changelog=""
+copyright="" changelog="" speech=""
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -41,6 +42,7 @@ while [ $# -gt 0 ]; do
     --game) game=$2 ;;
     --copyright) copyright=$2 ;;
     --changelog) changelog=$2 ;;
+    --speech-stand-ins) speech=$2 ;;
     *) usage ;;
   esac
   shift 2
@@ -54,6 +56,8 @@ done
 [ -f "$extension" ] || { echo "make-dist: no web process extension at $extension" >&2; exit 1; }
 [ -f "$copyright" ] || { echo "make-dist: no copyright file at $copyright" >&2; exit 1; }
 [ -f "$changelog" ] || { echo "make-dist: no changelog at $changelog" >&2; exit 1; }
+[ -z "$speech" ] || [ -d "$speech" ] ||
+  { echo "make-dist: no speech synthesis stand-ins at $speech" >&2; exit 1; }
 # The version names the archive's folder, and the hosts become lines of the deployment file, so
 # neither may carry a separator, a space or a line break.
 [[ "$version" =~ ^[A-Za-z0-9.+~-]+$ ]] || { echo "make-dist: bad version '$version'" >&2; exit 1; }
@@ -75,9 +79,19 @@ install -m 755 "$module" "$folder/$module_name"
 # WebKit loads every module of "web-process/" into its web processes; it holds the extension alone.
 extension_file="web-process/$(basename "$extension")"
 install -m 755 "$extension" "$folder/$extension_file"
+# The speech synthesis stand-ins, each under the name of the flite library it stands in for.
+speech_files=()
+if [ -n "$speech" ]; then
+  mkdir -p "$folder/web-process/speech"
+  for file in "$speech"/libflite*.so.*; do
+    install -m 644 "$file" "$folder/web-process/speech/$(basename "$file")"
+    speech_files+=("$folder/web-process/speech/$(basename "$file")")
+  done
+fi
 # Players need no debugging information; it is most of the executable's size.
 if command -v strip >/dev/null; then
-  strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name" "$folder/$extension_file"
+  strip --strip-unneeded "$folder/velk-launcher" "$folder/$module_name" "$folder/$extension_file" \
+    "${speech_files[@]}"
 fi
 install -m 755 "$source_dir/dist/bundle/start.sh" "$folder/start.sh"
 for name in "${skin[@]}"; do

@@ -439,9 +439,12 @@ class Bench {
     // engine itself.
     const fs::path module = launcherPath.parent_path() / VELK_ENGINE_MODULE_FILE;
     if (fs::exists(module)) fs::copy_file(module, deploy_ + "/" + VELK_ENGINE_MODULE_FILE);
-    // And the web processes' extension from the folder beside it, when the build has one.
+    // And the web processes' extension, with the speech stand-ins below it, from the folder beside
+    // it, when the build has one.
     const fs::path extensions = launcherPath.parent_path() / "web-process";
-    if (fs::exists(extensions)) fs::copy(extensions, deploy_ + "/web-process");
+    if (fs::exists(extensions)) {
+      fs::copy(extensions, deploy_ + "/web-process", fs::copy_options::recursive);
+    }
     fs::copy_file(VELK_GAME_STUB_PATH, deploy_ + "/game/cefsimple");
     for (const char* name : ARTWORK) {
       fs::copy_file(std::string(VELK_ARTWORK_DIR) + "/" + name, deploy_ + "/" + name);

@@ -57,8 +57,15 @@ bool HasRenderNode() {
 
 // The launcher's own settings, made the same way (engine/webkit: render_mode.h,
 // web_process_preload.h, egl_vendor_hiding.h, the sandbox probe); before gtk_init.
-void SetFloorEnvironment(std::string& emptyFolder) {
+void SetFloorEnvironment(const std::string& extensions, std::string& emptyFolder) {
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  // WebKit's processes find the launcher's speech synthesis stand-ins first, as the launcher's
+  // do; this program links WebKit, so its own process loads flite itself.
+  const std::string speech = extensions + "/speech";
+  if (std::getenv("LD_LIBRARY_PATH") == nullptr && access(speech.c_str(), X_OK) == 0) {
+    setenv("LD_LIBRARY_PATH", speech.c_str(), 1);
+    setenv("VELK_SPEECH_STAND_INS", speech.c_str(), 1);
+  }
   if (HasRenderNode() || std::getenv("__EGL_VENDOR_LIBRARY_DIRS") != nullptr) return;
   char pattern[] = "/tmp/bench-no-egl-vendors.XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
@@ -98,7 +105,7 @@ int main(int argc, char** argv) {
   std::string emptyFolder;
   if (argc > 6 && std::strncmp(argv[6], floorOption, std::strlen(floorOption)) == 0) {
     floorExtensions = argv[6] + std::strlen(floorOption);
-    SetFloorEnvironment(emptyFolder);
+    SetFloorEnvironment(floorExtensions, emptyFolder);
   }
   gdk_set_allowed_backends("x11");
   gtk_init(nullptr, nullptr);

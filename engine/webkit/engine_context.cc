@@ -13,6 +13,7 @@
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/proxy_plan.h"
 #include "engine/webkit/sandbox_probe.h"
+#include "engine/webkit/speech_stand_ins.h"
 #include "engine/webkit/web_process_preload.h"
 #include "platform/platform.h"
 
@@ -126,6 +127,9 @@ std::optional<ProxyPlan> ApplyProxy(WebKitWebsiteDataManager* manager, CefRefPtr
 std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
                                                    CefRefPtr<CefApp> app) {
   auto engine = std::make_unique<EngineContext>();
+  // Before WebKit starts its first process, each of which inherits the environment.
+  const std::string folder = platform::GetExecutableDirectory();
+  if (!folder.empty()) ShareSpeechStandIns(folder + "/" + SPEECH_STAND_IN_FOLDER);
   const std::string cachePath = Text(settings.cache_path);
   engine->dataManager = MakeDataManager(cachePath);
   WebKitWebsiteDataManager* manager = engine->dataManager.get();
@@ -146,7 +150,6 @@ std::unique_ptr<EngineContext> CreateEngineContext(const CefSettings& settings,
   webkit_memory_pressure_settings_free(memory);
   WebKitWebContext* context = engine->webContext.get();
 
-  const std::string folder = platform::GetExecutableDirectory();
   if (!folder.empty()) {
     const bool software = RendersInSoftware("/dev/dri");
     const bool extended =

@@ -14,6 +14,7 @@
 #include "engine/webkit/engine_module.h"
 #include "engine/webkit/loadable_file.h"
 #include "engine/webkit/sandbox_probe.h"
+#include "engine/webkit/speech_stand_ins.h"
 #include "platform/platform.h"
 
 namespace engine_webkit {
@@ -48,9 +49,8 @@ ModuleLoading g_loading;
 // Set once the module is loaded and its table found; never reset, as the module stays loaded.
 std::atomic<const EngineEntryPoints*> g_entryPoints{nullptr};
 
-// Libraries of the module's graph loaded ahead of it, on the loading thread, each found the way
-// the module's own dependency on it would be found; where one is missing, the module's loading
-// reports it.
+// Libraries of the module's graph loaded ahead of it, on the loading thread; where one is
+// missing, the module's loading reports it.
 //
 // libsoup first, through GModule: its initialisation takes GModule's lock while the dynamic
 // loader's lock is held, and GTK on the main thread takes the two in the other order (GModule's
@@ -59,18 +59,14 @@ std::atomic<const EngineEntryPoints*> g_entryPoints{nullptr};
 // loading thread takes GModule's lock first too, and holds it only for libsoup's short loading,
 // so the main thread is not held back for the module's whole loading.
 //
-// Then flite's voice data, which WebKit's speech synthesis pulls in and which binds about
-// 30 000 symbols to itself while it is loaded: loaded with the module, each of those lookups
-// would first pass every library the executable already holds; on its own, with its own
-// libraries searched first, the module's loading takes about 35 ms less. Sanitizer runtimes
-// refuse that kind of loading, so those builds leave it to the module.
-void PreloadLibraries() {
+// Then the speech synthesis stand-ins (speech_stand_ins.h), which WebKit's need of flite's
+// thirteen libraries then finds loaded: the real ones, about 50 MiB of files with some 30 000
+// symbol look-ups of their own, load only when a page speaks, and in its web process only.
+void PreloadLibraries(const std::string& folder) {
   if (GModule* soup = g_module_open_full("libsoup-3.0.so.0", G_MODULE_BIND_LOCAL, nullptr)) {
     g_module_make_resident(soup);
   }
-#ifndef VELK_SANITIZED_BUILD
-  dlopen("libflite_cmu_time_awb.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-#endif
+  LoadSpeechStandIns(folder + "/" + SPEECH_STAND_IN_FOLDER);
 }
 
 void LoadModuleOnce() {
@@ -84,7 +80,7 @@ void LoadModuleOnce() {
   // The engine's start needs the sandbox probe's result. The probe spends its time waiting for
   // bubblewrap, so it runs beside the module's loading, and ends before the table is handed out.
   std::jthread probe(ProbeSandboxAhead);
-  PreloadLibraries();
+  PreloadLibraries(folder);
   // An absolute path: the dynamic loader then searches nothing, neither its library path nor
   // the working folder. The engine is never shut down, so the module stays loaded.
   const std::string path = folder + "/" + VELK_ENGINE_MODULE_FILE;

@@ -98,13 +98,13 @@ void Enqueue(core::PostedMessage work) {
   if (core::Queue().Push(std::move(work))) ScheduleRound();
 }
 
-void ReleaseAfterFrame(WindowObject* window) {
+void ReleaseAfterFrame(WindowObject* window, bool painted) {
   if (window == nullptr || window->afterFrame.empty() || window->hwnd == nullptr) return;
   if (!::IsWindowVisible(window->hwnd)) return;
-  // A layered window's frame is its pushed surface, on screen as long as the window is shown.
-  if ((window->exStyle & WS_EX_LAYERED) != 0 && !window->surfacePushed && !window->colorKeyed) {
-    return;
-  }
+  // The frame of a window shown through UpdateLayeredWindow is its pushed surface, on screen as
+  // long as the window is shown; every other window's is a paint of it while shown.
+  const bool pushesSurfaces = (window->exStyle & WS_EX_LAYERED) != 0 && !window->colorKeyed;
+  if (pushesSurfaces ? !window->surfacePushed : !painted) return;
   std::vector<core::PostedMessage> messages;
   messages.swap(window->afterFrame);
   for (core::PostedMessage& posted : messages) Enqueue(std::move(posted));
@@ -178,10 +178,10 @@ bool PostMessageAfterFrame(Window handle, std::uint32_t message, WPARAM wParam, 
   WindowObject* window = Find(handle);
   if (!core::IsClassTopLevel(window) || window->hwnd == nullptr) return false;
   window->afterFrame.push_back(core::PostedMessage{handle, message, wParam, lParam, nullptr, {}});
-  if ((window->exStyle & WS_EX_LAYERED) != 0) {
+  if ((window->exStyle & WS_EX_LAYERED) != 0 && !window->colorKeyed) {
     // A shown layered window with its surface is on screen already; otherwise its next push or
     // its showing is the frame.
-    ReleaseAfterFrame(window);
+    ReleaseAfterFrame(window, false);
   } else {
     // A paint is asked for, so the message never waits on an idle screen.
     InvalidateRect(window->hwnd, nullptr, FALSE);

@@ -10,7 +10,9 @@
 namespace platform::win32 {
 
 // The native window behind a live launcher window (top-level, child, dialog or native child), or
-// nullptr for an unknown handle. Main thread.
+// nullptr for an unknown handle. A child window of a layered top-level window is an owned popup
+// over it, not a WS_CHILD window (platform/win32/window_table_win32.h says why): native children
+// placed in it lie over the skin all the same, at NativeClientRect's place. Main thread.
 HWND NativeWindow(Window window);
 
 // The launcher window whose native window this is, or NO_WINDOW for a native window the backend

@@ -7,7 +7,9 @@
 // Coordinates. The process is per-monitor DPI aware (version 2), so Windows speaks device pixels.
 // The launcher's coordinates are logical pixels: device pixels divided by GetDisplayScale(), an
 // integer (2 at 200 %, 1 below it, as on GTK). Every position and size crosses between the two
-// here, with Scale(); nothing else in the backend multiplies.
+// here, with Scale(); nothing else in the backend multiplies. The scale is the primary screen's,
+// read once at start, as GetDisplayScale promises: a window moved to a screen of another density
+// keeps its size in device pixels (Windows' WM_DPICHANGED is not followed).
 //
 // The two forms of a child window. A child window of a registered class whose parent is a
 // top-level window with WS_EX_LAYERED cannot be a real child there: a window shown with
@@ -55,7 +57,8 @@ struct WindowObject final : core::WindowEntry {
   void SetShown(bool shown) override;
   // Fills the class background into the paint in progress (WM_PAINT through the native window).
   void PaintDefaultBackground() override;
-  // Gives a native child's window the keyboard focus.
+  // Gives a native child's window the keyboard focus; brings an adopted or a dialog's window
+  // to the front with it.
   void FocusNativeContent() override;
   // Ends the pointer capture the window holds.
   void AfterDestroyMessage() override;
@@ -99,8 +102,14 @@ HWND NativeParentFor(const WindowObject* child);
 // shown while it and they are shown and it is not minimised.
 void PlacePopupChildren(WindowObject* topLevel);
 
-// Keeps a colour-keyed popup-form child's window region to its shown children.
+// Keeps a colour-keyed popup-form child's window region to its shown native children, the
+// launcher's and those other code placed there (a browser engine's), whose changes Windows'
+// window events report.
 void UpdateKeyRegion(WindowObject* window);
+
+// Watches a native child window for what a colour-keyed popup's region follows (its showing,
+// moving and going away; an adopted one's handle goes with it). Watching twice keeps one watch.
+void WatchNativeChild(HWND hwnd);
 
 // The backend's window procedure for every window of a registered class (windows_win32.cc).
 LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam);
@@ -122,8 +131,9 @@ bool StartPostedQueue();
 // Appends work to the queue and schedules a round when none is.
 void Enqueue(PostedMessage work);
 // Queues a top-level window's after-frame messages once its frame is on screen: after a paint of
-// a shown window, or for a layered window once it is shown with a surface pushed.
-void ReleaseAfterFrame(WindowObject* window);
+// the shown window (`painted`), or for a window shown through UpdateLayeredWindow once it is
+// shown with a surface pushed.
+void ReleaseAfterFrame(WindowObject* window, bool painted);
 // The launcher handle that a key message fetched for a native window is addressed to: the
 // nearest window of the launcher's that is or holds it, or NO_WINDOW.
 Window KeyTargetOf(HWND hwnd);

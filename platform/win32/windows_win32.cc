@@ -9,6 +9,7 @@
 
 #include "platform/win32/windows_api.h"
 // clang-format off
+#include <commctrl.h>
 #include <objbase.h>
 // clang-format on
 
@@ -273,21 +274,104 @@ void PlacePopupChildren(WindowObject* top) {
   }
 }
 
+namespace {
+
+// The colour-keyed popup-form window that a native window lies in, or nullptr.
+WindowObject* KeyedPopupAbove(HWND hwnd) {
+  for (HWND at = GetAncestor(hwnd, GA_PARENT); at != nullptr && at != GetDesktopWindow();
+       at = GetAncestor(at, GA_PARENT)) {
+    WindowObject* window = FindNative(at);
+    if (window != nullptr) return window->popupForm && window->colorKeyed ? window : nullptr;
+  }
+  return nullptr;
+}
+
+// Re-reads a keyed popup's region once the messages at hand are through: a window that goes away
+// is still among its parent's children while it is told so.
+void UpdateKeyRegionSoon(Window handle) {
+  PostTask([handle] { UpdateKeyRegion(Find(handle)); });
+}
+
+// Watches a native child of a class window (the launcher's, an adopted one, or one that other
+// code placed there, a browser engine's) for what a colour-keyed popup's region follows: its
+// showing, hiding, moving and going away. An adopted child that its maker destroys loses its
+// handle then.
+LRESULT CALLBACK WatchedChildProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
+                                  UINT_PTR id, DWORD_PTR) {
+  if (message == WM_WINDOWPOSCHANGED) {
+    if (WindowObject* popup = KeyedPopupAbove(hwnd)) UpdateKeyRegionSoon(popup->handle);
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, WatchedChildProc, id);
+    if (WindowObject* popup = KeyedPopupAbove(hwnd)) UpdateKeyRegionSoon(popup->handle);
+    WindowObject* window = FindNative(hwnd);
+    if (window != nullptr && window->kind == core::WindowKind::NativeChild) {
+      const Window handle = window->handle;
+      UnbindNative(hwnd);
+      window->hwnd = nullptr;
+      core::ForgetVanishedWindow(handle);
+    }
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// Windows' window events tell of native windows made in a keyed popup whose maker asked for no
+// WM_PARENTNOTIFY, and, on Windows (not under Wine 8), of their showing and moving too.
+void CALLBACK OnWindowEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG, DWORD,
+                            DWORD) {
+  if (object != OBJID_WINDOW || hwnd == nullptr) return;
+  WindowObject* popup = KeyedPopupAbove(hwnd);
+  if (popup == nullptr) return;
+  if (event == EVENT_OBJECT_CREATE && GetAncestor(hwnd, GA_PARENT) == popup->hwnd) {
+    WatchNativeChild(hwnd);
+  }
+  UpdateKeyRegionSoon(popup->handle);
+}
+
+void WatchWindowEvents() {
+  static HWINEVENTHOOK hook = nullptr;
+  if (hook != nullptr) return;
+  hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, OnWindowEvent,
+                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+}
+
+}  // namespace
+
+void WatchNativeChild(HWND hwnd) {
+  // Watching twice keeps one watch.
+  SetWindowSubclass(hwnd, WatchedChildProc, 1, 0);
+}
+
 void UpdateKeyRegion(WindowObject* window) {
   if (window == nullptr || window->hwnd == nullptr || !window->popupForm) return;
   if (!window->colorKeyed) {
     SetWindowRgn(window->hwnd, nullptr, TRUE);
     return;
   }
-  // The key colour is the background around the children: only their rectangles are kept.
+  WatchWindowEvents();
+  // The key colour is the background around the children: only their rectangles are kept, every
+  // shown native child's, the launcher's own or another's.
+  RECT frame{};
+  ::GetWindowRect(window->hwnd, &frame);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
-  for (Window handle : window->children) {
-    WindowObject* child = Find(handle);
-    if (child == nullptr || !child->IsShown()) continue;
-    const RECT place = ToNativeClient(window, child->rect);
-    HRGN part = CreateRectRgn(place.left, place.top, place.right, place.bottom);
+  for (HWND child = GetWindow(window->hwnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    WatchNativeChild(child);
+    RECT place{};
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) == 0 ||
+        !::GetWindowRect(child, &place)) {
+      continue;
+    }
+    HRGN part = CreateRectRgn(place.left - frame.left, place.top - frame.top,
+                              place.right - frame.left, place.bottom - frame.top);
     CombineRgn(region, region, part, RGN_OR);
     DeleteObject(part);
+  }
+  HRGN current = CreateRectRgn(0, 0, 0, 0);
+  const bool same = GetWindowRgn(window->hwnd, current) != ERROR && EqualRgn(current, region);
+  DeleteObject(current);
+  if (same) {
+    DeleteObject(region);
+    return;
   }
   // The system owns the region from here on.
   SetWindowRgn(window->hwnd, region, TRUE);
@@ -311,7 +395,12 @@ void WindowObject::SetShown(bool show) {
 }
 
 void WindowObject::FocusNativeContent() {
-  if (kind == core::WindowKind::NativeChild && hwnd != nullptr) SetFocus(hwnd);
+  if (hwnd == nullptr) return;
+  // A window that other code made (a dialog's, an engine's popup) is brought to the front.
+  if (kind == core::WindowKind::Adopted || kind == core::WindowKind::Dialog) {
+    SetForegroundWindow(hwnd);
+  }
+  if (kind != core::WindowKind::TopLevel && kind != core::WindowKind::Child) SetFocus(hwnd);
 }
 
 void WindowObject::AfterDestroyMessage() {
@@ -379,10 +468,17 @@ LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, ::WPARAM wParam, ::LPA
       }
       if (WindowObject* painted = Find(handle)) {
         GdiFlush();
-        ReleaseAfterFrame(painted);
+        ReleaseAfterFrame(painted, true);
       }
       return 0;
     }
+    case WM_PARENTNOTIFY:
+      // A native window made in a keyed popup (a browser engine's) is watched from its start.
+      if (LOWORD(wParam) == WM_CREATE && window->popupForm) {
+        WatchNativeChild(reinterpret_cast<HWND>(lParam));
+        if (window->colorKeyed) UpdateKeyRegionSoon(handle);
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
       // WM_PAINT fills the class background, or leaves a colour-keyed child's key unpainted.
       return 1;
@@ -471,6 +567,7 @@ Window AdoptChildWindow(Window parentHandle, HWND hwnd) {
   WindowObject* record = child.get();
   BindNative(record, hwnd);
   const Window handle = core::Register(std::move(child));
+  WatchNativeChild(hwnd);
   UpdateKeyRegion(parent);
   return handle;
 }
@@ -847,7 +944,7 @@ bool UpdateLayeredWindow(Window handle, Point position, const Surface& surface,
   window->rect =
       Rect{position.x, position.y, position.x + logicalWidth, position.y + logicalHeight};
   PlacePopupChildren(window);
-  ReleaseAfterFrame(window);
+  ReleaseAfterFrame(window, false);
   return true;
 }
 
@@ -904,7 +1001,7 @@ void ShowWindow(Window handle, ShowCommand command) {
   }
   if ((window = Find(handle)) != nullptr) {
     PlacePopupChildren(window);
-    if (IsWindowVisible(window->hwnd)) ReleaseAfterFrame(window);
+    if (IsWindowVisible(window->hwnd)) ReleaseAfterFrame(window, false);
   }
 }
 

@@ -278,6 +278,13 @@ TEST_F(BundleTest, HoldsTheLauncherItsArtworkTheHostsAndTheGameFolder) {
       "CHANGELOG.txt",
       module,
       "web-process/" + fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).filename().string()};
+  // The speech synthesis stand-ins, when the build made them.
+  const fs::path speech = fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).parent_path() / "speech";
+  if (fs::is_directory(speech)) {
+    for (const auto& entry : fs::directory_iterator(speech)) {
+      expected.insert("web-process/speech/" + entry.path().filename().string());
+    }
+  }
   for (int image = 0; image < artwork::SKIN_IMAGE_COUNT; ++image) {
     expected.insert(SKIN_IMAGE_FILES[image]);
     // Each skin image's double-density form, for screens of display scale 2.
@@ -817,7 +824,12 @@ TEST_F(PackageDataTest, DependsOnInstalledRuntimeLibrariesOnly) {
   EXPECT_TRUE(depends.count("libwebkit2gtk-4.1-0")) << Field("Depends");
 
   // The libraries that the package's programs and modules name; a library that the launcher only
-  // loads ahead for speed (flite's voice data, Mesa's driver) is not among them.
+  // loads ahead for speed (Mesa's driver) is not among them, nor flite, which only WebKit needs,
+  // and which the package's stand-ins take the place of.
+  EXPECT_TRUE(fs::is_regular_file(root_.path() / "usr/lib/velk-launcher/web-process/speech" /
+                                  "libflite.so.1") ||
+              !fs::is_directory(fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).parent_path() / "speech"))
+      << "the speech synthesis stand-ins";
   std::set<std::string> needed;
   for (const char* file :
        {"usr/lib/velk-launcher/velk-launcher", "usr/lib/velk-launcher/velk-engine-webkit.so",

@@ -22,8 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// With the library path that has WebKit's processes find the speech synthesis stand-ins, which
+// the player's programs must not inherit either.
 constexpr const char* HIDING_VARIABLES[] = {"__EGL_VENDOR_LIBRARY_DIRS",
-                                            "VELK_HIDDEN_EGL_VENDOR_DIRS"};
+                                            "VELK_HIDDEN_EGL_VENDOR_DIRS", "LD_LIBRARY_PATH",
+                                            "VELK_SPEECH_STAND_INS"};
 
 std::string ReadWhole(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

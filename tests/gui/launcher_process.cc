@@ -55,6 +55,11 @@ LauncherProcess::LauncherProcess(const Deployment& deployment) {
     const fs::path extension = webProcessExtension();
     fs::create_directory(extension.parent_path());
     fs::copy_file(VELK_WEB_PROCESS_EXTENSION_PATH, extension);
+    // The speech synthesis stand-ins, in a folder of their own inside the extension's.
+    const fs::path speech = fs::path(VELK_WEB_PROCESS_EXTENSION_PATH).parent_path() / "speech";
+    if (fs::is_directory(speech)) {
+      fs::copy(speech, extension.parent_path() / "speech", fs::copy_options::recursive);
+    }
   }
   for (const char* name : Artwork()) {
     const auto& missing = deployment.missingArtwork;

@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,8 +42,15 @@ void PrintTo(const Press& press, std::ostream* out) {
   *out << "{window " << press.window << " at " << press.at.x << ", " << press.at.y << "}";
 }
 
+constexpr std::uint32_t WM_PROBE = WM_USER + 1;
+int g_paints = 0;
+// How many paints had come when each WM_PROBE came.
+std::vector<int> g_probes;
+
 LRESULT Proc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) g_timers.push_back(wParam);
+  if (message == WM_PAINT) ++g_paints;
+  if (message == WM_PROBE) g_probes.push_back(g_paints);
   if (message == WM_LBUTTONDOWN) {
     g_presses.push_back({window, {PointXFromParam(lParam), PointYFromParam(lParam)}});
   }
@@ -55,6 +63,8 @@ class Win32Backend : public ::testing::Test {
   void SetUp() override {
     g_timers.clear();
     g_presses.clear();
+    g_paints = 0;
+    g_probes.clear();
     contract::StartDesktop();
     WindowClass windowClass;
     windowClass.name = "Backend";
@@ -64,6 +74,10 @@ class Win32Backend : public ::testing::Test {
     ASSERT_TRUE(RegisterWindowClass(windowClass));
     windowClass.name = "BackendWithMenu";
     windowClass.hasMenu = true;
+    ASSERT_TRUE(RegisterWindowClass(windowClass));
+    windowClass.name = "BackendHost";
+    windowClass.hasMenu = false;
+    windowClass.background = GREEN;
     ASSERT_TRUE(RegisterWindowClass(windowClass));
   }
 
@@ -177,6 +191,107 @@ TEST_F(Win32Backend, PressesReachTheTopLevelWhereItsSurfaceIsOpaqueInItsClientCo
   }
 }
 
+// A browser engine puts its own native window into the host window over the skin, and shows,
+// moves and hides it without the backend. The host's key colour keeps only what it holds: that
+// window shows wherever its maker puts it, and the skin everywhere else.
+TEST_F(Win32Backend, AWindowOtherCodePlacesInAColourKeyedHostShowsWhereverItIsPut) {
+  const int scale = GetDisplayScale();
+  const Window top = TopLevel();
+  SetWindowExStyle(top, WS_EX_LAYERED);
+  Surface skin(200 * scale, 150 * scale);
+  skin.scale = scale;
+  std::fill(skin.pixels.begin(), skin.pixels.end(), 0xFF000000u | BLUE);
+  ASSERT_TRUE(UpdateLayeredWindow(top, {100, 100}, skin, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  const Window host =
+      CreateChildWindow("BackendHost", "host", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, top);
+  ASSERT_NE(host, NO_WINDOW);
+  SetLayeredColorKey(host, GREEN);
+  contract::ShowAndWait(top);
+  const RECT place = win32::NativeClientRect(host, Rect{20, 20, 80, 60});
+  HWND foreign =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_BLACKRECT, place.left, place.top,
+                      place.right - place.left, place.bottom - place.top, win32::NativeWindow(host),
+                      nullptr, win32::ModuleInstance(), nullptr);
+  ASSERT_NE(foreign, nullptr);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {50, 40}), BLUE) << "not shown yet";
+  ::ShowWindow(foreign, SW_SHOWNA);
+  RunFor(100);
+  // Where it shows, the screen has its own colour: neither the skin's nor the host's key.
+  const Color shown = contract::ShownColorAt(top, {50, 40});
+  EXPECT_TRUE(shown != BLUE && shown != GREEN) << "shown by its maker: " << shown;
+  EXPECT_EQ(contract::ShownColorAt(top, {150, 100}), BLUE) << "the host's key colour is not there";
+  const RECT moved = win32::NativeClientRect(host, Rect{100, 80, 160, 120});
+  ::MoveWindow(foreign, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
+               TRUE);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {50, 40}), BLUE) << "moved away";
+  EXPECT_EQ(contract::ShownColorAt(top, {130, 100}), shown) << "moved here";
+  ::ShowWindow(foreign, SW_HIDE);
+  RunFor(100);
+  EXPECT_EQ(contract::ShownColorAt(top, {130, 100}), BLUE) << "hidden by its maker";
+}
+
+// A class's icons come from PNG files' bytes: the one nearest each size Windows draws it at.
+TEST_F(Win32Backend, AClassTakesItsIconsFromPngBytesAndLeavesOutWhatIsNoImage) {
+  const char* path = std::getenv("VELK_TEST_ICON");
+  ASSERT_NE(path, nullptr) << "VELK_TEST_ICON names a PNG icon";
+  std::FILE* file = std::fopen(path, "rb");
+  ASSERT_NE(file, nullptr) << path;
+  std::vector<std::uint8_t> png;
+  for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) {
+    png.push_back(static_cast<std::uint8_t>(byte));
+  }
+  std::fclose(file);
+  WindowClass withIcons;
+  withIcons.name = "WithIcons";
+  withIcons.procedure = Proc;
+  withIcons.largeIcon = {std::vector<std::uint8_t>{'n', 'o', 't'}, png};
+  withIcons.smallIcon = {png};
+  ASSERT_TRUE(RegisterWindowClass(withIcons));
+  WindowClass broken = withIcons;
+  broken.name = "WithBrokenIcon";
+  broken.largeIcon = {std::vector<std::uint8_t>{'n', 'o', 't'}};
+  broken.smallIcon = {};
+  ASSERT_TRUE(RegisterWindowClass(broken)) << "a broken icon costs the class nothing else";
+  const Window window = CreateTopLevelWindow("WithIcons", "icons", 0, 0, 0, 10, 10, NO_WINDOW);
+  const Window plain = CreateTopLevelWindow("WithBrokenIcon", "icons", 0, 0, 0, 10, 10, NO_WINDOW);
+  ASSERT_NE(window, NO_WINDOW);
+  ASSERT_NE(plain, NO_WINDOW);
+  EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICON), 0);
+  EXPECT_NE(GetClassLongPtrW(win32::NativeWindow(window), GCLP_HICONSM), 0);
+  EXPECT_EQ(GetClassLongPtrW(win32::NativeWindow(plain), GCLP_HICON), 0);
+}
+
+// The frame that first shows a window is a paint of it once shown, or for a window shown through
+// UpdateLayeredWindow its first surface once shown: a message posted for after it waits for both.
+TEST_F(Win32Backend, AnAfterFramePostWaitsForTheFrameThatFirstShowsTheWindow) {
+  const Window painted = TopLevel();
+  ASSERT_TRUE(PostMessageAfterFrame(painted, WM_PROBE, 1, 0));
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  EXPECT_TRUE(g_probes.empty()) << "a hidden window draws no frame";
+  ShowWindow(painted, ShowCommand::Show);
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  ASSERT_EQ(g_probes.size(), 1u);
+  EXPECT_GT(g_probes[0], 0) << "it came after the window's first paint";
+
+  const Window layered = TopLevel();
+  SetWindowExStyle(layered, WS_EX_LAYERED);
+  g_probes.clear();
+  ASSERT_TRUE(PostMessageAfterFrame(layered, WM_PROBE, 2, 0));
+  ShowWindow(layered, ShowCommand::Show);
+  contract::DeliverPostedMessages();
+  RunFor(100);
+  EXPECT_TRUE(g_probes.empty()) << "shown without a surface, it shows nothing yet";
+  Surface surface(20 * GetDisplayScale(), 20 * GetDisplayScale());
+  surface.scale = GetDisplayScale();
+  ASSERT_TRUE(UpdateLayeredWindow(layered, {10, 10}, surface, {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+  contract::DeliverPostedMessages();
+  EXPECT_EQ(g_probes.size(), 1u) << "its first surface is its frame";
+}
+
 TEST_F(Win32Backend, ATimerTicksOnItsWindowUntilKilledOrItsWindowGoes) {
   const Window kept = TopLevel();
   const Window going = TopLevel();
@@ -263,6 +378,21 @@ TEST_F(Win32Backend, TheLoopOffersATypedCharacterToTheFilterAddressedToTheFocuse
   wchar_t text[16] = {};
   GetWindowTextW(win32::NativeWindow(edit), text, 16);
   EXPECT_EQ(std::wstring(text), L"ab") << "the consumed character never reached the child";
+}
+
+// A native child that its maker destroys (an engine closing its browser) loses its handle with
+// it; its parent's teardown later does not meet it again.
+TEST_F(Win32Backend, ANativeChildDestroyedByItsMakerIsForgotten) {
+  const Window window = TopLevel();
+  const Window edit = contract::CreateNativeChildWindow(window, {10, 10, 190, 40}, true);
+  ASSERT_NE(edit, NO_WINDOW);
+  EXPECT_EQ(win32::AdoptChildWindow(window, win32::NativeWindow(edit)), NO_WINDOW)
+      << "a native window has one handle";
+  ::DestroyWindow(win32::NativeWindow(edit));
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_FALSE(PostMessage(edit, WM_SETFOCUS, 0, 0));
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace
