@@ -56,14 +56,13 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
   // is then answered with no window.
   bool Start(ICoreWebView2Environment* environment, HWND parent) {
     CefRefPtr<HiddenPopup> self = this;
-    auto completed =
-        MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                    ICoreWebView2Controller*>(
-            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-            [self](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
-              self->Attach(SUCCEEDED(result) ? made : nullptr);
-              return S_OK;
-            });
+    auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                 ICoreWebView2Controller*>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [self](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+          self->Attach(SUCCEEDED(result) ? made : nullptr);
+          return S_OK;
+        });
     if (FAILED(environment->CreateCoreWebView2Controller(parent, completed.get()))) {
       Finish();
       return false;
@@ -147,6 +146,24 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
             [self](ICoreWebView2*, IUnknown*) {
               // The opener closed its popup: it no longer waits.
               self->CloseBrowser();
+              return S_OK;
+            })
+            .get(),
+        &token);
+    view->add_ProcessFailed(
+        MakeHandler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                    ICoreWebView2ProcessFailedEventArgs*>(
+            IID_ICoreWebView2ProcessFailedEventHandler,
+            [self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+              COREWEBVIEW2_PROCESS_FAILED_KIND kind =
+                  COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+              args->get_ProcessFailedKind(&kind);
+              // A popup shows no page to bring back, and its opener can no longer reach it: it
+              // stops waiting.
+              if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                  kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                self->CloseBrowser();
+              }
               return S_OK;
             })
             .get(),
@@ -241,8 +258,8 @@ bool WebView2Browser::OpenBlankPopup(ICoreWebView2NewWindowRequestedEventArgs* a
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.Receive())) || !deferral) return false;
   CefRefPtr<HiddenPopup> popup =
-      new HiddenPopup(std::move(popupClient), ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args),
-                      std::move(deferral));
+      new HiddenPopup(std::move(popupClient),
+                      ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args), std::move(deferral));
   return popup->Start(environment.get(), parentHwnd);
 }
 

@@ -51,9 +51,8 @@ HRESULT WebView2Browser::OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* ar
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
       // WebView2 has started a new page process on its own error page; the page comes back with
       // a reload.
-      ScheduleRecovery("page process", [self = CefRefPtr<WebView2Browser>(this)] {
-        self->ReloadAfterCrash();
-      });
+      ScheduleRecovery("page process",
+                       [self = CefRefPtr<WebView2Browser>(this)] { self->ReloadAfterCrash(); });
       return S_OK;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
       // The controller is closed already and calls nothing more; the browser stays the client's.
@@ -113,27 +112,25 @@ void WebView2Browser::Recreate() {
   RenewEnvironment(environment.get(), [self](ICoreWebView2Environment* renewed) {
     if (self->closed || renewed == nullptr) return;
     self->environment = renewed;
-    auto completed =
-        MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                    ICoreWebView2Controller*>(
-            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-            [self](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
-              if (FAILED(result) || made == nullptr) {
-                std::fprintf(stderr,
-                             "velk-launcher: engine: WebView2 made no browser again (0x%08lx)\n",
-                             static_cast<unsigned long>(result));
-                return S_OK;
-              }
-              // The browser closed while its controller was being made again.
-              if (self->closed) {
-                made->Close();
-                return S_OK;
-              }
-              self->Attach(made, self->committedUrl.empty() ? self->startUrl : self->committedUrl);
-              return S_OK;
-            });
-    const HRESULT asked =
-        renewed->CreateCoreWebView2Controller(self->parentHwnd, completed.get());
+    auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                 ICoreWebView2Controller*>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [self](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+          if (FAILED(result) || made == nullptr) {
+            std::fprintf(stderr,
+                         "velk-launcher: engine: WebView2 made no browser again (0x%08lx)\n",
+                         static_cast<unsigned long>(result));
+            return S_OK;
+          }
+          // The browser closed while its controller was being made again.
+          if (self->closed) {
+            made->Close();
+            return S_OK;
+          }
+          self->Attach(made, self->committedUrl.empty() ? self->startUrl : self->committedUrl);
+          return S_OK;
+        });
+    const HRESULT asked = renewed->CreateCoreWebView2Controller(self->parentHwnd, completed.get());
     if (FAILED(asked)) {
       std::fprintf(stderr, "velk-launcher: engine: WebView2 refused a browser again (0x%08lx)\n",
                    static_cast<unsigned long>(asked));

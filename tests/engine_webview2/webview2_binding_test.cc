@@ -935,6 +935,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BlankPopupCase{"ClosedByItsOpener", L"about:blank", true, nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BlankPopupTest, AWaitingPopupWhoseProcessEndsStopsWaitingAndIsNotReloaded) {
+  const int popupsBefore = ClientPopupHandler::LiveCount();
+  auto args = Open(L"", true);
+  auto hidden = CompleteHiddenView();
+  platform::fake::DeliverPostedMessages();
+  ASSERT_FALSE(hidden->closed);
+  auto failed = ComPtr<ProcessFailedArgs>::Adopt(new ProcessFailedArgs());
+  failed->kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+  ASSERT_TRUE(hidden->view->handlers.processFailed);
+  hidden->view->handlers.processFailed->Invoke(hidden->view.get(), failed.get());
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(hidden->closed);
+  EXPECT_EQ(hidden->view->reloads, 0);
+  EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore);
+}
+
 // A flood of blank popups makes at most HIDDEN_POPUP_LIMIT views, of which the client keeps four
 // waiting, and those the page sends on by script are held by the flood guard.
 TEST_F(BlankPopupTest, AFloodOfBlankPopupsMakesBoundedViewsAndTheFloodGuardHoldsTheirAddresses) {
