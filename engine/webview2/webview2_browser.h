@@ -79,7 +79,8 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   // the page is reloaded on the crash schedule. The browser process: the controller is gone, and
   // a new environment and controller are made in the same host window on the same schedule,
   // showing the last committed address (or the first one). Any other: one line on standard
-  // error, since WebView2 restarts those itself.
+  // error, since WebView2 restarts those itself. A browser process that cannot be made again
+  // is tried again on the schedule, for as long as the browser is open.
   HRESULT OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
   // Runs `recover` on the main thread after the crash schedule's pause for this end, unless a
   // recovery waits already or the browser closes meanwhile.

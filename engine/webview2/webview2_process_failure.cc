@@ -56,7 +56,8 @@ HRESULT WebView2Browser::OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* ar
       return S_OK;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
       // The controller is closed already and calls nothing more; the browser stays the client's.
-      DropController();
+      // It is let go from a task of its own, never inside its view's handler.
+      platform::PostTask([self = CefRefPtr<WebView2Browser>(this)] { self->DropController(); });
       ScheduleRecovery("browser process",
                        [self = CefRefPtr<WebView2Browser>(this)] { self->Recreate(); });
       return S_OK;
@@ -109,17 +110,27 @@ void WebView2Browser::DropController() {
 void WebView2Browser::Recreate() {
   if (closed || controller) return;
   CefRefPtr<WebView2Browser> self = this;
-  RenewEnvironment(environment.get(), [self](ICoreWebView2Environment* renewed) {
-    if (self->closed || renewed == nullptr) return;
+  // A browser process that cannot be started again is tried again on the same schedule, as a
+  // page process that ends at once would be.
+  auto again = [self] {
+    if (!self->closed) self->ScheduleRecovery("browser process", [self] { self->Recreate(); });
+  };
+  RenewEnvironment(environment.get(), [self, again](ICoreWebView2Environment* renewed) {
+    if (self->closed) return;
+    if (renewed == nullptr) {
+      again();
+      return;
+    }
     self->environment = renewed;
     auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                                  ICoreWebView2Controller*>(
         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-        [self](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+        [self, again](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
           if (FAILED(result) || made == nullptr) {
             std::fprintf(stderr,
                          "velk-launcher: engine: WebView2 made no browser again (0x%08lx)\n",
                          static_cast<unsigned long>(result));
+            again();
             return S_OK;
           }
           // The browser closed while its controller was being made again.
@@ -134,6 +145,7 @@ void WebView2Browser::Recreate() {
     if (FAILED(asked)) {
       std::fprintf(stderr, "velk-launcher: engine: WebView2 refused a browser again (0x%08lx)\n",
                    static_cast<unsigned long>(asked));
+      again();
     }
   });
 }

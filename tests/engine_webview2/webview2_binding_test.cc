@@ -784,8 +784,9 @@ TEST_P(BrowserProcessTest, ANewControllerInTheSameHostWindowShowsTheLastCommitte
   client->events.clear();
   const int requests = Runtime::environmentRequests;
   Fail(*first->view.get(), COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  EXPECT_TRUE(first->closed) << "the ended controller is closed";
+  EXPECT_FALSE(first->closed) << "never inside its own view's handler";
   platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(first->closed) << "the ended controller is closed";
   // A new environment from the same runtime, options and user data folder.
   ASSERT_EQ(Runtime::environmentRequests, requests + 1);
   EXPECT_EQ(Runtime::userDataFolder, L"C:\\games\\velk\\cef\\cache");
@@ -837,6 +838,29 @@ TEST_F(ProcessEndTest, ABrowserClosedWhileItsBrowserProcessIsMadeAgainStaysClose
   ASSERT_TRUE(Runtime::waiting);
   Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
   EXPECT_TRUE(TheEnvironment()->waiting.empty()) << "no controller for a closed browser";
+}
+
+TEST_F(ProcessEndTest, ABrowserProcessThatCannotStartAgainIsTriedAgainOnTheSchedule) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto first = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  const int requests = Runtime::environmentRequests;
+  Fail(*first->view.get(), COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  platform::fake::DeliverPostedMessages();
+  ASSERT_EQ(Runtime::environmentRequests, requests + 1);
+  ::testing::internal::CaptureStderr();
+  Runtime::waiting->Invoke(E_FAIL, nullptr);
+  platform::fake::DeliverPostedMessages();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("could not start its browser again"), std::string::npos) << errors;
+  ASSERT_EQ(Runtime::environmentRequests, requests + 2) << "asked for again";
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+  ASSERT_EQ(TheEnvironment()->waiting.size(), 1u);
+  auto second = ComPtr<Controller>::Adopt(new Controller());
+  TheEnvironment()->waiting[0]->Invoke(S_OK, second.get());
+  TheEnvironment()->waiting.clear();
+  EXPECT_EQ(second->view->navigations.size(), 1u);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
 }
 
 // Blank popups that their opener sends on, with the launcher's own client deciding.
