@@ -21,7 +21,7 @@ fi
 
 # Inside the session: the copy, the program, and the copy's wineserver ended with it.
 own="$TMPDIR/wine-prefix"
-cp -a "$prefix" "$own"
+"$here/wine-run.sh" "$prefix" --copy "$own"
 if [ -n "${VELK_WINE_DPI:-}" ]; then
   VELK_WINE_DISPLAY=1 "$here/wine-run.sh" "$own" reg add 'HKCU\Control Panel\Desktop' \
     /v LogPixels /t REG_DWORD /d "$VELK_WINE_DPI" /f >/dev/null

@@ -84,7 +84,9 @@ WineLauncher::WineLauncher(const WineDeployment& deployment)
 
   // A prefix of the case's own: its wineserver, its registry (the URL handler), its user's
   // application data (the log, the single-instance state) are the case's alone.
-  const std::string prepared = WindowsBuildPath("wine-prefix");
+  // The prepared prefix's untouched twin (scripts/wine-run.sh): the shared prefix itself changes
+  // under a copy while other tests run in it.
+  const std::string prepared = WindowsBuildPath("wine-prefix.template");
   if (!fs::exists(prepared + "/.velk-prefix-ready")) {
     throw std::runtime_error("no prepared Wine prefix at " + prepared +
                              " (the windows.wine_prefix test makes it)");

@@ -96,7 +96,7 @@ fi
 # A fresh copy of the prepared prefix, and its wineserver ended with the test.
 "$scripts/wine-run.sh" "${option[prefix]}" --prepare
 prefix="$work/wine-prefix"
-cp -a "${option[prefix]}" "$prefix"
+"$scripts/wine-run.sh" "${option[prefix]}" --copy "$prefix"
 trap 'WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 wine() { VELK_WINE_DISPLAY=1 "$scripts/wine-run.sh" "$prefix" "$@"; }
 settle() { WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w; }
@@ -142,7 +142,9 @@ wait_for_skin_and_message() {
     sleep 0.2
   done
   [ -n "$skin" ] || return 0
-  for _ in $(seq 150); do
+  # The message waits for the skin's first frame and the engine's start; under load, with other
+  # Wine programs beside it, that has taken more than 30 s.
+  for _ in $(seq 300); do
     if grep -qs "no WebView2 Runtime is installed" "$log"; then
       for window in $(xdotool search --class velk-launcher.exe 2>/dev/null); do
         [ "$(xdotool getwindowname "$window" 2>/dev/null)" != ZiVoz ] || continue
