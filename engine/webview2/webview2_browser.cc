@@ -171,6 +171,8 @@ void WebView2Browser::ApplySettings() {
   // Nothing of the launcher is offered to pages.
   viewSettings->put_AreHostObjectsAllowed(FALSE);
   viewSettings->put_IsWebMessageEnabled(FALSE);
+  // Every script dialog comes to the binding (ScriptDialogOpening), which limits them.
+  viewSettings->put_AreDefaultScriptDialogsEnabled(FALSE);
   if (!userAgent.empty()) {
     if (auto second = viewSettings.As<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
       second->put_UserAgent(userAgent.c_str());
@@ -270,6 +272,15 @@ void WebView2Browser::AddEventHandlers() {
             // switches disallow it.
             if (!self->settings.javascript_close_windows_disallowed) self->CloseBrowser();
             return S_OK;
+          })
+          .get(),
+      &token);
+  view->add_ScriptDialogOpening(
+      MakeHandler<ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*,
+                  ICoreWebView2ScriptDialogOpeningEventArgs*>(
+          IID_ICoreWebView2ScriptDialogOpeningEventHandler,
+          [self](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) {
+            return self->scriptDialogs.Open(args, self.get(), self->client, self->parentHwnd);
           })
           .get(),
       &token);

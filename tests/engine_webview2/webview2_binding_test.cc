@@ -18,10 +18,12 @@
 #include "common/commands.h"
 #include "common/endpoints.h"
 #include "engine/cef_app.h"
+#include "engine/cef_jsdialog_handler.h"
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_task.h"
 #include "engine/webview2/engine_module.h"
 #include "engine/webview2/webview2_browser.h"
+#include "engine/webview2/webview2_script_dialogs.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/engine_webview2/native_window_stub.h"
 #include "tests/engine_webview2/webview2_doubles.h"
@@ -656,6 +658,207 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onFile, 3);
   EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_FILE));
+}
+
+// Script dialogs: a client that answers them as each case says, or leaves them to the player.
+class DialogClient final : public CefClient,
+                           public CefLifeSpanHandler,
+                           public CefJSDialogHandler,
+                           public CefRefCounted {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override {
+    return withHandler ? this : nullptr;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { this->browser = browser; }
+
+  bool OnJSAlert(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                 const CefString& message) override {
+    asked.push_back("alert " + message.ToString() + " from " + frame->GetURL().ToString());
+    return takes;
+  }
+  bool OnJSConfirm(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& message,
+                   bool& accepted) override {
+    asked.push_back("confirm " + message.ToString());
+    accepted = accepts;
+    return takes;
+  }
+  bool OnJSPrompt(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& message,
+                  const CefString& defaultValue, bool& accepted, CefString& result) override {
+    asked.push_back("prompt " + message.ToString() + " [" + defaultValue.ToString() + "]");
+    accepted = accepts;
+    result = CefString("typed");
+    return takes;
+  }
+
+  bool withHandler = true;
+  bool takes = true;
+  bool accepts = true;
+  std::vector<std::string> asked;
+  CefRefPtr<CefBrowser> browser;
+};
+
+// The player's message box, standing in for the desktop's: records the dialog and answers as
+// `PlayerBox::accepts` says.
+struct PlayerBox {
+  static bool Answer(HWND owner, const engine_webview2::ScriptDialogRequest& request,
+                     std::wstring* text) {
+    shown.push_back(request.kind);
+    owners.push_back(owner);
+    *text = request.defaultText;
+    return accepts;
+  }
+  static inline std::vector<COREWEBVIEW2_SCRIPT_DIALOG_KIND> shown;
+  static inline std::vector<HWND> owners;
+  static inline bool accepts = true;
+};
+
+class ScriptDialogTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    PlayerBox::shown.clear();
+    PlayerBox::owners.clear();
+    PlayerBox::accepts = true;
+    engine_webview2::UseNativeScriptDialog(&PlayerBox::Answer);
+  }
+  void TearDown() override { engine_webview2::UseNativeScriptDialog(nullptr); }
+
+  // WebView2's part: a page opening a dialog; the answer is in, and the deferral completed,
+  // once the posted tasks ran.
+  static ComPtr<ScriptDialogArgs> Open(WebView& view, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                       const std::wstring& message = L"hello",
+                                       const std::wstring& defaultText = L"") {
+    auto args = ComPtr<ScriptDialogArgs>::Adopt(new ScriptDialogArgs());
+    args->uri = L"http://login.example.com/velk/login/index.php";
+    args->kind = kind;
+    args->message = message;
+    args->defaultText = defaultText;
+    EXPECT_TRUE(view.handlers.scriptDialogOpening);
+    if (view.handlers.scriptDialogOpening) {
+      view.handlers.scriptDialogOpening->Invoke(&view, args.get());
+    }
+    return args;
+  }
+};
+
+TEST_F(ScriptDialogTest, WebView2sOwnDialogsAreOffAndAnswersWaitForATaskUnderTheDeferral) {
+  CefRefPtr<DialogClient> client = new DialogClient();
+  auto controller = Make(client.get(), "about:blank");
+  EXPECT_FALSE(controller->view->settings->scriptDialogs);
+  auto args = Open(*controller->view.get(), COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"hi");
+  ASSERT_TRUE(args->deferral) << "the page waits for the answer";
+  EXPECT_EQ(args->deferral->completions, 0) << "never answered inside WebView2's event";
+  EXPECT_TRUE(client->asked.empty());
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(client->asked, std::vector<std::string>{
+                               "alert hi from http://login.example.com/velk/login/index.php"});
+  EXPECT_EQ(args->accepts, 1);
+  EXPECT_EQ(args->deferral->completions, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct DialogCase {
+  const char* name;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+  bool withHandler;  // the client has a script dialog handler
+  bool takes;        // which takes the dialog
+  bool accepts;      // the client's or else the player's answer
+  bool playerAsked;  // the message box was shown
+  int accepted;      // Accept() calls
+  const wchar_t* result;
+};
+
+class ScriptDialogCaseTest : public ScriptDialogTest,
+                             public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(ScriptDialogCaseTest, TheClientAnswersOrElseThePlayer) {
+  const DialogCase& c = GetParam();
+  CefRefPtr<DialogClient> client = new DialogClient();
+  client->withHandler = c.withHandler;
+  client->takes = c.takes;
+  client->accepts = c.accepts;
+  PlayerBox::accepts = c.accepts;
+  auto controller = Make(client.get(), "about:blank");
+  auto args = Open(*controller->view.get(), c.kind, L"name?", L"proposed");
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(PlayerBox::shown.size(), c.playerAsked ? 1u : 0u);
+  if (c.playerAsked && !PlayerBox::owners.empty()) {
+    EXPECT_EQ(PlayerBox::owners[0], platform::win32::NativeWindow(HOST_WINDOW_NUMBER))
+        << "the box is the host window's";
+  }
+  EXPECT_EQ(args->accepts, c.accepted);
+  EXPECT_EQ(args->resultText, c.result);
+  ASSERT_TRUE(args->deferral);
+  EXPECT_EQ(args->deferral->completions, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScriptDialogCaseTest,
+    ::testing::Values(DialogCase{"AlertTaken", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, true, true,
+                                 true, false, 1, L""},
+                      DialogCase{"ConfirmAccepted", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, true,
+                                 true, true, false, 1, L""},
+                      DialogCase{"ConfirmRefused", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, true,
+                                 true, false, false, 0, L""},
+                      DialogCase{"PromptAnswered", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, true,
+                                 true, true, false, 1, L"typed"},
+                      DialogCase{"PromptCancelled", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, true,
+                                 true, false, false, 0, L""},
+                      DialogCase{"ConfirmLeftToThePlayer", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+                                 true, false, true, true, 1, L""},
+                      DialogCase{"NoHandlerPromptKeepsTheProposal",
+                                 COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, false, false, true, true,
+                                 1, L"proposed"},
+                      DialogCase{"NoHandlerAlert", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, false,
+                                 false, true, true, 1, L""},
+                      DialogCase{"BeforeLeavingIsThePlayers",
+                                 COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, true, true, false,
+                                 true, 0, L""},
+                      DialogCase{"PlayerLeaves", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD,
+                                 false, false, true, true, 1, L""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptDialogTest, AfterThreeDialogsTheNextAreAnsweredUnseenForThatBrowserOnly) {
+  CefRefPtr<DialogClient> client = new DialogClient();
+  auto controller = Make(client.get(), "about:blank");
+  WebView& view = *controller->view.get();
+  for (int i = 0; i < 3; ++i) Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  ASSERT_EQ(client->asked.size(), 3u);
+
+  // Within the run: a confirm and a prompt as cancelled, the question before leaving lets the
+  // player go; none reaches the client or the player, and none keeps the page waiting.
+  auto confirm = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM);
+  auto prompt = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, L"name?", L"proposed");
+  auto leave = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD);
+  // A load does not lift the limit.
+  EXPECT_FALSE(Start(view, L"http://login.example.com/again", 41));
+  auto after = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(client->asked.size(), 3u);
+  EXPECT_TRUE(PlayerBox::shown.empty());
+  EXPECT_EQ(confirm->accepts, 0);
+  EXPECT_EQ(prompt->accepts, 0);
+  EXPECT_EQ(prompt->resultText, L"");
+  EXPECT_EQ(leave->accepts, 1);
+  for (const auto* args : {&confirm, &prompt, &leave, &after}) {
+    EXPECT_FALSE((*args)->deferral) << "answered at once";
+  }
+
+  // Another browser's pages have a limit of their own.
+  CefRefPtr<DialogClient> other = new DialogClient();
+  auto otherController = Make(other.get(), "about:blank");
+  Open(*otherController->view.get(), COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(other->asked.size(), 1u);
+
+  client->browser->CloseBrowser();
+  other->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
 }
 
 }  // namespace

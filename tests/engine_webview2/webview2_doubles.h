@@ -350,6 +350,68 @@ class PermissionRequestedArgs final : public Unknown<ICoreWebView2PermissionRequ
   COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 };
 
+// A deferral: counts its completions.
+class Deferral final : public Unknown<ICoreWebView2Deferral> {
+ public:
+  Deferral() : Unknown({&IID_ICoreWebView2Deferral}) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    ++completions;
+    return S_OK;
+  }
+
+  int completions = 0;
+};
+
+class ScriptDialogArgs final : public Unknown<ICoreWebView2ScriptDialogOpeningEventArgs> {
+ public:
+  ScriptDialogArgs() : Unknown({&IID_ICoreWebView2ScriptDialogOpeningEventArgs}) {}
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
+    *value = Copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* value) override {
+    *value = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* value) override {
+    *value = Copy(message);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Accept() override {
+    ++accepts;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* value) override {
+    *value = Copy(defaultText);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* value) override {
+    *value = Copy(resultText);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR value) override {
+    resultText = value != nullptr ? value : L"";
+    return S_OK;
+  }
+  // Hands out one deferral, kept here for the test to look at.
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+    if (value == nullptr) return E_POINTER;
+    if (!deferral) deferral = ComPtr<Deferral>::Adopt(new Deferral());
+    deferral->AddRef();
+    *value = deferral.get();
+    return S_OK;
+  }
+
+  std::wstring uri;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind = COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT;
+  std::wstring message;
+  std::wstring defaultText;
+  std::wstring resultText;
+  int accepts = 0;
+  ComPtr<Deferral> deferral;
+};
+
 class WebView final : public Unknown<ICoreWebView2> {
  public:
   WebView() : Unknown({&IID_ICoreWebView2}) {}
@@ -435,10 +497,11 @@ class WebView final : public Unknown<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* eventHandler,
                           EventRegistrationToken* token) override {
-    return E_NOTIMPL;
+    return Add(handlers.scriptDialogOpening, eventHandler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
-    return E_NOTIMPL;
+    handlers.scriptDialogOpening = nullptr;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler,
@@ -591,6 +654,7 @@ class WebView final : public Unknown<ICoreWebView2> {
     ComPtr<ICoreWebView2DocumentTitleChangedEventHandler> documentTitleChanged;
     ComPtr<ICoreWebView2PermissionRequestedEventHandler> permissionRequested;
     ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> windowCloseRequested;
+    ComPtr<ICoreWebView2ScriptDialogOpeningEventHandler> scriptDialogOpening;
   } handlers;
   ComPtr<Settings> settings = ComPtr<Settings>::Adopt(new Settings());
   std::wstring source;
