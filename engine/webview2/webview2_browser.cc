@@ -10,6 +10,7 @@
 #include "engine/cef_request.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
+#include "engine/webview2/webview2_downloads.h"
 #include "platform/win32/native_window.h"
 
 namespace engine_webview2 {
@@ -284,6 +285,21 @@ void WebView2Browser::AddEventHandlers() {
           })
           .get(),
       &token);
+  // Downloads come with the fourth version of the view, which every runtime as new as the SDK
+  // has.
+  if (auto fourth = view.As<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+    fourth->add_DownloadStarting(
+        MakeHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+                    ICoreWebView2DownloadStartingEventArgs*>(
+            IID_ICoreWebView2DownloadStartingEventHandler,
+            [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+              return StartDownload(args, self.get(), self->client);
+            })
+            .get(),
+        &token);
+  } else {
+    std::fprintf(stderr, "velk-launcher: engine: this WebView2 Runtime cannot hand downloads on\n");
+  }
   controller->add_AcceleratorKeyPressed(
       MakeHandler<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
                   ICoreWebView2AcceleratorKeyPressedEventArgs*>(

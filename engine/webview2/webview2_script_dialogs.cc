@@ -84,9 +84,9 @@ bool AskClient(const CefRefPtr<CefClient>& client, const CefRefPtr<CefBrowser>& 
   return false;
 }
 
-std::wstring TakeText(HRESULT (STDMETHODCALLTYPE ICoreWebView2ScriptDialogOpeningEventArgs::*get)(
-                          LPWSTR*),
-                      ICoreWebView2ScriptDialogOpeningEventArgs* args) {
+std::wstring TakeText(
+    HRESULT (STDMETHODCALLTYPE ICoreWebView2ScriptDialogOpeningEventArgs::*get)(LPWSTR*),
+    ICoreWebView2ScriptDialogOpeningEventArgs* args) {
   LPWSTR text = nullptr;
   if (FAILED((args->*get)(&text))) return std::wstring();
   return TakeString(text);
@@ -105,8 +105,7 @@ HRESULT ScriptDialogs::Open(ICoreWebView2ScriptDialogOpeningEventArgs* args,
   args->get_Kind(&request.kind);
   request.address = Narrow(TakeText(&ICoreWebView2ScriptDialogOpeningEventArgs::get_Uri, args));
   request.message = TakeText(&ICoreWebView2ScriptDialogOpeningEventArgs::get_Message, args);
-  request.defaultText =
-      TakeText(&ICoreWebView2ScriptDialogOpeningEventArgs::get_DefaultText, args);
+  request.defaultText = TakeText(&ICoreWebView2ScriptDialogOpeningEventArgs::get_DefaultText, args);
 
   switch (limit.Judge(std::chrono::steady_clock::now())) {
     case ScriptDialogLimit::Verdict::Show:
