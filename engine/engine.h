@@ -40,6 +40,14 @@ bool IsEngineLoadingOver();
 // by the unit tests' fake.
 void AbandonEngineLoading();
 
+// Whether the engine binding is there: false when the launcher's executable has no usable engine
+// module (its loading said why on standard error, or was given up on), true in programs that link
+// the binding itself and in the unit tests' fake unless a test says otherwise. Meaningful once
+// CefInitialize has returned, which waits for the loading; it does not wait itself. Lets the
+// launcher tell a missing module, the launcher's own damage, from an engine that could not start.
+// Main thread.
+bool IsEngineBindingPresent();
+
 // Starts the engine. `settings` is copied during the call; `app`, which may be none, is kept and
 // asked for its proxy handler. Returns false when the engine could not start. Called once, on
 // the main thread.

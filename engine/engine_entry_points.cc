@@ -16,6 +16,10 @@ bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   return engine != nullptr && engine->initialize(settings, std::move(app));
 }
 
+bool IsEngineBindingPresent() {
+  return engine_module::LoadedEntryPoints() != nullptr;
+}
+
 // The other entry points never wait: before the module is loaded there is no engine, and they
 // answer as the binding does without a started engine.
 bool CefCreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,

@@ -58,8 +58,11 @@ void StartEngine() {
   CefString(&settings.cache_path) = ChooseEngineCacheFolder();
   settings.multi_threaded_message_loop = true;
   // Without its engine the launcher shows the skin without a browser. Where the engine is a
-  // runtime of its own, its absence is the player's to mend, so they are told what to install.
-  if (!CefInitialize(settings, application) && ENGINE_RUNTIME[0] != '\0') {
+  // runtime of its own and the binding found it missing, its absence is the player's to mend, so
+  // they are told what to install; a missing binding is the launcher's own damage, which its
+  // loading has said in its one line, and installing the runtime would not mend it.
+  if (!CefInitialize(settings, application) && ENGINE_RUNTIME[0] != '\0' &&
+      IsEngineBindingPresent()) {
     ShowEngineRuntimeMissingMessage(g_mainWindow, ENGINE_RUNTIME);
   }
 }

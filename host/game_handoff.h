@@ -2,8 +2,13 @@
 
 // The launch half of the game hand-off, on the main thread.
 
-// Path of the game client below the executable's folder.
+// Path of the game client below the executable's folder, as each system names a program:
+// Windows starts one only by its whole file name, extension included.
+#ifdef _WIN32
+constexpr const char* GAME_CLIENT_PATH = "\\game\\cefsimple.exe";
+#else
 constexpr const char* GAME_CLIENT_PATH = "/game/cefsimple";
+#endif
 
 // Handles CMD_LAUNCH_GAME: starts the game client beside the executable with the buffer's text
 // ("--url=" and the address) as its one argument, without a shell, in the launcher's working

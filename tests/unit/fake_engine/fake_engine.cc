@@ -20,6 +20,7 @@ std::vector<DelayedTask> g_delayedTasks;
 bool g_loadingOver = true;
 int g_abandonCalls = 0;
 int g_loadingStartCalls = 0;
+bool g_bindingPresent = true;
 
 // Keeps its promise when it runs.
 class SignalTask : public CefTask, public CefRefCounted {
@@ -43,10 +44,15 @@ void Reset() {
   g_loadingOver = true;
   g_abandonCalls = 0;
   g_loadingStartCalls = 0;
+  g_bindingPresent = true;
 }
 
 void SetInitializeResult(bool result) {
   g_initializeResult = result;
+}
+
+void SetEngineBindingPresent(bool present) {
+  g_bindingPresent = present;
 }
 
 void SetEngineLoadingOver(bool over) {
@@ -111,6 +117,10 @@ bool IsEngineLoadingOver() {
 void AbandonEngineLoading() {
   ++fake_engine::g_abandonCalls;
   fake_engine::g_loadingOver = true;
+}
+
+bool IsEngineBindingPresent() {
+  return fake_engine::g_bindingPresent;
 }
 
 bool CefInitialize(const CefSettings& settings, CefRefPtr<CefApp> app) {

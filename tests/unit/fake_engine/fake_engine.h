@@ -87,6 +87,9 @@ int LoadingStartCalls();
 // Forgets every recording.
 void Reset();
 
+// What IsEngineBindingPresent answers; true unless set, and again after Reset.
+void SetEngineBindingPresent(bool present);
+
 // What CefInitialize answers; true unless set, and again after Reset.
 void SetInitializeResult(bool result);
 

@@ -21,6 +21,9 @@
 namespace {
 using namespace platform;
 
+// The fake desktop's executable folder; the game client lies below it as this system names it.
+const std::string FAKE_EXECUTABLE_FOLDER = "/home/player/games/velk";
+
 LRESULT OwnerProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }
@@ -30,7 +33,7 @@ class BrowserHostTest : public ::testing::Test {
   void SetUp() override {
     fake::Reset();
     fake_engine::Reset();
-    fake::SetExecutableDirectory("/home/player/games/velk");
+    fake::SetExecutableDirectory(FAKE_EXECUTABLE_FOLDER);
     fake::SetPrimaryScreenSize({1280, 800});
     g_skinWidth = 1000;
     g_skinHeight = 600;
@@ -244,7 +247,7 @@ TEST_F(BrowserHostTest, LaunchStartsTheFixedGameClientThenClosesInOrder) {
   const auto started = fake::StartedPrograms();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0],
-            (std::vector<std::string>{"/home/player/games/velk/game/cefsimple", argument}))
+            (std::vector<std::string>{FAKE_EXECUTABLE_FOLDER + GAME_CLIENT_PATH, argument}))
       << "one argument, whatever the address holds";
 
   EXPECT_TRUE(fake::MessageBoxes().empty()) << "a started game client needs no message";
@@ -273,7 +276,7 @@ TEST_F(BrowserHostTest, AGameClientThatCannotStartIsToldAndEndsTheLauncherWithAF
   const auto messages = fake::MessageBoxes();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].owner, g_mainWindow);
-  EXPECT_NE(messages[0].messageTemplate.text.find("/home/player/games/velk/game/cefsimple"),
+  EXPECT_NE(messages[0].messageTemplate.text.find(FAKE_EXECUTABLE_FOLDER + GAME_CLIENT_PATH),
             std::string::npos)
       << messages[0].messageTemplate.text;
   EXPECT_EQ(messages[0].messageTemplate.fontFamily, "Sans");
@@ -307,6 +310,19 @@ TEST_F(BrowserHostTest, AnEngineThatCannotStartLeavesTheSkinAndTellsOfAMissingRu
 #endif
   // The host window shows all the same, with the skin through its colour key, and nothing
   // waits to end the launcher.
+  EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+  EXPECT_FALSE(fake::DeliverPostedMessages());
+}
+
+// Without its engine module the launcher's own installation is damaged: the module's loading has
+// said so in its line, and a message naming the runtime to install would send the player the
+// wrong way.
+TEST_F(BrowserHostTest, WithoutTheEngineBindingNoMessageStandsOverTheSkin) {
+  fake_engine::SetInitializeResult(false);
+  fake_engine::SetEngineBindingPresent(false);
+  StartWith({});
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
+  EXPECT_TRUE(fake::MessageBoxes().empty());
   EXPECT_TRUE(IsWindowVisible(g_hostWindow));
   EXPECT_FALSE(fake::DeliverPostedMessages());
 }
