@@ -179,7 +179,21 @@ void OnStateChanged(const std::shared_ptr<WatchedDownload>& watched) {
 
 }  // namespace
 
-void SetDownloadStagingFolder(const std::wstring& folder) { StagingFolder() = folder; }
+void SetDownloadStagingFolder(const std::wstring& folder) {
+  StagingFolder() = folder;
+  if (folder.empty()) return;
+  // What a launcher that ended mid-download left. A staging file WebView2 still writes for a
+  // launcher that runs is open without leave to delete it, and stays.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((folder + L"\\download-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
 
 std::wstring FileNameOf(const std::wstring& path) {
   const std::size_t cut = path.find_last_of(L"\\/");

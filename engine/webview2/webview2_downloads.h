@@ -22,8 +22,9 @@
 namespace engine_webview2 {
 
 // Sets the folder staging files go to (made when the first download needs it, with its missing
-// parents); empty means the user's temporary folder. The engine sets it from its cache path
-// when it starts. Main thread, before any download.
+// parents); empty means the user's temporary folder. Staging files already in `folder` that
+// can be deleted (those of launchers that ended mid-download) are removed. The engine sets it
+// from its cache path when it starts. Main thread, before any download.
 void SetDownloadStagingFolder(const std::wstring& folder);
 
 // Answers DownloadStarting for a page of `browser`: handled (no dialog of WebView2's), and either

@@ -1113,6 +1113,30 @@ TEST_F(DownloadTest, ADownloadNoClientTakesIsCancelledBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(DownloadTest, StagingLeftoversAreRemovedWhenTheFolderIsSetAndOthersKept) {
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring leftover = folder + L"\\download-4242-3";
+  const std::wstring inUse = folder + L"\\download-4243-1";
+  const std::wstring other = folder + L"\\notes.txt";
+  for (const std::wstring* path : {&leftover, &inUse, &other}) {
+    const HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  // Another launcher's download in progress: its writer holds it open without leave to delete.
+  const HANDLE writing = ::CreateFileW(inUse.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+  engine_webview2::SetDownloadStagingFolder(folder);
+  EXPECT_FALSE(Exists(leftover));
+  EXPECT_TRUE(Exists(inUse));
+  EXPECT_TRUE(Exists(other)) << "only staging files";
+  ::CloseHandle(writing);
+  ::DeleteFileW(inUse.c_str());
+  ::DeleteFileW(other.c_str());
+}
+
 TEST(DownloadNameTest, IsTheLastPartOfWebView2sProposedPath) {
   EXPECT_EQ(engine_webview2::FileNameOf(L"C:\\Users\\p\\Downloads\\report.pdf"), L"report.pdf");
   EXPECT_EQ(engine_webview2::FileNameOf(L"C:/Users/p/a b.zip"), L"a b.zip");
