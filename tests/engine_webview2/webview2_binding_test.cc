@@ -412,15 +412,41 @@ TEST_F(BrowserTest, ReportsAddressesLoadsTitlesAndErrorsAsTheLinuxBindingDoes) {
   EXPECT_EQ(view.htmlPages[0], L"<p>failed</p>");
 }
 
-TEST(LoadErrorCodeTest, MapsWebView2sStatusesToTheEnginesNumbers) {
-  using engine_webview2::LoadErrorCode;
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED), -3);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT), -102);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED), -105);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT), -118);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID), -202);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN), -2);
+struct ErrorStatusCase {
+  const char* name;
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  int code;
+};
+
+class LoadErrorCodeTest : public ::testing::TestWithParam<ErrorStatusCase> {};
+
+// Every status WebView2's header names, one row each: a status added to the mapping by mistake,
+// or one dropped from it, changes a row.
+TEST_P(LoadErrorCodeTest, MapsWebView2sStatusToTheEnginesNumber) {
+  EXPECT_EQ(engine_webview2::LoadErrorCode(GetParam().status), GetParam().code);
 }
+
+#define VELK_ERROR_ROW(status, code)                      \
+  ErrorStatusCase {                                       \
+#status, COREWEBVIEW2_WEB_ERROR_STATUS_##status, code \
+  }
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, LoadErrorCodeTest,
+    ::testing::Values(
+        VELK_ERROR_ROW(UNKNOWN, -2), VELK_ERROR_ROW(CERTIFICATE_COMMON_NAME_IS_INCORRECT, -200),
+        VELK_ERROR_ROW(CERTIFICATE_EXPIRED, -201),
+        VELK_ERROR_ROW(CLIENT_CERTIFICATE_CONTAINS_ERRORS, -107),
+        VELK_ERROR_ROW(CERTIFICATE_REVOKED, -206), VELK_ERROR_ROW(CERTIFICATE_IS_INVALID, -202),
+        VELK_ERROR_ROW(SERVER_UNREACHABLE, -109), VELK_ERROR_ROW(TIMEOUT, -118),
+        VELK_ERROR_ROW(ERROR_HTTP_INVALID_SERVER_RESPONSE, -320),
+        VELK_ERROR_ROW(CONNECTION_ABORTED, -100), VELK_ERROR_ROW(CONNECTION_RESET, -101),
+        VELK_ERROR_ROW(DISCONNECTED, -106), VELK_ERROR_ROW(CANNOT_CONNECT, -102),
+        VELK_ERROR_ROW(HOST_NAME_NOT_RESOLVED, -105), VELK_ERROR_ROW(OPERATION_CANCELED, -3),
+        VELK_ERROR_ROW(REDIRECT_FAILED, -2), VELK_ERROR_ROW(UNEXPECTED_ERROR, -2),
+        VELK_ERROR_ROW(VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, -2),
+        VELK_ERROR_ROW(VALID_PROXY_AUTHENTICATION_REQUIRED, -2)),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef VELK_ERROR_ROW
 
 // The launcher's own client on the binding: the hand-off and the popups are its rules.
 class LauncherClientTest : public BrowserTest {
