@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "engine/cef_frame.h"
 #include "engine/cef_jsdialog_handler.h"
@@ -27,9 +29,115 @@ class DialogFrame final : public CefFrame, public CefRefCounted {
   const std::string url;
 };
 
-// The desktop's message box. A prompt has no text field there: it shows the page's proposed
-// answer, and OK accepts that.
-bool ShowMessageBox(HWND owner, const ScriptDialogRequest& request, std::wstring* text) {
+constexpr wchar_t DIALOG_TITLE[] = L"网页消息";
+constexpr int PROMPT_MESSAGE_ID = 100;
+constexpr int PROMPT_TEXT_ID = 101;
+
+// A dialog template in memory, built word by word as DLGTEMPLATE and DLGITEMTEMPLATE lay it out.
+class DialogTemplate {
+ public:
+  DialogTemplate(DWORD style, short width, short height, const wchar_t* title, WORD items) {
+    AddDword(style);
+    AddDword(0);
+    words.push_back(items);
+    AddShorts({0, 0, width, height});
+    words.push_back(0);  // no menu
+    words.push_back(0);  // the standard dialog class
+    AddText(title);
+    words.push_back(9);  // DS_SETFONT: the size and the face
+    AddText(L"MS Shell Dlg");
+  }
+
+  // One control of a predefined class (0x80 button, 0x81 edit, 0x82 static).
+  void Add(WORD controlClass, DWORD style, short x, short y, short width, short height, WORD id,
+           const wchar_t* text) {
+    if (words.size() % 2 != 0) words.push_back(0);  // each item starts on a DWORD
+    AddDword(style | WS_CHILD | WS_VISIBLE);
+    AddDword(0);
+    AddShorts({x, y, width, height});
+    words.push_back(id);
+    words.push_back(0xFFFF);
+    words.push_back(controlClass);
+    AddText(text);
+    words.push_back(0);  // no creation data
+  }
+
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words.data()); }
+
+ private:
+  void AddDword(DWORD value) {
+    words.push_back(LOWORD(value));
+    words.push_back(HIWORD(value));
+  }
+  void AddShorts(std::initializer_list<short> values) {
+    for (short value : values) words.push_back(static_cast<WORD>(value));
+  }
+  void AddText(const wchar_t* text) {
+    for (; *text != 0; ++text) words.push_back(static_cast<WORD>(*text));
+    words.push_back(0);
+  }
+
+  std::vector<WORD> words;
+};
+
+struct PromptState {
+  const ScriptDialogRequest* request;
+  std::wstring* text;
+};
+
+INT_PTR CALLBACK PromptProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const auto* state = reinterpret_cast<const PromptState*>(lParam);
+      ::SetDlgItemTextW(dialog, PROMPT_MESSAGE_ID, state->request->message.c_str());
+      ::SetDlgItemTextW(dialog, PROMPT_TEXT_ID, state->request->defaultText.c_str());
+      ::SendDlgItemMessageW(dialog, PROMPT_TEXT_ID, EM_SETSEL, 0, -1);
+      ::SetFocus(::GetDlgItem(dialog, PROMPT_TEXT_ID));
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto* state = reinterpret_cast<PromptState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        const HWND edit = ::GetDlgItem(dialog, PROMPT_TEXT_ID);
+        std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+        *state->text = std::move(text);
+        ::EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        ::EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// A prompt: the page's message, a text field holding its proposed answer, OK and Cancel.
+bool ShowPrompt(HWND owner, const ScriptDialogRequest& request, std::wstring* text) {
+  DialogTemplate layout(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                        240, 92, DIALOG_TITLE, 4);
+  layout.Add(0x0082, SS_LEFT | SS_NOPREFIX, 8, 8, 224, 36, PROMPT_MESSAGE_ID, L"");
+  layout.Add(0x0081, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, 48, 224, 14, PROMPT_TEXT_ID, L"");
+  layout.Add(0x0080, BS_DEFPUSHBUTTON | WS_TABSTOP, 128, 70, 50, 14, IDOK, L"确定");
+  layout.Add(0x0080, BS_PUSHBUTTON | WS_TABSTOP, 182, 70, 50, 14, IDCANCEL, L"取消");
+  std::wstring typed;
+  PromptState state{&request, &typed};
+  const INT_PTR answer =
+      ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), layout.Get(), owner, &PromptProcedure,
+                                reinterpret_cast<LPARAM>(&state));
+  if (answer != IDOK) return false;
+  *text = std::move(typed);
+  return true;
+}
+
+}  // namespace
+
+bool ShowScriptDialog(HWND owner, const ScriptDialogRequest& request, std::wstring* text) {
   std::wstring body = request.message;
   UINT style = MB_OK | MB_ICONINFORMATION;
   switch (request.kind) {
@@ -39,21 +147,21 @@ bool ShowMessageBox(HWND owner, const ScriptDialogRequest& request, std::wstring
       style = MB_OKCANCEL | MB_ICONQUESTION;
       break;
     case COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT:
-      style = MB_OKCANCEL | MB_ICONQUESTION;
-      if (!request.defaultText.empty()) body += L"\n\n" + request.defaultText;
-      break;
+      return ShowPrompt(owner, request, text);
     case COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD:
       style = MB_OKCANCEL | MB_ICONQUESTION;
       body = L"要离开此页吗？您所做的更改可能不会保存。";
       break;
   }
-  const int answer = ::MessageBoxW(owner, body.c_str(), L"网页消息", style | MB_SETFOREGROUND);
+  const int answer = ::MessageBoxW(owner, body.c_str(), DIALOG_TITLE, style | MB_SETFOREGROUND);
   *text = request.defaultText;
   return answer == IDOK;
 }
 
+namespace {
+
 NativeScriptDialog& CurrentNativeDialog() {
-  static NativeScriptDialog dialog = ShowMessageBox;
+  static NativeScriptDialog dialog = ShowScriptDialog;
   return dialog;
 }
 
@@ -95,7 +203,7 @@ std::wstring TakeText(
 }  // namespace
 
 void UseNativeScriptDialog(NativeScriptDialog dialog) {
-  CurrentNativeDialog() = dialog != nullptr ? dialog : ShowMessageBox;
+  CurrentNativeDialog() = dialog != nullptr ? dialog : ShowScriptDialog;
 }
 
 HRESULT ScriptDialogs::Open(ICoreWebView2ScriptDialogOpeningEventArgs* args,

@@ -30,6 +30,11 @@ struct ScriptDialogRequest {
 using NativeScriptDialog = bool (*)(HWND owner, const ScriptDialogRequest& request,
                                     std::wstring* text);
 
+// The player's dialog over `owner` (a NativeScriptDialog), titled 网页消息: a message box of the
+// desktop with OK (alert) or OK and Cancel (confirm; the question before leaving, in Chinese),
+// and for a prompt a dialog of the same look whose text field starts with the proposed answer.
+bool ShowScriptDialog(HWND owner, const ScriptDialogRequest& request, std::wstring* text);
+
 // Replaces the message boxes with `dialog` (null puts them back), for tests, which cannot
 // answer a modal box. Main thread.
 void UseNativeScriptDialog(NativeScriptDialog dialog);
