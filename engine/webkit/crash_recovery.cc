@@ -1,9 +1,9 @@
 #include "engine/webkit/crash_recovery.h"
 
-#include <optional>
 #include <string>
 
 #include "engine/cef_ref_ptr.h"
+#include "engine/crash_reload_schedule.h"
 #include "engine/webkit/engine_log.h"
 #include "engine/webkit/webkit_browser.h"
 
@@ -17,10 +17,7 @@ constexpr const char* RECOVERY_KEY = "velk-crash-recovery";
 
 // What a view remembers of the ends of its web processes.
 struct Recovery {
-  // When the last recovery reloaded the page; unset before the first one.
-  std::optional<Clock::time_point> lastReload;
-  // Quick ends in a row, as ReloadDelay counts them.
-  int quickEnds = 0;
+  engine_schedule::CrashReloadSchedule schedule;
   // The timeout source of a reload that waits, or 0.
   guint pendingReload = 0;
 };
@@ -48,7 +45,7 @@ void Reload(WebKitWebView* view) {
   const CefRefPtr<WebKitBrowser> browser = WebKitBrowser::FromView(view);
   if (!browser) return;
   if (browser->IsPopup() && !browser->HasDocument()) return;
-  recovery.lastReload = Clock::now();
+  recovery.schedule.Reloaded(Clock::now());
   WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
   if (webkit_back_forward_list_get_current_item(history) != nullptr) {
     webkit_web_view_reload(view);
@@ -62,26 +59,16 @@ void Reload(WebKitWebView* view) {
 
 }  // namespace
 
-std::chrono::milliseconds ReloadDelay(int quickEnds) {
-  if (quickEnds <= FREE_RELOADS) return std::chrono::milliseconds(0);
-  std::chrono::milliseconds delay = FIRST_DELAY;
-  for (int doubling = quickEnds - FREE_RELOADS - 1; doubling > 0 && delay < MAX_DELAY; --doubling) {
-    delay *= 2;
-  }
-  return delay < MAX_DELAY ? delay : MAX_DELAY;
-}
-
 void RecoverFromWebProcessEnd(WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   Recovery& recovery = RecoveryOf(view);
   // One reload already waits; it brings the page back once.
   if (recovery.pendingReload != 0) return;
-  const bool quick = recovery.lastReload && Clock::now() - *recovery.lastReload < QUICK_LIFETIME;
-  recovery.quickEnds = quick ? recovery.quickEnds + 1 : 0;
-  const std::chrono::milliseconds delay = ReloadDelay(recovery.quickEnds);
+  const std::chrono::milliseconds delay = recovery.schedule.ProcessEnded(Clock::now());
   if (delay.count() > 0) {
     ReportEngineNotice(LOG_SEVERITY_WARNING,
-                       "the web process of a browser ended " + std::to_string(recovery.quickEnds) +
+                       "the web process of a browser ended " +
+                           std::to_string(recovery.schedule.QuickEnds()) +
                            " times in a row soon after its page was reloaded; the next reload "
                            "waits " +
                            std::to_string(delay.count()) + " ms");

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/retry_schedule.h"
 #include "engine/webkit/engine_log.h"
-#include "engine/webkit/retry_schedule.h"
 
 namespace engine_webkit {
 
@@ -22,8 +22,8 @@ LoadRetry::~LoadRetry() {
 void LoadRetry::ErrorPageShown(int errorNumber) {
   StopWaiting();
   errorPageDue = true;
-  if (!IsRetriedLoadError(errorNumber)) return;
-  const std::chrono::seconds delay = RetryDelay(attempts);
+  if (!engine_schedule::IsRetriedLoadError(errorNumber)) return;
+  const std::chrono::seconds delay = engine_schedule::RetryDelay(attempts);
   ReportEngineNotice(LOG_SEVERITY_INFO,
                      "the page is tried again in " + std::to_string(delay.count()) + " s");
   retrySource = g_timeout_add_seconds(static_cast<guint>(delay.count()), OnRetryDue, this);

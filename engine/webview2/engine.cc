@@ -19,6 +19,7 @@
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
 #include "engine/webview2/webview2_downloads.h"
+#include "engine/webview2/webview2_process_failure.h"
 #include "platform/win32/native_window.h"
 
 namespace {
@@ -42,6 +43,13 @@ struct Engine {
   ComPtr<ICoreWebView2Environment> environment;
   bool environmentFailed = false;
   std::vector<std::function<void(ICoreWebView2Environment*)>> waitingBrowsers;
+  // What made the environment, for a new one after its browser process ended
+  // (RenewEnvironment); the callers that wait for the new one. Main thread only.
+  RuntimeEntryPoints runtime{};
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  std::wstring userDataFolder;
+  bool renewing = false;
+  std::vector<std::function<void(ICoreWebView2Environment*)>> waitingRenewal;
   TaskThread fileThread{TID_FILE};
   TaskThread ioThread{TID_IO};
   DelayedTasks delayed{[](CefThreadId threadId, CefRefPtr<CefTask> task) {
@@ -166,6 +174,9 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
 
   auto* engine = new Engine();
   engine->app = app;
+  engine->runtime = runtime;
+  engine->options = options;
+  engine->userDataFolder = userDataFolder;
   engine->userAgent = CefString(&settings.user_agent).ToWString();
   auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
                                ICoreWebView2Environment*>(
@@ -191,6 +202,54 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   }
   std::atexit(FinishWorkerQueues);
   return true;
+}
+
+void RenewEnvironment(ICoreWebView2Environment* failed,
+                      std::function<void(ICoreWebView2Environment*)> ready) {
+  Engine* engine = RunningEngine();
+  if (engine == nullptr) {
+    ready(nullptr);
+    return;
+  }
+  // Another browser of the same browser process asked first, and its environment is there.
+  if (engine->environment && engine->environment.get() != failed) {
+    ready(engine->environment.get());
+    return;
+  }
+  engine->waitingRenewal.push_back(std::move(ready));
+  if (engine->renewing) return;
+  engine->renewing = true;
+  auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                               ICoreWebView2Environment*>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [engine](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        engine->renewing = false;
+        if (FAILED(result) || environment == nullptr) {
+          std::fprintf(stderr,
+                       "velk-launcher: engine: WebView2 could not start its browser again "
+                       "(0x%08lx)\n",
+                       static_cast<unsigned long>(result));
+          environment = nullptr;
+        } else {
+          engine->environment = environment;
+        }
+        std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
+        waiting.swap(engine->waitingRenewal);
+        for (auto& call : waiting) call(environment);
+        return S_OK;
+      });
+  const HRESULT asked = engine->runtime.createEnvironment(
+      nullptr, engine->userDataFolder.empty() ? nullptr : engine->userDataFolder.c_str(),
+      engine->options.get(), completed.get());
+  if (FAILED(asked)) {
+    // The handler is never called: the callers hear of the refusal here.
+    std::fprintf(stderr, "velk-launcher: engine: WebView2 refused to start again (0x%08lx)\n",
+                 static_cast<unsigned long>(asked));
+    engine->renewing = false;
+    std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
+    waiting.swap(engine->waitingRenewal);
+    for (auto& call : waiting) call(nullptr);
+  }
 }
 
 bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,

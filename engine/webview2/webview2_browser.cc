@@ -115,6 +115,7 @@ bool WebView2Browser::Create(ICoreWebView2Environment* environment, HWND parent,
                              const std::wstring& userAgent) {
   CefRefPtr<WebView2Browser> browser =
       new WebView2Browser(parent, windowInfo, std::move(client), settings, userAgent);
+  browser->environment = environment;
   auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                                ICoreWebView2Controller*>(
       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -153,6 +154,14 @@ void WebView2Browser::Attach(ICoreWebView2Controller* newController, const std::
   controller->put_IsVisible((windowInfo.style & WS_VISIBLE) != 0 ? TRUE : FALSE);
   ApplySettings();
   AddEventHandlers();
+  // A controller made again after its browser process ended serves the same browser: the
+  // client has heard of it and the host window's hook watches it already.
+  if (attachedOnce) {
+    if (view) view->Navigate(Widen(url).c_str());
+    return;
+  }
+  attachedOnce = true;
+  startUrl = url;
   BrowsersByParent()[parentHwnd] = this;
   platform::win32::AddNativeMessageHook(&WebView2Browser::WatchParent);
   if (CefRefPtr<CefLifeSpanHandler> life = client->GetLifeSpanHandler()) {
@@ -300,6 +309,14 @@ void WebView2Browser::AddEventHandlers() {
   } else {
     std::fprintf(stderr, "velk-launcher: engine: this WebView2 Runtime cannot hand downloads on\n");
   }
+  view->add_ProcessFailed(MakeHandler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                      ICoreWebView2ProcessFailedEventArgs*>(
+                              IID_ICoreWebView2ProcessFailedEventHandler,
+                              [self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                return self->OnProcessFailed(args);
+                              })
+                              .get(),
+                          &token);
   controller->add_AcceleratorKeyPressed(
       MakeHandler<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
                   ICoreWebView2AcceleratorKeyPressedEventArgs*>(
@@ -361,6 +378,8 @@ HRESULT WebView2Browser::OnSourceChanged() {
   LPWSTR source = nullptr;
   if (FAILED(view->get_Source(&source))) return S_OK;
   const std::string url = TakeNarrow(source);
+  // The client's error page and blank pages are no address to come back to after a crash.
+  if (url.rfind("about:", 0) != 0 && url.rfind("data:", 0) != 0) committedUrl = url;
   if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler()) {
     display->OnAddressChange(this, new Frame(url, true), CefString(url));
   }
@@ -444,6 +463,13 @@ HRESULT WebView2Browser::OnNewWindowRequested(ICoreWebView2NewWindowRequestedEve
     return S_OK;
   }
   if (!popupClient) return S_OK;
+  // A blank popup gets a hidden view of its own, so its opener can send it on. One that can
+  // have none is no popup at all (window.open returns none): going through the client's life,
+  // it would push a popup that waits with a view off the client's waiting list.
+  if (url.empty() || url == "about:blank") {
+    OpenBlankPopup(args, popupClient);
+    return S_OK;
+  }
   // The popup's life comes from a task of its own, never from inside the page's request.
   CefRefPtr<PopupBrowser> popup = new PopupBrowser(popupClient);
   platform::PostTask([popup, url] { popup->Start(url); });

@@ -7,7 +7,9 @@
 // queue their work there.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "engine/cef_client.h"
 #include "engine/cef_ref_counted.h"
 #include "engine/cef_window_info.h"
+#include "engine/crash_reload_schedule.h"
 #include "engine/webview2/com_object.h"
 #include "engine/webview2/webview2_script_dialogs.h"
 
@@ -73,6 +76,27 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   // Drops the controller and the view; WebView2 calls none of the handlers afterwards.
   void Close();
 
+  // A process of the view ended or hangs (webview2_process_failure.cc). The page's process:
+  // the page is reloaded on the crash schedule. The browser process: the controller is gone, and
+  // a new environment and controller are made in the same host window on the same schedule,
+  // showing the last committed address (or the first one). Any other: one line on standard
+  // error, since WebView2 restarts those itself. A browser process that cannot be made again
+  // is tried again on the schedule, for as long as the browser is open.
+  HRESULT OnProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  // Runs `recover` on the main thread after the crash schedule's pause for this end, unless a
+  // recovery waits already or the browser closes meanwhile.
+  void ScheduleRecovery(const char* what, std::function<void()> recover);
+  void ReloadAfterCrash();
+  void Recreate();
+  // Closes a controller whose browser process ended, keeping the browser open for its client.
+  void DropController();
+
+  // A blank popup that its opener may send on: a hidden view of its own (webview2_popups.cc).
+  // False when none can be made (past HIDDEN_POPUP_LIMIT, or WebView2 refused): the page's
+  // request is then answered with no window, and the client never hears of the popup.
+  bool OpenBlankPopup(ICoreWebView2NewWindowRequestedEventArgs* args,
+                      CefRefPtr<CefClient> popupClient);
+
   // The host window's messages the browser follows: its focus goes to the view, and its
   // destruction ends the browser. Answers none of them.
   static bool WatchParent(HWND hwnd, UINT message, ::WPARAM wParam, ::LPARAM lParam,
@@ -87,7 +111,17 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   const CefRefPtr<CefClient> client;
   const CefBrowserSettings settings;
   const std::wstring userAgent;
+  // The environment the controller came from; the popups' hidden views come from it too.
+  ComPtr<ICoreWebView2Environment> environment;
   std::atomic<bool> hasDocument{false};
+  // The address the browser was made for, the last one its main frame committed, and whether
+  // the client has heard OnAfterCreated (a controller made again after a crash is no new
+  // browser).
+  std::string startUrl;
+  std::string committedUrl;
+  bool attachedOnce = false;
+  engine_schedule::CrashReloadSchedule crashSchedule;
+  bool recoveryWaits = false;
   bool closed = false;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;

@@ -28,6 +28,7 @@
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
 #include "engine/webview2/webview2_downloads.h"
+#include "engine/webview2/webview2_popups.h"
 #include "engine/webview2/webview2_script_dialogs.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/engine_webview2/native_window_stub.h"
@@ -556,8 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupTest,
                                            PopupCase{"Http", L"http://news.example.com/b", true,
                                                      "http://news.example.com/b"},
                                            PopupCase{"File", L"file:///C:/Windows/win.ini", true,
-                                                     ""},
-                                           PopupCase{"Blank", L"about:blank", true, ""}),
+                                                     ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LauncherClientTest, PopupsThePlayerDidNotAskForAreHeldByTheFloodGuard) {
@@ -689,6 +689,377 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onFile, 3);
   EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_FILE));
+}
+
+// The crash reload: what each kind of process failure brings about.
+struct ProcessFailureCase {
+  const char* name;
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  int reloads;
+  const char* line;  // what standard error says, or "" for nothing
+};
+
+class ProcessEndTest : public BrowserTest {
+ protected:
+  static void Fail(WebView& view, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    auto args = ComPtr<ProcessFailedArgs>::Adopt(new ProcessFailedArgs());
+    args->kind = kind;
+    ASSERT_TRUE(view.handlers.processFailed);
+    view.handlers.processFailed->Invoke(&view, args.get());
+  }
+
+  // Delivers the main thread's queue until `done` holds or five seconds pass.
+  static bool DeliverUntil(const std::function<bool()>& done) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      platform::fake::DeliverPostedMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+};
+
+class ProcessFailureTest : public ProcessEndTest,
+                           public ::testing::WithParamInterface<ProcessFailureCase> {};
+
+TEST_P(ProcessFailureTest, OnlyThePageProcessesEndReloadsThePage) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  client->events.clear();
+  const int requests = Runtime::environmentRequests;
+  ::testing::internal::CaptureStderr();
+  Fail(*controller->view.get(), GetParam().kind);
+  EXPECT_EQ(controller->view->reloads, 0) << "never inside WebView2's own handling";
+  platform::fake::DeliverPostedMessages();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(controller->view->reloads, GetParam().reloads);
+  if (std::string(GetParam().line).empty()) {
+    EXPECT_TRUE(errors.empty()) << errors;
+  } else {
+    EXPECT_NE(errors.find(GetParam().line), std::string::npos) << errors;
+  }
+  EXPECT_FALSE(controller->closed);
+  EXPECT_EQ(Runtime::environmentRequests, requests) << "the browser process lives on";
+  EXPECT_TRUE(client->events.empty()) << "the client hears only the reload's own load";
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProcessFailureTest,
+    ::testing::Values(
+        ProcessFailureCase{"PageProcess", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, 1,
+                           ""},
+        ProcessFailureCase{"Unresponsive",
+                           COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, 0,
+                           "the page process stopped answering"},
+        ProcessFailureCase{"FrameProcess",
+                           COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, 0,
+                           "the process of a frame of the page ended"},
+        ProcessFailureCase{"Gpu", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, 0,
+                           "the GPU process ended"},
+        ProcessFailureCase{"Utility", COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, 0,
+                           "a utility process ended"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// As on Linux: the first two quick ends in a row are reloaded at once, the third waits 250 ms,
+// and an end while a reload waits brings no second reload.
+TEST_F(ProcessEndTest, QuickEndsInARowWaitAfterTheFirstTwoAndOneReloadWaitsAtATime) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  WebView& view = *controller->view.get();
+  ::testing::internal::CaptureStderr();
+  for (int end = 1; end <= 3; ++end) {
+    Fail(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    platform::fake::DeliverPostedMessages();
+    EXPECT_EQ(view.reloads, end) << "reloaded at once";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  Fail(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  Fail(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(view.reloads, 3) << "the fourth end in a row waits";
+  EXPECT_TRUE(DeliverUntil([&] { return view.reloads == 4; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(view.reloads, 4) << "the end while the reload waited brought no second one";
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("ended 3 times in a row"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("waits 250 ms"), std::string::npos) << errors;
+
+  // A browser that closes while its reload waits is not reloaded.
+  ::testing::internal::CaptureStderr();
+  Fail(view, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  ::testing::internal::GetCapturedStderr();
+  client->browser->CloseBrowser();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(view.reloads, 4);
+}
+
+struct BrowserProcessCase {
+  const char* name;
+  const wchar_t* committed;  // the page the main frame committed before, or nullptr
+  const wchar_t* shown;      // what the new controller shows
+};
+
+class BrowserProcessTest : public ProcessEndTest,
+                           public ::testing::WithParamInterface<BrowserProcessCase> {};
+
+TEST_P(BrowserProcessTest, ANewControllerInTheSameHostWindowShowsTheLastCommittedPage) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto first = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  if (GetParam().committed != nullptr) {
+    ChangeSource(*first->view.get(), GetParam().committed);
+    ChangeSource(*first->view.get(), L"about:blank");
+  }
+  client->events.clear();
+  const int requests = Runtime::environmentRequests;
+  Fail(*first->view.get(), COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  EXPECT_FALSE(first->closed) << "never inside its own view's handler";
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(first->closed) << "the ended controller is closed";
+  // A new environment from the same runtime, options and user data folder.
+  ASSERT_EQ(Runtime::environmentRequests, requests + 1);
+  EXPECT_EQ(Runtime::userDataFolder, L"C:\\games\\velk\\cef\\cache");
+  EXPECT_EQ(Runtime::language, L"zh-CN");
+  EXPECT_EQ(Runtime::arguments, L"--proxy-server=proxy.example.com:8080");
+  TheEnvironment()->parents.clear();
+  ASSERT_TRUE(Runtime::waiting);
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+  ASSERT_EQ(TheEnvironment()->waiting.size(), 1u);
+  EXPECT_EQ(TheEnvironment()->parents[0], platform::win32::NativeWindow(HOST_WINDOW_NUMBER));
+  auto second = ComPtr<Controller>::Adopt(new Controller());
+  TheEnvironment()->waiting[0]->Invoke(S_OK, second.get());
+  TheEnvironment()->waiting.clear();
+
+  EXPECT_EQ(second->bounds.left, 403);
+  EXPECT_EQ(second->bounds.bottom, 560);
+  EXPECT_FALSE(second->view->settings->contextMenus) << "the same settings";
+  ASSERT_EQ(second->view->navigations.size(), 1u);
+  EXPECT_EQ(second->view->navigations[0], GetParam().shown);
+  EXPECT_TRUE(client->events.empty()) << "no second OnAfterCreated, no OnBeforeClose";
+  // The browser is the new controller's: its events reach the client, and its close closes it.
+  Start(*second->view.get(), L"http://a.example.com/", 1);
+  ASSERT_EQ(client->events.size(), 1u);
+  EXPECT_TRUE(native_window_stub::RunHooks(platform::win32::NativeWindow(HOST_WINDOW_NUMBER),
+                                           WM_SETFOCUS) == false);
+  EXPECT_EQ(second->focusMoves, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(second->closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserProcessTest,
+    ::testing::Values(BrowserProcessCase{"LastCommitted", L"http://login.example.com/velk/news",
+                                         L"http://login.example.com/velk/news"},
+                      BrowserProcessCase{"NoneCommittedYet", nullptr,
+                                         L"http://login.example.com/velk/login/index.php"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessEndTest, ABrowserClosedWhileItsBrowserProcessIsMadeAgainStaysClosed) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto first = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  Fail(*first->view.get(), COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  platform::fake::DeliverPostedMessages();
+  client->events.clear();
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(client->events, (std::vector<std::string>{"do-close", "before-close"}));
+  ASSERT_TRUE(Runtime::waiting);
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+  EXPECT_TRUE(TheEnvironment()->waiting.empty()) << "no controller for a closed browser";
+}
+
+TEST_F(ProcessEndTest, ABrowserProcessThatCannotStartAgainIsTriedAgainOnTheSchedule) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto first = Make(client.get(), "http://login.example.com/velk/login/index.php");
+  const int requests = Runtime::environmentRequests;
+  Fail(*first->view.get(), COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+  platform::fake::DeliverPostedMessages();
+  ASSERT_EQ(Runtime::environmentRequests, requests + 1);
+  ::testing::internal::CaptureStderr();
+  Runtime::waiting->Invoke(E_FAIL, nullptr);
+  platform::fake::DeliverPostedMessages();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("could not start its browser again"), std::string::npos) << errors;
+  ASSERT_EQ(Runtime::environmentRequests, requests + 2) << "asked for again";
+  Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
+  ASSERT_EQ(TheEnvironment()->waiting.size(), 1u);
+  auto second = ComPtr<Controller>::Adopt(new Controller());
+  TheEnvironment()->waiting[0]->Invoke(S_OK, second.get());
+  TheEnvironment()->waiting.clear();
+  EXPECT_EQ(second->view->navigations.size(), 1u);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+// Blank popups that their opener sends on, with the launcher's own client deciding.
+class BlankPopupTest : public LauncherClientTest {
+ protected:
+  void TearDown() override {
+    platform::fake::DeliverPostedMessages();
+    EXPECT_EQ(engine_webview2::HiddenPopupCount(), 0u) << "every hidden view is gone";
+    LauncherClientTest::TearDown();
+  }
+
+  // A page's window.open('') or window.open('about:blank'); the request as WebView2 holds it.
+  ComPtr<NewWindowRequestedArgs> Open(const std::wstring& url, bool user) {
+    auto args = ComPtr<NewWindowRequestedArgs>::Adopt(new NewWindowRequestedArgs());
+    args->uri = url;
+    args->userInitiated = user;
+    EXPECT_TRUE(controller->view->handlers.newWindowRequested);
+    controller->view->handlers.newWindowRequested->Invoke(controller->view.get(), args.get());
+    EXPECT_TRUE(args->handled);
+    return args;
+  }
+
+  // WebView2's part: completes the oldest hidden view asked for.
+  ComPtr<Controller> CompleteHiddenView() {
+    auto hidden = ComPtr<Controller>::Adopt(new Controller());
+    EXPECT_FALSE(TheEnvironment()->waiting.empty());
+    if (TheEnvironment()->waiting.empty()) return hidden;
+    auto handler = TheEnvironment()->waiting.front();
+    TheEnvironment()->waiting.erase(TheEnvironment()->waiting.begin());
+    handler->Invoke(S_OK, hidden.get());
+    return hidden;
+  }
+};
+
+struct BlankPopupCase {
+  const char* name;
+  const wchar_t* openedOn;
+  bool user;
+  const wchar_t* sentTo;  // where the opener sends it, or nullptr when it closes it
+  const char* opened;     // what reaches the desktop, or ""
+};
+
+class BlankPopupSentOnTest : public BlankPopupTest,
+                             public ::testing::WithParamInterface<BlankPopupCase> {};
+
+TEST_P(BlankPopupSentOnTest, AHiddenViewIsTheNewWindowAndWhereTheOpenerSendsItIsJudged) {
+  const BlankPopupCase& c = GetParam();
+  const int popupsBefore = ClientPopupHandler::LiveCount();
+  const std::size_t openedBefore = platform::fake::OpenedAddresses().size();
+  TheEnvironment()->parents.clear();
+  auto args = Open(c.openedOn, c.user);
+  ASSERT_TRUE(args->deferral) << "WebView2 waits for the new window";
+  EXPECT_EQ(args->deferral->completions, 0);
+  ASSERT_EQ(TheEnvironment()->parents.size(), 1u);
+  EXPECT_EQ(TheEnvironment()->parents[0], platform::win32::NativeWindow(HOST_WINDOW_NUMBER));
+  auto hidden = CompleteHiddenView();
+  EXPECT_EQ(args->newWindow.get(), static_cast<ICoreWebView2*>(hidden->view.get()));
+  EXPECT_EQ(args->deferral->completions, 1);
+  EXPECT_FALSE(hidden->visible) << "never shown";
+  EXPECT_TRUE(hidden->view->navigations.empty()) << "a new window must not have navigated";
+  WebView& popup = *hidden->view.get();
+  // The engine's own blank page goes ahead; the popup waits.
+  EXPECT_FALSE(Start(popup, L"about:blank", 1));
+  platform::fake::DeliverPostedMessages();
+  EXPECT_FALSE(hidden->closed);
+  EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore + 1);
+
+  ::testing::internal::CaptureStderr();
+  if (c.sentTo != nullptr) {
+    EXPECT_TRUE(Start(popup, c.sentTo, 2)) << "the popup itself loads nothing";
+  } else {
+    ASSERT_TRUE(popup.handlers.windowCloseRequested);
+    popup.handlers.windowCloseRequested->Invoke(&popup, nullptr);
+  }
+  platform::fake::DeliverPostedMessages();
+  ::testing::internal::GetCapturedStderr();
+  const auto opened = platform::fake::OpenedAddresses();
+  if (std::string(c.opened).empty()) {
+    EXPECT_EQ(opened.size(), openedBefore);
+  } else {
+    ASSERT_EQ(opened.size(), openedBefore + 1);
+    EXPECT_EQ(opened.back(), c.opened);
+  }
+  EXPECT_TRUE(hidden->closed) << "the hidden view is closed right after";
+  EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore) << "the popup's client is released";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, BlankPopupSentOnTest,
+    ::testing::Values(BlankPopupCase{"EmptyToTheCashier", L"", true,
+                                     L"https://pay.example.com/order?id=7",
+                                     "https://pay.example.com/order?id=7"},
+                      BlankPopupCase{"AboutBlankByScript", L"about:blank", false,
+                                     L"http://pay.example.com/", "http://pay.example.com/"},
+                      BlankPopupCase{"SentToAFile", L"", true, L"file:///C:/Windows/win.ini", ""},
+                      BlankPopupCase{"ClosedByItsOpener", L"about:blank", true, nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BlankPopupTest, AWaitingPopupWhoseProcessEndsStopsWaitingAndIsNotReloaded) {
+  const int popupsBefore = ClientPopupHandler::LiveCount();
+  auto args = Open(L"", true);
+  auto hidden = CompleteHiddenView();
+  platform::fake::DeliverPostedMessages();
+  ASSERT_FALSE(hidden->closed);
+  auto failed = ComPtr<ProcessFailedArgs>::Adopt(new ProcessFailedArgs());
+  failed->kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+  ASSERT_TRUE(hidden->view->handlers.processFailed);
+  hidden->view->handlers.processFailed->Invoke(hidden->view.get(), failed.get());
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(hidden->closed);
+  EXPECT_EQ(hidden->view->reloads, 0);
+  EXPECT_EQ(ClientPopupHandler::LiveCount(), popupsBefore);
+}
+
+// A flood of blank popups makes at most HIDDEN_POPUP_LIMIT views, of which the client keeps four
+// waiting, and those the page sends on by script are held by the flood guard.
+TEST_F(BlankPopupTest, AFloodOfBlankPopupsMakesBoundedViewsAndTheFloodGuardHoldsTheirAddresses) {
+  std::vector<ComPtr<NewWindowRequestedArgs>> requests;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 20; ++i) requests.push_back(Open(L"", false));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(engine_webview2::HiddenPopupCount(), engine_webview2::HIDDEN_POPUP_LIMIT);
+  EXPECT_EQ(TheEnvironment()->waiting.size(), engine_webview2::HIDDEN_POPUP_LIMIT);
+  std::size_t withoutView = 0;
+  for (const auto& args : requests) withoutView += args->deferral ? 0 : 1;
+  EXPECT_EQ(withoutView, 20 - engine_webview2::HIDDEN_POPUP_LIMIT)
+      << "window.open returns none for the rest";
+  std::size_t lines = 0;
+  for (std::size_t at = errors.find("blank popups are open"); at != std::string::npos;
+       at = errors.find("blank popups are open", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << errors;
+
+  std::vector<ComPtr<Controller>> views;
+  ::testing::internal::CaptureStderr();
+  for (std::size_t i = 0; i < engine_webview2::HIDDEN_POPUP_LIMIT; ++i) {
+    views.push_back(CompleteHiddenView());
+  }
+  platform::fake::DeliverPostedMessages();
+  ::testing::internal::GetCapturedStderr();
+  std::vector<ComPtr<Controller>> waiting;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    EXPECT_EQ(views[i]->closed, i < 4) << "the oldest are closed first, view " << i;
+    if (!views[i]->closed) waiting.push_back(views[i]);
+  }
+  ASSERT_EQ(waiting.size(), 4u);
+  EXPECT_EQ(engine_webview2::HiddenPopupCount(), 4u);
+
+  // There is room again: the next blank popup gets a view.
+  auto next = Open(L"", false);
+  EXPECT_TRUE(next->deferral);
+  auto nextView = CompleteHiddenView();
+  platform::fake::DeliverPostedMessages();
+  waiting.erase(waiting.begin());
+  waiting.push_back(nextView);
+
+  const std::size_t before = platform::fake::OpenedAddresses().size();
+  ::testing::internal::CaptureStderr();
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    Start(*waiting[i]->view.get(), L"https://ads.example.com/" + std::to_wstring(i), 1);
+    platform::fake::DeliverPostedMessages();
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(platform::fake::OpenedAddresses().size() - before, 3u);
+  for (const auto& view : waiting) EXPECT_TRUE(view->closed);
 }
 
 // Script dialogs: a client that answers them as each case says, or leaves them to the player.

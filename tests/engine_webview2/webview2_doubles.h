@@ -228,6 +228,19 @@ class NavigationCompletedArgs final : public Unknown<ICoreWebView2NavigationComp
   int httpStatus = 200;
 };
 
+// A deferral as NewWindowRequested and ScriptDialogOpening hand it out: counts its completions.
+class Deferral final : public Unknown<ICoreWebView2Deferral> {
+ public:
+  Deferral() : Unknown({&IID_ICoreWebView2Deferral}) {}
+
+  HRESULT STDMETHODCALLTYPE Complete(void) override {
+    ++completions;
+    return S_OK;
+  }
+
+  int completions = 0;
+};
+
 class NewWindowRequestedArgs final : public Unknown<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   NewWindowRequestedArgs() : Unknown({&IID_ICoreWebView2NewWindowRequestedEventArgs}) {}
@@ -238,6 +251,7 @@ class NewWindowRequestedArgs final : public Unknown<ICoreWebView2NewWindowReques
   }
   HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* newWindow) override {
     newWindowSet = newWindow != nullptr;
+    this->newWindow = newWindow;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** newWindow) override { return E_NOTIMPL; }
@@ -254,7 +268,10 @@ class NewWindowRequestedArgs final : public Unknown<ICoreWebView2NewWindowReques
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
-    return E_NOTIMPL;
+    if (!this->deferral) this->deferral = ComPtr<Deferral>::Adopt(new Deferral());
+    *deferral = this->deferral.get();
+    (*deferral)->AddRef();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** value) override {
     return E_NOTIMPL;
@@ -264,6 +281,22 @@ class NewWindowRequestedArgs final : public Unknown<ICoreWebView2NewWindowReques
   BOOL userInitiated = FALSE;
   BOOL handled = FALSE;
   bool newWindowSet = false;
+  // The view given as the new window, and the deferral handed out (none before GetDeferral).
+  ComPtr<ICoreWebView2> newWindow;
+  ComPtr<Deferral> deferral;
+};
+
+class ProcessFailedArgs final : public Unknown<ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  ProcessFailedArgs() : Unknown({&IID_ICoreWebView2ProcessFailedEventArgs}) {}
+
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* value) override {
+    *value = kind;
+    return S_OK;
+  }
+
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
 };
 
 class SourceChangedArgs final : public Unknown<ICoreWebView2SourceChangedEventArgs> {
@@ -348,18 +381,6 @@ class PermissionRequestedArgs final : public Unknown<ICoreWebView2PermissionRequ
   COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
   // DEFAULT leaves WebView2's own handling: its prompt to the player.
   COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
-};
-
-// A deferral: counts its completions.
-class Deferral final : public Unknown<ICoreWebView2Deferral> {
- public:
-  Deferral() : Unknown({&IID_ICoreWebView2Deferral}) {}
-  HRESULT STDMETHODCALLTYPE Complete() override {
-    ++completions;
-    return S_OK;
-  }
-
-  int completions = 0;
 };
 
 class ScriptDialogArgs final : public Unknown<ICoreWebView2ScriptDialogOpeningEventArgs> {
@@ -641,10 +662,11 @@ class WebView final : public Unknown<ICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* eventHandler,
                                               EventRegistrationToken* token) override {
-    return E_NOTIMPL;
+    return Add(handlers.processFailed, eventHandler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
-    return E_NOTIMPL;
+    handlers.processFailed = nullptr;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR javaScript,
@@ -841,6 +863,7 @@ class WebView final : public Unknown<ICoreWebView2_4> {
     ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> windowCloseRequested;
     ComPtr<ICoreWebView2ScriptDialogOpeningEventHandler> scriptDialogOpening;
     ComPtr<ICoreWebView2DownloadStartingEventHandler> downloadStarting;
+    ComPtr<ICoreWebView2ProcessFailedEventHandler> processFailed;
   } handlers;
   ComPtr<Settings> settings = ComPtr<Settings>::Adopt(new Settings());
   std::wstring source;

@@ -3,11 +3,11 @@
 // When a page that failed for want of a network is tried again. The first retry comes soon, so a
 // server that was a moment late shows its page at once; each further one waits twice as long, up
 // to a minute, so a launcher left on a failed page does not keep knocking. Plain arithmetic, with
-// no WebKit in it, so unit tests check it directly.
+// no engine in it, shared by the bindings and checked directly by unit tests.
 
 #include <chrono>
 
-namespace engine_webkit {
+namespace engine_schedule {
 
 constexpr std::chrono::seconds FIRST_RETRY_DELAY{2};
 constexpr std::chrono::seconds MAX_RETRY_DELAY{60};
@@ -28,4 +28,4 @@ constexpr bool IsRetriedLoadError(int errorNumber) {
   return errorNumber <= -100 && errorNumber >= -199;
 }
 
-}  // namespace engine_webkit
+}  // namespace engine_schedule
