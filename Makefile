@@ -31,6 +31,13 @@ windows: deps
 	cmake --preset windows -B $(BUILD)/windows $(CMAKE_FLAGS)
 	cmake --build $(BUILD)/windows -j$(JOBS)
 
+# What a publisher ships for Windows: $(BUILD)/windows/dist/velk-launcher-<version>-windows-x86_64.zip
+# and ...-setup.exe, the installer, both signed (docs/shipping.md, "Windows").
+.PHONY: windows-dist
+windows-dist: deps
+	cmake --preset windows -B $(BUILD)/windows $(CMAKE_FLAGS)
+	cmake --build $(BUILD)/windows --target windows-dist -j$(JOBS)
+
 windows-check: windows
 	ctest --test-dir $(BUILD)/windows -L windows --output-on-failure -j2
 

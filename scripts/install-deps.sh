@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
   at-spi2-core gir1.2-atspi-2.0 python3-gi
   g++-mingw-w64-x86-64-posix wine64
+  nsis osslsigncode zip unzip
 )
 # Only `make bench` asks for these, so `make check` never installs a second browser.
 bench_packages=(chromium curl libxdamage-dev libxext-dev)
