@@ -18,6 +18,7 @@
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
+#include "engine/webview2/webview2_downloads.h"
 #include "engine/webview2/webview2_process_failure.h"
 #include "platform/win32/native_window.h"
 
@@ -167,6 +168,9 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   if (!locale.empty() && language.empty()) Report("the locale \"" + locale + "\" is not used");
   auto options = EnvironmentOptions::Make(Widen(ProxySwitches(app)), Widen(language));
   const std::wstring userDataFolder = CefString(&settings.cache_path).ToWString();
+  // Downloads are staged beside WebView2's own data, as on Linux.
+  SetDownloadStagingFolder(userDataFolder.empty() ? std::wstring()
+                                                  : userDataFolder + L"\\downloads");
 
   auto* engine = new Engine();
   engine->app = app;

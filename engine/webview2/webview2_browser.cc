@@ -10,6 +10,7 @@
 #include "engine/cef_request.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
+#include "engine/webview2/webview2_downloads.h"
 #include "platform/win32/native_window.h"
 
 namespace engine_webview2 {
@@ -180,6 +181,8 @@ void WebView2Browser::ApplySettings() {
   // Nothing of the launcher is offered to pages.
   viewSettings->put_AreHostObjectsAllowed(FALSE);
   viewSettings->put_IsWebMessageEnabled(FALSE);
+  // Every script dialog comes to the binding (ScriptDialogOpening), which limits them.
+  viewSettings->put_AreDefaultScriptDialogsEnabled(FALSE);
   if (!userAgent.empty()) {
     if (auto second = viewSettings.As<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
       second->put_UserAgent(userAgent.c_str());
@@ -282,6 +285,30 @@ void WebView2Browser::AddEventHandlers() {
           })
           .get(),
       &token);
+  view->add_ScriptDialogOpening(
+      MakeHandler<ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*,
+                  ICoreWebView2ScriptDialogOpeningEventArgs*>(
+          IID_ICoreWebView2ScriptDialogOpeningEventHandler,
+          [self](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) {
+            return self->scriptDialogs.Open(args, self.get(), self->client, self->parentHwnd);
+          })
+          .get(),
+      &token);
+  // Downloads come with the fourth version of the view, which every runtime as new as the SDK
+  // has.
+  if (auto fourth = view.As<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+    fourth->add_DownloadStarting(
+        MakeHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+                    ICoreWebView2DownloadStartingEventArgs*>(
+            IID_ICoreWebView2DownloadStartingEventHandler,
+            [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+              return StartDownload(args, self.get(), self->client);
+            })
+            .get(),
+        &token);
+  } else {
+    std::fprintf(stderr, "velk-launcher: engine: this WebView2 Runtime cannot hand downloads on\n");
+  }
   view->add_ProcessFailed(MakeHandler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                                       ICoreWebView2ProcessFailedEventArgs*>(
                               IID_ICoreWebView2ProcessFailedEventHandler,

@@ -20,6 +20,7 @@
 #include "engine/cef_window_info.h"
 #include "engine/crash_reload_schedule.h"
 #include "engine/webview2/com_object.h"
+#include "engine/webview2/webview2_script_dialogs.h"
 
 namespace engine_webview2 {
 
@@ -128,6 +129,8 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   // the failed address of its load error, the sub-frames' for their address once they commit.
   std::map<std::uint64_t, std::string> mainNavigations;
   std::map<std::uint64_t, std::string> frameNavigations;
+  // The pages' script dialogs and their limit, which loads do not lift.
+  ScriptDialogs scriptDialogs;
 };
 
 // Whether a page's request for `kind` is denied without asking the player: reading the

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,11 +20,16 @@
 #include "common/commands.h"
 #include "common/endpoints.h"
 #include "engine/cef_app.h"
+#include "engine/cef_download_handler.h"
+#include "engine/cef_jsdialog_handler.h"
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_task.h"
 #include "engine/webview2/engine_module.h"
+#include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
+#include "engine/webview2/webview2_downloads.h"
 #include "engine/webview2/webview2_popups.h"
+#include "engine/webview2/webview2_script_dialogs.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/engine_webview2/native_window_stub.h"
 #include "tests/engine_webview2/webview2_doubles.h"
@@ -406,15 +413,41 @@ TEST_F(BrowserTest, ReportsAddressesLoadsTitlesAndErrorsAsTheLinuxBindingDoes) {
   EXPECT_EQ(view.htmlPages[0], L"<p>failed</p>");
 }
 
-TEST(LoadErrorCodeTest, MapsWebView2sStatusesToTheEnginesNumbers) {
-  using engine_webview2::LoadErrorCode;
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED), -3);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT), -102);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED), -105);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT), -118);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID), -202);
-  EXPECT_EQ(LoadErrorCode(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN), -2);
+struct ErrorStatusCase {
+  const char* name;
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  int code;
+};
+
+class LoadErrorCodeTest : public ::testing::TestWithParam<ErrorStatusCase> {};
+
+// Every status WebView2's header names, one row each: a status added to the mapping by mistake,
+// or one dropped from it, changes a row.
+TEST_P(LoadErrorCodeTest, MapsWebView2sStatusToTheEnginesNumber) {
+  EXPECT_EQ(engine_webview2::LoadErrorCode(GetParam().status), GetParam().code);
 }
+
+#define VELK_ERROR_ROW(status, code)                      \
+  ErrorStatusCase {                                       \
+#status, COREWEBVIEW2_WEB_ERROR_STATUS_##status, code \
+  }
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, LoadErrorCodeTest,
+    ::testing::Values(
+        VELK_ERROR_ROW(UNKNOWN, -2), VELK_ERROR_ROW(CERTIFICATE_COMMON_NAME_IS_INCORRECT, -200),
+        VELK_ERROR_ROW(CERTIFICATE_EXPIRED, -201),
+        VELK_ERROR_ROW(CLIENT_CERTIFICATE_CONTAINS_ERRORS, -107),
+        VELK_ERROR_ROW(CERTIFICATE_REVOKED, -206), VELK_ERROR_ROW(CERTIFICATE_IS_INVALID, -202),
+        VELK_ERROR_ROW(SERVER_UNREACHABLE, -109), VELK_ERROR_ROW(TIMEOUT, -118),
+        VELK_ERROR_ROW(ERROR_HTTP_INVALID_SERVER_RESPONSE, -320),
+        VELK_ERROR_ROW(CONNECTION_ABORTED, -100), VELK_ERROR_ROW(CONNECTION_RESET, -101),
+        VELK_ERROR_ROW(DISCONNECTED, -106), VELK_ERROR_ROW(CANNOT_CONNECT, -102),
+        VELK_ERROR_ROW(HOST_NAME_NOT_RESOLVED, -105), VELK_ERROR_ROW(OPERATION_CANCELED, -3),
+        VELK_ERROR_ROW(REDIRECT_FAILED, -2), VELK_ERROR_ROW(UNEXPECTED_ERROR, -2),
+        VELK_ERROR_ROW(VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, -2),
+        VELK_ERROR_ROW(VALID_PROXY_AUTHENTICATION_REQUIRED, -2)),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef VELK_ERROR_ROW
 
 // The launcher's own client on the binding: the hand-off and the popups are its rules.
 class LauncherClientTest : public BrowserTest {
@@ -1027,6 +1060,552 @@ TEST_F(BlankPopupTest, AFloodOfBlankPopupsMakesBoundedViewsAndTheFloodGuardHolds
   ::testing::internal::GetCapturedStderr();
   EXPECT_LE(platform::fake::OpenedAddresses().size() - before, 3u);
   for (const auto& view : waiting) EXPECT_TRUE(view->closed);
+}
+
+// Script dialogs: a client that answers them as each case says, or leaves them to the player.
+class DialogClient final : public CefClient,
+                           public CefLifeSpanHandler,
+                           public CefJSDialogHandler,
+                           public CefRefCounted {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override {
+    return withHandler ? this : nullptr;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { this->browser = browser; }
+
+  bool OnJSAlert(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                 const CefString& message) override {
+    asked.push_back("alert " + message.ToString() + " from " + frame->GetURL().ToString());
+    return takes;
+  }
+  bool OnJSConfirm(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& message,
+                   bool& accepted) override {
+    asked.push_back("confirm " + message.ToString());
+    accepted = accepts;
+    return takes;
+  }
+  bool OnJSPrompt(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& message,
+                  const CefString& defaultValue, bool& accepted, CefString& result) override {
+    asked.push_back("prompt " + message.ToString() + " [" + defaultValue.ToString() + "]");
+    accepted = accepts;
+    result = CefString("typed");
+    return takes;
+  }
+
+  bool withHandler = true;
+  bool takes = true;
+  bool accepts = true;
+  std::vector<std::string> asked;
+  CefRefPtr<CefBrowser> browser;
+};
+
+// The player's message box, standing in for the desktop's: records the dialog and answers as
+// `PlayerBox::accepts` says.
+struct PlayerBox {
+  static bool Answer(HWND owner, const engine_webview2::ScriptDialogRequest& request,
+                     std::wstring* text) {
+    shown.push_back(request.kind);
+    owners.push_back(owner);
+    *text = request.defaultText;
+    return accepts;
+  }
+  static inline std::vector<COREWEBVIEW2_SCRIPT_DIALOG_KIND> shown;
+  static inline std::vector<HWND> owners;
+  static inline bool accepts = true;
+};
+
+class ScriptDialogTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    PlayerBox::shown.clear();
+    PlayerBox::owners.clear();
+    PlayerBox::accepts = true;
+    engine_webview2::UseNativeScriptDialog(&PlayerBox::Answer);
+  }
+  void TearDown() override { engine_webview2::UseNativeScriptDialog(nullptr); }
+
+  // WebView2's part: a page opening a dialog; the answer is in, and the deferral completed,
+  // once the posted tasks ran.
+  static ComPtr<ScriptDialogArgs> Open(WebView& view, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                       const std::wstring& message = L"hello",
+                                       const std::wstring& defaultText = L"") {
+    auto args = ComPtr<ScriptDialogArgs>::Adopt(new ScriptDialogArgs());
+    args->uri = L"http://login.example.com/velk/login/index.php";
+    args->kind = kind;
+    args->message = message;
+    args->defaultText = defaultText;
+    EXPECT_TRUE(view.handlers.scriptDialogOpening);
+    if (view.handlers.scriptDialogOpening) {
+      view.handlers.scriptDialogOpening->Invoke(&view, args.get());
+    }
+    return args;
+  }
+};
+
+TEST_F(ScriptDialogTest, WebView2sOwnDialogsAreOffAndAnswersWaitForATaskUnderTheDeferral) {
+  CefRefPtr<DialogClient> client = new DialogClient();
+  auto controller = Make(client.get(), "about:blank");
+  EXPECT_FALSE(controller->view->settings->scriptDialogs);
+  auto args = Open(*controller->view.get(), COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"hi");
+  ASSERT_TRUE(args->deferral) << "the page waits for the answer";
+  EXPECT_EQ(args->deferral->completions, 0) << "never answered inside WebView2's event";
+  EXPECT_TRUE(client->asked.empty());
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(client->asked, std::vector<std::string>{
+                               "alert hi from http://login.example.com/velk/login/index.php"});
+  EXPECT_EQ(args->accepts, 1);
+  EXPECT_EQ(args->deferral->completions, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct DialogCase {
+  const char* name;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+  bool withHandler;  // the client has a script dialog handler
+  bool takes;        // which takes the dialog
+  bool accepts;      // the client's or else the player's answer
+  bool playerAsked;  // the message box was shown
+  int accepted;      // Accept() calls
+  const wchar_t* result;
+};
+
+class ScriptDialogCaseTest : public ScriptDialogTest,
+                             public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(ScriptDialogCaseTest, TheClientAnswersOrElseThePlayer) {
+  const DialogCase& c = GetParam();
+  CefRefPtr<DialogClient> client = new DialogClient();
+  client->withHandler = c.withHandler;
+  client->takes = c.takes;
+  client->accepts = c.accepts;
+  PlayerBox::accepts = c.accepts;
+  auto controller = Make(client.get(), "about:blank");
+  auto args = Open(*controller->view.get(), c.kind, L"name?", L"proposed");
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(PlayerBox::shown.size(), c.playerAsked ? 1u : 0u);
+  if (c.playerAsked && !PlayerBox::owners.empty()) {
+    EXPECT_EQ(PlayerBox::owners[0], platform::win32::NativeWindow(HOST_WINDOW_NUMBER))
+        << "the box is the host window's";
+  }
+  EXPECT_EQ(args->accepts, c.accepted);
+  EXPECT_EQ(args->resultText, c.result);
+  ASSERT_TRUE(args->deferral);
+  EXPECT_EQ(args->deferral->completions, 1);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScriptDialogCaseTest,
+    ::testing::Values(DialogCase{"AlertTaken", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, true, true,
+                                 true, false, 1, L""},
+                      DialogCase{"ConfirmAccepted", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, true,
+                                 true, true, false, 1, L""},
+                      DialogCase{"ConfirmRefused", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, true,
+                                 true, false, false, 0, L""},
+                      DialogCase{"PromptAnswered", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, true,
+                                 true, true, false, 1, L"typed"},
+                      DialogCase{"PromptCancelled", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, true,
+                                 true, false, false, 0, L""},
+                      DialogCase{"ConfirmLeftToThePlayer", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+                                 true, false, true, true, 1, L""},
+                      DialogCase{"NoHandlerPromptKeepsTheProposal",
+                                 COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, false, false, true, true,
+                                 1, L"proposed"},
+                      DialogCase{"NoHandlerAlert", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, false,
+                                 false, true, true, 1, L""},
+                      DialogCase{"BeforeLeavingIsThePlayers",
+                                 COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, true, true, false,
+                                 true, 0, L""},
+                      DialogCase{"PlayerLeaves", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD,
+                                 false, false, true, true, 1, L""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptDialogTest, AfterThreeDialogsTheNextAreAnsweredUnseenForThatBrowserOnly) {
+  CefRefPtr<DialogClient> client = new DialogClient();
+  auto controller = Make(client.get(), "about:blank");
+  WebView& view = *controller->view.get();
+  for (int i = 0; i < 3; ++i) Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  ASSERT_EQ(client->asked.size(), 3u);
+
+  // Within the run: a confirm and a prompt as cancelled, the question before leaving lets the
+  // player go; none reaches the client or the player, and none keeps the page waiting.
+  auto confirm = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM);
+  auto prompt = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, L"name?", L"proposed");
+  auto leave = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD);
+  // A load does not lift the limit.
+  EXPECT_FALSE(Start(view, L"http://login.example.com/again", 41));
+  auto after = Open(view, COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(client->asked.size(), 3u);
+  EXPECT_TRUE(PlayerBox::shown.empty());
+  EXPECT_EQ(confirm->accepts, 0);
+  EXPECT_EQ(prompt->accepts, 0);
+  EXPECT_EQ(prompt->resultText, L"");
+  EXPECT_EQ(leave->accepts, 1);
+  for (const auto* args : {&confirm, &prompt, &leave, &after}) {
+    EXPECT_FALSE((*args)->deferral) << "answered at once";
+  }
+
+  // Another browser's pages have a limit of their own.
+  CefRefPtr<DialogClient> other = new DialogClient();
+  auto otherController = Make(other.get(), "about:blank");
+  Open(*otherController->view.get(), COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_EQ(other->asked.size(), 1u);
+
+  client->browser->CloseBrowser();
+  other->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+// Downloads: what a download handler hears, on the engine's file thread.
+struct DownloadRecord {
+  std::mutex lock;
+  std::string bytes;
+  int completions = 0;
+  bool released = false;
+  // The handler refuses more once it holds this many bytes (0: never).
+  std::size_t refuseAfter = 0;
+};
+
+class RecordingDownloadHandler final : public CefDownloadHandler, public CefRefCounted {
+ public:
+  explicit RecordingDownloadHandler(std::shared_ptr<DownloadRecord> record)
+      : record(std::move(record)) {}
+  ~RecordingDownloadHandler() override {
+    std::lock_guard<std::mutex> hold(record->lock);
+    record->released = true;
+  }
+  bool ReceivedData(const void* data, int size) override {
+    std::lock_guard<std::mutex> hold(record->lock);
+    record->bytes.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    return record->refuseAfter == 0 || record->bytes.size() < record->refuseAfter;
+  }
+  void Complete() override {
+    std::lock_guard<std::mutex> hold(record->lock);
+    ++record->completions;
+  }
+
+ private:
+  const std::shared_ptr<DownloadRecord> record;
+};
+
+class DownloadClient final : public CefClient,
+                             public CefLifeSpanHandler,
+                             public CefRequestHandler,
+                             public CefRefCounted {
+ public:
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override {
+    return withRequests ? this : nullptr;
+  }
+  void OnAfterCreated(CefRefPtr<CefBrowser> browser) override { this->browser = browser; }
+  bool GetDownloadHandler(CefRefPtr<CefBrowser>, const CefString& mimeType,
+                          const CefString& fileName, std::int64_t contentLength,
+                          CefRefPtr<CefDownloadHandler>& handler) override {
+    asked.push_back(mimeType.ToString() + " " + fileName.ToString() + " " +
+                    std::to_string(contentLength));
+    if (!takes) return false;
+    handler = new RecordingDownloadHandler(record);
+    return true;
+  }
+
+  bool withRequests = true;
+  bool takes = true;
+  std::vector<std::string> asked;
+  std::shared_ptr<DownloadRecord> record = std::make_shared<DownloadRecord>();
+  CefRefPtr<CefBrowser> browser;
+};
+
+class DownloadTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    wchar_t temporary[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temporary);
+    folder = std::wstring(temporary) + L"velk-webview2-staging-" +
+             std::to_wstring(::GetCurrentProcessId());
+    engine_webview2::SetDownloadStagingFolder(folder);
+  }
+  void TearDown() override {
+    ::RemoveDirectoryW(folder.c_str());
+    engine_webview2::SetDownloadStagingFolder(std::wstring());
+  }
+
+ public:
+  // WebView2's part: a page's download starting, proposing `proposed` as its file.
+  static ComPtr<DownloadStartingArgs> Begin(WebView& view, const std::wstring& proposed,
+                                            INT64 total) {
+    auto operation = ComPtr<DownloadOperation>::Adopt(new DownloadOperation());
+    operation->uri = L"http://login.example.com/files/report";
+    operation->mimeType = L"application/pdf";
+    operation->total = total;
+    operation->resultPath = proposed;
+    auto args = ComPtr<DownloadStartingArgs>::Adopt(new DownloadStartingArgs(operation));
+    EXPECT_TRUE(view.handlers.downloadStarting);
+    if (view.handlers.downloadStarting) view.handlers.downloadStarting->Invoke(&view, args.get());
+    return args;
+  }
+
+  // WebView2 writing more of the file, and telling so.
+  static void Write(DownloadOperation& operation, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(operation.resultPath.c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_TRUE(operation.bytesChanged);
+    operation.bytesChanged->Invoke(&operation, nullptr);
+  }
+
+  static void End(
+      DownloadOperation& operation, COREWEBVIEW2_DOWNLOAD_STATE state,
+      COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE) {
+    operation.state = state;
+    operation.reason = reason;
+    ASSERT_TRUE(operation.stateChanged);
+    operation.stateChanged->Invoke(&operation, nullptr);
+  }
+
+  // Waits until what was posted to the file thread ran, then runs the main thread's tasks.
+  static void Settle() {
+    std::atomic<bool> done{false};
+    engine_webview2::PostTask(TID_FILE, Task([&] { done = true; }));
+    const auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(done);
+    platform::fake::DeliverPostedMessages();
+  }
+
+  static bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+ protected:
+  std::wstring folder;
+};
+
+TEST_F(DownloadTest, IsHandledStagedPrivatelyAndHandedOnInOrderAsWebView2WritesIt) {
+  CefRefPtr<DownloadClient> client = new DownloadClient();
+  auto controller = Make(client.get(), "about:blank");
+  auto args = Begin(*controller->view.get(), L"C:\\users\\player\\Downloads\\report.pdf", 11);
+  DownloadOperation& operation = *args->operation.get();
+  EXPECT_TRUE(args->handled) << "WebView2's download dialog stays hidden";
+  EXPECT_FALSE(args->cancelled);
+  EXPECT_EQ(client->asked, std::vector<std::string>{"application/pdf report.pdf 11"});
+  // Never the player's Downloads folder: a staging file of the binding's, which the handler's
+  // own file in Documents is made from.
+  EXPECT_EQ(operation.resultPath.rfind(folder + L"\\download-", 0), 0u)
+      << engine_webview2::Narrow(operation.resultPath);
+
+  Write(operation, "hello ");
+  Settle();
+  {
+    std::lock_guard<std::mutex> hold(client->record->lock);
+    EXPECT_EQ(client->record->bytes, "hello ");
+    EXPECT_EQ(client->record->completions, 0);
+  }
+  // The last bytes may come with the end alone.
+  const std::wstring staging = operation.resultPath;
+  const HANDLE file = ::CreateFileW(staging.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, "world", 5, &written, nullptr);
+  ::CloseHandle(file);
+  End(operation, COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+  Settle();
+  {
+    std::lock_guard<std::mutex> hold(client->record->lock);
+    EXPECT_EQ(client->record->bytes, "hello world");
+    EXPECT_EQ(client->record->completions, 1);
+    EXPECT_TRUE(client->record->released);
+  }
+  EXPECT_FALSE(Exists(staging)) << "the staging file goes once the download ended";
+  EXPECT_FALSE(operation.bytesChanged) << "the binding lets go of the operation";
+  EXPECT_FALSE(operation.stateChanged);
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+struct DownloadEndCase {
+  const char* name;
+  COREWEBVIEW2_DOWNLOAD_STATE state;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason;
+  std::size_t refuseAfter;
+  int completions;
+  int cancels;  // of WebView2's operation by the binding
+  const char* bytes;
+};
+
+class DownloadEndTest : public DownloadTest,
+                        public ::testing::WithParamInterface<DownloadEndCase> {};
+
+TEST_P(DownloadEndTest, CompletesOnlyWhenWebView2CompletedItAndHandsOnWhatArrived) {
+  const DownloadEndCase& c = GetParam();
+  CefRefPtr<DownloadClient> client = new DownloadClient();
+  client->record->refuseAfter = c.refuseAfter;
+  auto controller = Make(client.get(), "about:blank");
+  auto args = Begin(*controller->view.get(), L"C:\\users\\player\\Downloads\\game.zip", -1);
+  EXPECT_EQ(client->asked, std::vector<std::string>{"application/pdf game.zip 0"})
+      << "an unknown length is 0";
+  DownloadOperation& operation = *args->operation.get();
+  const std::wstring staging = operation.resultPath;
+  Write(operation, "part");
+  Settle();
+  EXPECT_EQ(operation.cancels, c.cancels);
+  End(operation, c.state, c.reason);
+  Settle();
+  {
+    std::lock_guard<std::mutex> hold(client->record->lock);
+    EXPECT_EQ(client->record->bytes, c.bytes);
+    EXPECT_EQ(client->record->completions, c.completions);
+    EXPECT_TRUE(client->record->released) << "a released handler without Complete is a failure";
+  }
+  EXPECT_FALSE(Exists(staging));
+  client->browser->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, DownloadEndTest,
+    ::testing::Values(
+        DownloadEndCase{"Completed", COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE, 0, 1, 0, "part"},
+        DownloadEndCase{"NetworkFailed", COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED, 0, 0, 0, "part"},
+        DownloadEndCase{"DiskFull", COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE, 0, 0, 0, "part"},
+        DownloadEndCase{"BrowserProcessEnded", COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_DOWNLOAD_PROCESS_CRASHED, 0, 0, 0,
+                        "part"},
+        // The handler refusing more stops WebView2, and hears nothing afterwards.
+        DownloadEndCase{"HandlerRefused", COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED,
+                        COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED, 2, 0, 1, "part"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, ADownloadNoClientTakesIsCancelledBeforeAnythingIsWritten) {
+  for (const bool withRequests : {false, true}) {
+    CefRefPtr<DownloadClient> client = new DownloadClient();
+    client->withRequests = withRequests;
+    client->takes = false;
+    auto controller = Make(client.get(), "about:blank");
+    auto args = Begin(*controller->view.get(), L"C:\\users\\player\\Downloads\\a.exe", 5);
+    EXPECT_TRUE(args->handled) << withRequests;
+    EXPECT_TRUE(args->cancelled) << withRequests;
+    EXPECT_EQ(args->pathsSet, 0) << withRequests;
+    EXPECT_FALSE(args->operation->stateChanged) << withRequests;
+    EXPECT_EQ(client->asked.size(), withRequests ? 1u : 0u);
+    client->browser->CloseBrowser();
+    platform::fake::DeliverPostedMessages();
+  }
+}
+
+TEST_F(DownloadTest, StagingLeftoversAreRemovedWhenTheFolderIsSetAndOthersKept) {
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring leftover = folder + L"\\download-4242-3";
+  const std::wstring inUse = folder + L"\\download-4243-1";
+  const std::wstring other = folder + L"\\notes.txt";
+  for (const std::wstring* path : {&leftover, &inUse, &other}) {
+    const HANDLE file = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  // Another launcher's download in progress: its writer holds it open without leave to delete.
+  const HANDLE writing = ::CreateFileW(inUse.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+  engine_webview2::SetDownloadStagingFolder(folder);
+  EXPECT_FALSE(Exists(leftover));
+  EXPECT_TRUE(Exists(inUse));
+  EXPECT_TRUE(Exists(other)) << "only staging files";
+  ::CloseHandle(writing);
+  ::DeleteFileW(inUse.c_str());
+  ::DeleteFileW(other.c_str());
+}
+
+TEST(DownloadNameTest, IsTheLastPartOfWebView2sProposedPath) {
+  EXPECT_EQ(engine_webview2::FileNameOf(L"C:\\Users\\p\\Downloads\\report.pdf"), L"report.pdf");
+  EXPECT_EQ(engine_webview2::FileNameOf(L"C:/Users/p/a b.zip"), L"a b.zip");
+  EXPECT_EQ(engine_webview2::FileNameOf(L"plain.txt"), L"plain.txt");
+  EXPECT_EQ(engine_webview2::FileNameOf(L"C:\\folder\\"), L"");
+}
+
+// The launcher's own download handler behind the binding: the file is named in the Documents
+// folder by the launcher's rule, under its companion name until it is complete.
+class LauncherDownloadTest : public LauncherClientTest {
+ protected:
+  void SetUp() override {
+    LauncherClientTest::SetUp();
+    wchar_t temporary[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temporary);
+    base = std::wstring(temporary) + L"velk-webview2-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    documents = base + L"\\Documents";
+    ::CreateDirectoryW(documents.c_str(), nullptr);
+    engine_webview2::SetDownloadStagingFolder(base + L"\\staging");
+    platform::fake::SetDocumentsFolder(engine_webview2::Narrow(documents));
+  }
+  void TearDown() override {
+    for (const wchar_t* name : {L"\\report.pdf", L"\\report (1).pdf", L"\\report.pdf.part"}) {
+      ::DeleteFileW((documents + name).c_str());
+    }
+    ::RemoveDirectoryW(documents.c_str());
+    ::RemoveDirectoryW((base + L"\\staging").c_str());
+    ::RemoveDirectoryW(base.c_str());
+    engine_webview2::SetDownloadStagingFolder(std::wstring());
+  }
+
+  static std::string Read(const std::wstring& path) {
+    // The handler still writes the companion.
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    char buffer[256];
+    DWORD read = 0;
+    ::ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+    ::CloseHandle(file);
+    return std::string(buffer, read);
+  }
+
+  // The handler's own writes are file-thread tasks posted from the binding's.
+  static void SettleTwice() {
+    DownloadTest::Settle();
+    DownloadTest::Settle();
+  }
+
+  std::wstring base;
+  std::wstring documents;
+};
+
+TEST_F(LauncherDownloadTest, GoesToDocumentsUnderItsCompanionNameThenItsOwnNeverOverwriting) {
+  for (const char* expected : {"report.pdf", "report (1).pdf"}) {
+    auto args = DownloadTest::Begin(*controller->view.get(),
+                                    L"C:\\users\\player\\Downloads\\report.pdf", 10);
+    DownloadOperation& operation = *args->operation.get();
+    ASSERT_FALSE(args->cancelled);
+    DownloadTest::Write(operation, "first");
+    SettleTwice();
+    const std::wstring finalPath = documents + L"\\" + engine_webview2::Widen(expected);
+    EXPECT_FALSE(DownloadTest::Exists(finalPath)) << expected << ": nothing before it is complete";
+    EXPECT_EQ(Read(finalPath + L".part"), "first") << expected;
+    DownloadTest::Write(operation, "-last");
+    DownloadTest::End(operation, COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+    SettleTwice();
+    EXPECT_EQ(Read(finalPath), "first-last") << expected;
+    EXPECT_FALSE(DownloadTest::Exists(finalPath + L".part")) << expected;
+  }
 }
 
 }  // namespace

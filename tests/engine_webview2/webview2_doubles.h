@@ -228,7 +228,7 @@ class NavigationCompletedArgs final : public Unknown<ICoreWebView2NavigationComp
   int httpStatus = 200;
 };
 
-// A deferral as NewWindowRequested hands it out: counts its completions.
+// A deferral as NewWindowRequested and ScriptDialogOpening hand it out: counts its completions.
 class Deferral final : public Unknown<ICoreWebView2Deferral> {
  public:
   Deferral() : Unknown({&IID_ICoreWebView2Deferral}) {}
@@ -383,9 +383,186 @@ class PermissionRequestedArgs final : public Unknown<ICoreWebView2PermissionRequ
   COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
 };
 
-class WebView final : public Unknown<ICoreWebView2> {
+class ScriptDialogArgs final : public Unknown<ICoreWebView2ScriptDialogOpeningEventArgs> {
  public:
-  WebView() : Unknown({&IID_ICoreWebView2}) {}
+  ScriptDialogArgs() : Unknown({&IID_ICoreWebView2ScriptDialogOpeningEventArgs}) {}
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
+    *value = Copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* value) override {
+    *value = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* value) override {
+    *value = Copy(message);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Accept() override {
+    ++accepts;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* value) override {
+    *value = Copy(defaultText);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* value) override {
+    *value = Copy(resultText);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR value) override {
+    resultText = value != nullptr ? value : L"";
+    return S_OK;
+  }
+  // Hands out one deferral, kept here for the test to look at.
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+    if (value == nullptr) return E_POINTER;
+    if (!deferral) deferral = ComPtr<Deferral>::Adopt(new Deferral());
+    deferral->AddRef();
+    *value = deferral.get();
+    return S_OK;
+  }
+
+  std::wstring uri;
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind = COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT;
+  std::wstring message;
+  std::wstring defaultText;
+  std::wstring resultText;
+  int accepts = 0;
+  ComPtr<Deferral> deferral;
+};
+
+// A download in progress, as WebView2 reports it; the test plays WebView2 by writing the file at
+// the path the binding set and invoking the handlers.
+class DownloadOperation final : public Unknown<ICoreWebView2DownloadOperation> {
+ public:
+  DownloadOperation() : Unknown({&IID_ICoreWebView2DownloadOperation}) {}
+
+  HRESULT STDMETHODCALLTYPE
+  add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* eventHandler,
+                           EventRegistrationToken* token) override {
+    return Add(bytesChanged, eventHandler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventRegistrationToken token) override {
+    bytesChanged = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_EstimatedEndTimeChanged(ICoreWebView2EstimatedEndTimeChangedEventHandler* eventHandler,
+                              EventRegistrationToken* token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventRegistrationToken token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_StateChanged(ICoreWebView2StateChangedEventHandler* eventHandler,
+                                             EventRegistrationToken* token) override {
+    return Add(stateChanged, eventHandler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventRegistrationToken token) override {
+    stateChanged = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
+    *value = Copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* value) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* value) override {
+    *value = Copy(mimeType);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* value) override {
+    *value = total;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* value) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_EstimatedEndTime(LPWSTR* value) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
+    *value = Copy(resultPath);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_DOWNLOAD_STATE* value) override {
+    *value = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_InterruptReason(COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* value) override {
+    *value = reason;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Cancel() override {
+    ++cancels;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* value) override { return E_NOTIMPL; }
+
+  std::wstring uri;
+  std::wstring mimeType;
+  INT64 total = -1;
+  std::wstring resultPath;
+  COREWEBVIEW2_DOWNLOAD_STATE state = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
+  int cancels = 0;
+  ComPtr<ICoreWebView2BytesReceivedChangedEventHandler> bytesChanged;
+  ComPtr<ICoreWebView2StateChangedEventHandler> stateChanged;
+};
+
+// The start of a download: what WebView2 proposes, and what the binding answers. The path the
+// binding sets becomes the operation's too.
+class DownloadStartingArgs final : public Unknown<ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  explicit DownloadStartingArgs(ComPtr<DownloadOperation> operation)
+      : Unknown({&IID_ICoreWebView2DownloadStartingEventArgs}), operation(std::move(operation)) {}
+
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** value) override {
+    operation->AddRef();
+    *value = operation.get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancelled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancelled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
+    *value = Copy(operation->resultPath);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR value) override {
+    operation->resultPath = value != nullptr ? value : L"";
+    ++pathsSet;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) override {
+    return E_NOTIMPL;
+  }
+
+  const ComPtr<DownloadOperation> operation;
+  BOOL cancelled = FALSE;
+  BOOL handled = FALSE;
+  int pathsSet = 0;
+};
+
+class WebView final : public Unknown<ICoreWebView2_4> {
+ public:
+  WebView()
+      : Unknown({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
+                 &IID_ICoreWebView2_4}) {}
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     *settings = this->settings.get();
@@ -468,10 +645,11 @@ class WebView final : public Unknown<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* eventHandler,
                           EventRegistrationToken* token) override {
-    return E_NOTIMPL;
+    return Add(handlers.scriptDialogOpening, eventHandler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
-    return E_NOTIMPL;
+    handlers.scriptDialogOpening = nullptr;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* eventHandler,
@@ -612,6 +790,64 @@ class WebView final : public Unknown<ICoreWebView2> {
     return S_OK;
   }
 
+  // ICoreWebView2_2 to _4: only the downloads.
+  HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+      ICoreWebView2WebResourceResponseReceivedEventHandler* eventHandler,
+      EventRegistrationToken* token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  remove_WebResourceResponseReceived(EventRegistrationToken token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* request) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler* eventHandler,
+                       EventRegistrationToken* token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_CookieManager(ICoreWebView2CookieManager** manager) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment** environment) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler* handler) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL* isSuspended) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  SetVirtualHostNameToFolderMapping(LPCWSTR hostName, LPCWSTR folderPath,
+                                    COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND accessKind) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ClearVirtualHostNameToFolderMapping(LPCWSTR hostName) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* eventHandler,
+                                             EventRegistrationToken* token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* eventHandler,
+                       EventRegistrationToken* token) override {
+    return Add(handlers.downloadStarting, eventHandler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
+    handlers.downloadStarting = nullptr;
+    return S_OK;
+  }
+
   // The view's handlers, one of each kind as the binding adds them; dropped when its controller
   // closes.
   struct Handlers {
@@ -625,6 +861,8 @@ class WebView final : public Unknown<ICoreWebView2> {
     ComPtr<ICoreWebView2DocumentTitleChangedEventHandler> documentTitleChanged;
     ComPtr<ICoreWebView2PermissionRequestedEventHandler> permissionRequested;
     ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> windowCloseRequested;
+    ComPtr<ICoreWebView2ScriptDialogOpeningEventHandler> scriptDialogOpening;
+    ComPtr<ICoreWebView2DownloadStartingEventHandler> downloadStarting;
     ComPtr<ICoreWebView2ProcessFailedEventHandler> processFailed;
   } handlers;
   ComPtr<Settings> settings = ComPtr<Settings>::Adopt(new Settings());
