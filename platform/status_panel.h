@@ -32,9 +32,9 @@ struct StatusRow {
 // The height of one row, in pixels, and the most rows a panel shows.
 constexpr int STATUS_ROW_HEIGHT = 22;
 
-// Creates the panel as a hidden child window of `parent`, at (x, y) in the parent's client
-// coordinates and `width` pixels wide. Main thread. Returns NO_WINDOW when the parent is not a
-// live top-level window.
+// Creates the panel as a hidden child window of `parent` (a top-level window or a child window),
+// at (x, y) in the parent's client coordinates and `width` pixels wide. Main thread. Returns
+// NO_WINDOW when the parent is not a live window.
 Window CreateStatusPanel(Window parent, int x, int y, int width);
 
 // Replaces the panel's rows, in order: the panel is as tall as its rows, shown while it has
