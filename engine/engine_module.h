@@ -33,6 +33,14 @@ const EngineEntryPoints* WaitForEntryPoints();
 // could not be loaded.
 const EngineEntryPoints* LoadedEntryPoints();
 
+// Finds and loads the binding's module and returns its table, or null after one line on
+// standard error saying why it could not be had. Runs once: on the loading thread that
+// StartLoadingEngine starts, or on the first caller of WaitForEntryPoints when nothing started
+// the loading. Defined by each binding's loader in the executable; module_loading.cc runs it and
+// provides, for every binding alike, StartLoadingEngine, IsEngineLoadingOver and
+// AbandonEngineLoading of engine.h and the two functions above.
+const EngineEntryPoints* LoadBindingModule();
+
 // The name under which a module exports its table.
 constexpr const char* ENGINE_ENTRY_POINTS_SYMBOL = "velk_engine_entry_points";
 

@@ -1,12 +1,10 @@
-// The launcher's executable's side of the module: StartLoadingEngine loads it, and the entry
-// points (engine_entry_points.cc) reach the table it exports through here.
+// The launcher's executable's side of the WebKitGTK module: how the module is found and loaded,
+// with what loads ahead of it (engine/module_loading.cc runs it on its loading thread).
 
 #include <dlfcn.h>
 #include <gmodule.h>
 
-#include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,32 +20,6 @@ namespace {
 
 using engine_module::ENGINE_ENTRY_POINTS_SYMBOL;
 using engine_module::EngineEntryPoints;
-
-// Set when LoadModule has returned, whatever its outcome.
-std::atomic<bool> g_loadingEnded{false};
-
-// The loading thread, joined by the first caller that needs the module, or at exit when nobody
-// did (a launcher whose window could not be made, or that the player closed first). A loading
-// given up on, or still running at exit, is detached instead: its files or the sandbox probe may
-// hang, and the player's close must still end the process, which ends the loading with it.
-struct ModuleLoading {
-  std::mutex mutex;
-  std::thread thread;
-  bool started = false;
-  bool abandoned = false;
-  ~ModuleLoading() {
-    if (!thread.joinable()) return;
-    if (g_loadingEnded.load()) {
-      thread.join();
-    } else {
-      thread.detach();
-    }
-  }
-};
-ModuleLoading g_loading;
-
-// Set once the module is loaded and its table found; never reset, as the module stays loaded.
-std::atomic<const EngineEntryPoints*> g_entryPoints{nullptr};
 
 // Libraries of the module's graph loaded ahead of it, on the loading thread; where one is
 // missing, the module's loading reports it.
@@ -69,13 +41,13 @@ void PreloadLibraries(const std::string& folder) {
   LoadSpeechStandIns(folder + "/" + SPEECH_STAND_IN_FOLDER);
 }
 
-void LoadModuleOnce() {
+const EngineEntryPoints* LoadModuleOnce() {
   const std::string folder = platform::GetExecutableDirectory();
   if (folder.empty()) {
     std::fprintf(stderr,
                  "velk-launcher: engine: the executable's folder is unknown, so the engine "
                  "module cannot be found; the launcher runs without its browser\n");
-    return;
+    return nullptr;
   }
   // The engine's start needs the sandbox probe's result. The probe spends its time waiting for
   // bubblewrap, so it runs beside the module's loading, and ends before the table is handed out.
@@ -91,7 +63,7 @@ void LoadModuleOnce() {
                  "velk-launcher: engine: the engine module %s %s; the launcher runs without its "
                  "browser\n",
                  path.c_str(), why.c_str());
-    return;
+    return nullptr;
   }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (module == nullptr) {
@@ -99,7 +71,7 @@ void LoadModuleOnce() {
                  "velk-launcher: engine: cannot load the engine module (%s); the launcher runs "
                  "without its browser\n",
                  dlerror());
-    return;
+    return nullptr;
   }
   const auto* entryPoints =
       static_cast<const EngineEntryPoints*>(dlsym(module, ENGINE_ENTRY_POINTS_SYMBOL));
@@ -108,68 +80,15 @@ void LoadModuleOnce() {
                  "velk-launcher: engine: %s holds no engine entry points; the launcher runs "
                  "without its browser\n",
                  path.c_str());
-    return;
+    return nullptr;
   }
   probe.join();
-  g_entryPoints.store(entryPoints);
-}
-
-void LoadModule() {
-  LoadModuleOnce();
-  g_loadingEnded.store(true);
-}
-
-// The module's table once loading has ended, loading it here if nobody started it; null when
-// it could not be loaded.
-const EngineEntryPoints* WaitForModule() {
-  std::lock_guard<std::mutex> lock(g_loading.mutex);
-  if (g_loading.abandoned) return nullptr;
-  if (!g_loading.started) {
-    g_loading.started = true;
-    LoadModule();
-  } else if (g_loading.thread.joinable()) {
-    g_loading.thread.join();
-  }
-  return engine_webkit::g_entryPoints.load();
+  return entryPoints;
 }
 
 }  // namespace
-
 }  // namespace engine_webkit
 
-// The module loads on a thread of its own. It is taken only from the executable's own folder, by
-// absolute path; a module that cannot be loaded is reported with one line on standard error, and
-// CefInitialize then returns false.
-void StartLoadingEngine() {
-  using engine_webkit::g_loading;
-  std::lock_guard<std::mutex> lock(g_loading.mutex);
-  if (g_loading.started) return;
-  g_loading.started = true;
-  g_loading.thread = std::thread(engine_webkit::LoadModule);
-}
-
-bool IsEngineLoadingOver() {
-  using engine_webkit::g_loading;
-  std::lock_guard<std::mutex> lock(g_loading.mutex);
-  return !g_loading.started || g_loading.abandoned || engine_webkit::g_loadingEnded.load();
-}
-
-void AbandonEngineLoading() {
-  using engine_webkit::g_loading;
-  std::lock_guard<std::mutex> lock(g_loading.mutex);
-  if (!g_loading.started || g_loading.abandoned || engine_webkit::g_loadingEnded.load()) return;
-  g_loading.abandoned = true;
-  if (g_loading.thread.joinable()) g_loading.thread.detach();
-  std::fputs(
-      "velk-launcher: engine: the engine module has not finished loading; the launcher runs "
-      "without its browser\n",
-      stderr);
-}
-
-const engine_module::EngineEntryPoints* engine_module::WaitForEntryPoints() {
-  return engine_webkit::WaitForModule();
-}
-
-const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
-  return engine_webkit::g_entryPoints.load();
+const engine_module::EngineEntryPoints* engine_module::LoadBindingModule() {
+  return engine_webkit::LoadModuleOnce();
 }
