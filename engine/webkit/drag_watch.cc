@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/webkit/event_objects.h"
+#include "engine/event_objects.h"
 
 namespace engine_webkit {
 namespace {
@@ -85,13 +85,13 @@ void DragWatch::OnDragBegin(GtkWidget*, GdkDragContext* context, gpointer data) 
     CancelDragLater(context);
     return;
   }
-  DragSnapshot::Contents contents;
+  engine_events::DragSnapshot::Contents contents;
   contents.linkUrl = self->hoveredLink;
   if (!self->hoveredImage.empty()) {
     contents.isFile = true;
     contents.fileExtension = ExtensionOf(self->hoveredImage);
   }
-  if (self->onDragStart(new DragSnapshot(std::move(contents)),
+  if (self->onDragStart(new engine_events::DragSnapshot(std::move(contents)),
                         MaskOf(gdk_drag_context_get_actions(context)))) {
     CancelDragLater(context);
   }
@@ -112,7 +112,7 @@ gboolean DragWatch::OnDragMotion(GtkWidget* widget, GdkDragContext* context, gin
     if (Offers(context, URI_LIST_TARGET)) {
       gtk_drag_get_data(widget, context, gdk_atom_intern(URI_LIST_TARGET, FALSE), time);
     } else {
-      self->Decide(context, new DragSnapshot({}));
+      self->Decide(context, new engine_events::DragSnapshot({}));
     }
   }
   if (self->entry == Entry::Accepted) return FALSE;
@@ -138,7 +138,7 @@ void DragWatch::OnDragDataReceived(GtkWidget* widget, GdkDragContext* context, g
   if (self->entering.get() != context || self->entry != Entry::Pending) return;
   // This is the answer to the binding's own request; WebKit did not ask and must not see it.
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  DragSnapshot::Contents contents;
+  engine_events::DragSnapshot::Contents contents;
   g_auto(GStrv) uris = gtk_selection_data_get_uris(selection);
   if (uris != nullptr && uris[0] != nullptr) {
     const std::string first = uris[0];
@@ -149,7 +149,7 @@ void DragWatch::OnDragDataReceived(GtkWidget* widget, GdkDragContext* context, g
       contents.linkUrl = first;
     }
   }
-  self->Decide(context, new DragSnapshot(std::move(contents)));
+  self->Decide(context, new engine_events::DragSnapshot(std::move(contents)));
 }
 
 void DragWatch::Decide(GdkDragContext* context, CefRefPtr<CefDragData> data) {

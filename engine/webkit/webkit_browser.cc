@@ -4,6 +4,7 @@
 #include "engine/cef_menu_info.h"
 #include "engine/cef_popup_features.h"
 #include "engine/cef_string.h"
+#include "engine/event_objects.h"
 #include "engine/webkit/accessibility_events.h"
 #include "engine/webkit/browser_settings_table.h"
 #include "engine/webkit/browsing_keys.h"
@@ -12,7 +13,6 @@
 #include "engine/webkit/download_links.h"
 #include "engine/webkit/drag_watch.h"
 #include "engine/webkit/engine_log.h"
-#include "engine/webkit/event_objects.h"
 #include "engine/webkit/first_paint_reveal.h"
 #include "engine/webkit/frame_address_reporter.h"
 #include "engine/webkit/load_errors.h"
@@ -323,7 +323,7 @@ void WebKitBrowser::OnUriChanged(GObject* object, GParamSpec*, gpointer data) {
   if (url.empty()) return;
   self->Announce();
   if (CefRefPtr<CefDisplayHandler> handler = self->client->GetDisplayHandler()) {
-    handler->OnAddressChange(self, new FrameSnapshot(url, true), CefString(url));
+    handler->OnAddressChange(self, new engine_events::FrameSnapshot(url, true), CefString(url));
   }
 }
 
@@ -331,7 +331,7 @@ void WebKitBrowser::ReportFrameAddress(const std::string& url) {
   if (state != State::Open) return;
   Announce();
   if (CefRefPtr<CefDisplayHandler> handler = client->GetDisplayHandler()) {
-    handler->OnAddressChange(this, new FrameSnapshot(url, false), CefString(url));
+    handler->OnAddressChange(this, new engine_events::FrameSnapshot(url, false), CefString(url));
   }
 }
 
@@ -363,7 +363,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
   CefRefPtr<CefLoadHandler> handler = self->client->GetLoadHandler();
   if (event == WEBKIT_LOAD_COMMITTED) {
     self->hasDocument = true;
-    if (handler) handler->OnLoadStart(self, new FrameSnapshot(url, true));
+    if (handler) handler->OnLoadStart(self, new engine_events::FrameSnapshot(url, true));
     return;
   }
   int status = 0;
@@ -372,7 +372,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
       status = static_cast<int>(webkit_uri_response_get_status_code(response));
     }
   }
-  if (handler) handler->OnLoadEnd(self, new FrameSnapshot(url, true), status);
+  if (handler) handler->OnLoadEnd(self, new engine_events::FrameSnapshot(url, true), status);
   if (self->loadRefused && self->state == State::Open) {
     self->loadRefused = false;
     const std::string refusedUrl = std::move(self->startedUrl);
@@ -399,8 +399,8 @@ bool WebKitBrowser::ShowLoadError(const std::string& url, int number, const std:
   CefRefPtr<CefLoadHandler> handler = client->GetLoadHandler();
   if (!handler) return false;
   CefString errorText;
-  const bool handled =
-      handler->OnLoadError(this, new FrameSnapshot(url, true), number, CefString(url), errorText);
+  const bool handled = handler->OnLoadError(this, new engine_events::FrameSnapshot(url, true),
+                                            number, CefString(url), errorText);
   if (handled) return true;
   if (errorText.empty()) return false;
   webkit_web_view_load_alternate_html(view.get(), errorText.ToString().c_str(), url.c_str(),
@@ -429,8 +429,8 @@ gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision
   if (!handler) return FALSE;
   // WebKitGTK does not say which frame a navigation decision is for, so the frame is the page's.
   const bool cancel = handler->OnBeforeBrowse(
-      self, new FrameSnapshot(Text(webkit_web_view_get_uri(view)), true),
-      new RequestSnapshot(target),
+      self, new engine_events::FrameSnapshot(Text(webkit_web_view_get_uri(view)), true),
+      new engine_events::RequestSnapshot(target),
       NavigationTypeOf(webkit_navigation_action_get_navigation_type(action)),
       webkit_navigation_action_is_redirect(action));
   if (!cancel) return FALSE;

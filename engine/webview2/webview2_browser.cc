@@ -8,6 +8,7 @@
 #include "engine/cef_life_span_handler.h"
 #include "engine/cef_popup_features.h"
 #include "engine/cef_request.h"
+#include "engine/event_objects.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_downloads.h"
@@ -17,27 +18,8 @@ namespace engine_webview2 {
 
 namespace {
 
-// The frame an event concerns, as it was when the event came.
-class Frame final : public CefFrame, public CefRefCounted {
- public:
-  Frame(std::string url, bool main) : url(std::move(url)), main(main) {}
-  CefString GetURL() override { return CefString(url); }
-  bool IsMain() override { return main; }
-
- private:
-  const std::string url;
-  const bool main;
-};
-
-// The request of a navigation.
-class Request final : public CefRequest, public CefRefCounted {
- public:
-  explicit Request(std::string url) : url(std::move(url)) {}
-  CefString GetURL() override { return CefString(url); }
-
- private:
-  const std::string url;
-};
+using engine_events::FrameSnapshot;
+using engine_events::RequestSnapshot;
 
 // A popup a page asked for. WebView2 is told the request is handled, so no window is ever made;
 // the popup lives only for the client: it is created, asked about its first navigation and
@@ -56,7 +38,7 @@ class PopupBrowser final : public CefBrowser, public CefRefCounted {
     }
     if (!closing && !url.empty() && url != "about:blank") {
       if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
-        requests->OnBeforeBrowse(this, new Frame(url, true), new Request(url),
+        requests->OnBeforeBrowse(this, new FrameSnapshot(url, true), new RequestSnapshot(url),
                                  CefNavigationType::LinkClicked, false);
       }
     }
@@ -343,7 +325,7 @@ HRESULT WebView2Browser::OnNavigationStarting(ICoreWebView2NavigationStartingEve
   bool cancel = false;
   if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
     cancel = requests->OnBeforeBrowse(
-        this, new Frame(url, mainFrame), new Request(url),
+        this, new FrameSnapshot(url, mainFrame), new RequestSnapshot(url),
         userInitiated ? CefNavigationType::LinkClicked : CefNavigationType::Other,
         redirected != FALSE);
   }
@@ -369,7 +351,7 @@ HRESULT WebView2Browser::OnFrameNavigationCompleted(
   // A sub-frame's address is reported once its document is in, as the Linux binding reports it
   // at the start of the frame's document.
   if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler()) {
-    display->OnAddressChange(this, new Frame(url, false), CefString(url));
+    display->OnAddressChange(this, new FrameSnapshot(url, false), CefString(url));
   }
   return S_OK;
 }
@@ -381,7 +363,7 @@ HRESULT WebView2Browser::OnSourceChanged() {
   // The client's error page and blank pages are no address to come back to after a crash.
   if (url.rfind("about:", 0) != 0 && url.rfind("data:", 0) != 0) committedUrl = url;
   if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler()) {
-    display->OnAddressChange(this, new Frame(url, true), CefString(url));
+    display->OnAddressChange(this, new FrameSnapshot(url, true), CefString(url));
   }
   return S_OK;
 }
@@ -392,7 +374,7 @@ HRESULT WebView2Browser::OnContentLoading() {
   view->get_Source(&source);
   const std::string url = TakeNarrow(source);
   if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler()) {
-    load->OnLoadStart(this, new Frame(url, true));
+    load->OnLoadStart(this, new FrameSnapshot(url, true));
   }
   return S_OK;
 }
@@ -417,7 +399,7 @@ HRESULT WebView2Browser::OnNavigationCompleted(ICoreWebView2NavigationCompletedE
     }
     LPWSTR source = nullptr;
     view->get_Source(&source);
-    if (load) load->OnLoadEnd(this, new Frame(TakeNarrow(source), true), status);
+    if (load) load->OnLoadEnd(this, new FrameSnapshot(TakeNarrow(source), true), status);
     return S_OK;
   }
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
@@ -426,8 +408,8 @@ HRESULT WebView2Browser::OnNavigationCompleted(ICoreWebView2NavigationCompletedE
   // A navigation that another replaced, or that a handler cancelled, is no load error.
   if (code == -3 || !load) return S_OK;
   CefString errorText;
-  const bool handled =
-      load->OnLoadError(this, new Frame(address, true), code, CefString(address), errorText);
+  const bool handled = load->OnLoadError(this, new FrameSnapshot(address, true), code,
+                                         CefString(address), errorText);
   if (!handled && !errorText.empty()) view->NavigateToString(errorText.ToWString().c_str());
   return S_OK;
 }

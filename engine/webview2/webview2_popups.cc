@@ -9,6 +9,7 @@
 #include "engine/cef_life_span_handler.h"
 #include "engine/cef_popup_features.h"
 #include "engine/cef_request.h"
+#include "engine/event_objects.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
@@ -22,24 +23,8 @@ std::size_t g_hiddenPopups = 0;
 // Set by the first blank popup refused for the limit; cleared once there is room again.
 bool g_limitReported = false;
 
-class PopupFrame final : public CefFrame, public CefRefCounted {
- public:
-  explicit PopupFrame(std::string url) : url(std::move(url)) {}
-  CefString GetURL() override { return CefString(url); }
-  bool IsMain() override { return true; }
-
- private:
-  const std::string url;
-};
-
-class PopupRequest final : public CefRequest, public CefRefCounted {
- public:
-  explicit PopupRequest(std::string url) : url(std::move(url)) {}
-  CefString GetURL() override { return CefString(url); }
-
- private:
-  const std::string url;
-};
+using engine_events::FrameSnapshot;
+using engine_events::RequestSnapshot;
 
 // A blank popup with a hidden view: made from the opener's environment in the opener's host
 // window, given to WebView2 as the request's new window, never shown. Its navigations go to the
@@ -190,7 +175,7 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
     if (!cancel) {
       if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
         cancel = requests->OnBeforeBrowse(
-            this, new PopupFrame(url), new PopupRequest(url),
+            this, new FrameSnapshot(url, true), new RequestSnapshot(url),
             userInitiated ? CefNavigationType::LinkClicked : CefNavigationType::Other,
             redirected != FALSE);
       }

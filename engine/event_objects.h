@@ -1,8 +1,9 @@
 #pragma once
 
-// The small objects that events hand to the client's handlers: the frame an event concerns, the
-// request of a navigation, and what a drag carries. Each is a snapshot taken when the event
-// happens, so a handler that keeps one sees the values of that moment, from any thread.
+// The small objects that a binding's events hand to the client's handlers: the frame an event
+// concerns, the request of a navigation, and what a drag carries. Each is a snapshot taken when
+// the event happens, so a handler that keeps one sees the values of that moment, from any thread.
+// Every binding makes them the same way, so they are the interface layer's.
 
 #include <string>
 #include <utility>
@@ -13,7 +14,7 @@
 #include "engine/cef_request.h"
 #include "engine/cef_string.h"
 
-namespace engine_webkit {
+namespace engine_events {
 
 class FrameSnapshot final : public CefFrame, public CefRefCounted {
  public:
@@ -72,4 +73,4 @@ class DragSnapshot final : public CefDragData, public CefRefCounted {
   const Contents contents;
 };
 
-}  // namespace engine_webkit
+}  // namespace engine_events
