@@ -7,8 +7,9 @@
 #     a silent install beside a portable launcher puts the files, shortcuts and registry entries
 #     in place; the installed launcher shows its skin and tells the player that the WebView2
 #     Runtime is missing, keeping its cache and log in the local application data; while it runs,
-#     a silent install and a silent uninstall end with status 2 and change nothing; once it has
-#     ended, a second silent install upgrades in place; the silent uninstall leaves nothing of ours
+#     a silent install and a silent uninstall end with status 2 and change nothing, and the
+#     uninstaller's pages ask the player to close it and uninstall on Retry once it has ended;
+#     then a silent install, and another over a damaged executable, which upgrades in place; the silent uninstall leaves nothing of ours
 #     but the player's cache and log, and what others put in the folder.
 # Usage: dist_test.sh files|install --zip FILE --installer FILE --authority FILE --probe FILE
 #          --prefix DIR --version VERSION --version-quad A.B.C.D --publisher NAME
@@ -138,10 +139,11 @@ start_launcher() {
   (cd "$1" && VELK_WINE_DISPLAY=1 exec "$scripts/wine-run.sh" "$prefix" "$2") >"$3" 2>&1 &
   launcher_pid=$!
 }
-# Ends the launcher and waits until the prefix's programs have ended. The wineserver stays until
-# then and ends by itself, so what was written to the registry is in the prefix's files (a
-# wineserver ended with -k may not save it); only a launcher that outlives taskkill ends with it.
-end_launcher() {
+# Ends the launcher, as the player closing it would, and waits until its process has gone. The
+# wineserver stays and ends by itself once the prefix's programs have ended (settle), so what was
+# written to the registry reaches the prefix's files, which a wineserver ended with -k may not
+# save; only a launcher that outlives taskkill ends with it.
+stop_launcher() {
   wine taskkill /f /im velk-launcher.exe >/dev/null 2>&1 || true
   local limit=$((SECONDS + 60))
   while kill -0 "$launcher_pid" 2>/dev/null && [ "$SECONDS" -lt "$limit" ]; do sleep 0.2; done
@@ -149,25 +151,29 @@ end_launcher() {
     WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   fi
   wait "$launcher_pid" 2>/dev/null || true
+}
+end_launcher() {
+  stop_launcher
   settle
 }
-# wait_for_launcher SECONDS COMMAND...: true as soon as COMMAND succeeds, asked every 0.2 s;
-# false once SECONDS have passed or the launcher's process has ended. On a quiet machine the
-# launcher shows its skin and message within seconds, but under load, beside other Wine programs
-# on two cores, its first start in a fresh prefix takes several times as long (a whole run of
-# this test took 113 s against 33 s on a quiet machine); the limit costs a quiet machine nothing,
-# since the wait ends when the window is there.
-wait_for_launcher() {
-  local limit=$((SECONDS + $1))
-  shift
+# wait_while_running PID SECONDS COMMAND...: true as soon as COMMAND succeeds, asked every 0.2 s;
+# false once SECONDS have passed or process PID has ended. On a quiet machine the launcher shows
+# its skin and message within seconds, but under load, beside other Wine programs on two cores,
+# its first start in a fresh prefix takes several times as long (a whole run of this test took
+# 113 s against 33 s on a quiet machine); the limit costs a quiet machine nothing, since the wait
+# ends when the window is there.
+wait_while_running() {
+  local pid=$1 limit=$((SECONDS + $2))
+  shift 2
   until "$@"; do
-    if [ "$SECONDS" -ge "$limit" ] || ! kill -0 "$launcher_pid" 2>/dev/null; then
+    if [ "$SECONDS" -ge "$limit" ] || ! kill -0 "$pid" 2>/dev/null; then
       "$@"
       return
     fi
     sleep 0.2
   done
 }
+wait_for_launcher() { wait_while_running "$launcher_pid" "$@"; }
 # The skin's windows, named as the launcher's title. Every look asks afresh: Wine may give a
 # window a new X window while the launcher sets it up (when it takes per-pixel transparency), so
 # an early answer can name a window that is gone by the time the message shows.
@@ -290,15 +296,72 @@ check "an uninstall under the running launcher is refused (status $status)" test
 check "... and changes nothing" unchanged
 check "... and the launcher runs on" bash -c 'kill -0 "$1" && [ -n "$(xdotool search --name "^Velkaran\$")" ]' \
   _ "$launcher_pid"
-end_launcher
 
-# Once the launcher has ended, a second install over the first, with a damaged executable and the
-# publisher's game client.
-: >"$folder/velk-launcher.exe"
-printf 'game' >"$folder/game/cefsimple.exe"
+# The player's way through the uninstaller: its confirmation page, its question while the
+# launcher runs (nothing changes while it asks), and Retry once the player has closed the
+# launcher, after which it uninstalls, and its last page. Return goes to the newest window, which
+# has the focus, and presses its default button (uninstall, Retry, close). The first is pressed
+# again until the question shows, since the page may take the key before it is ready; a Retry
+# too many while the launcher runs only asks again.
+uninstaller_windows() { xdotool search --name '^Velkaran 卸载' 2>/dev/null || true; }
+uninstaller_shows() { [ -n "$(uninstaller_windows)" ]; }
+# The question is the uninstaller's window that another of its windows owns.
+question_shows() {
+  local window
+  for window in $(uninstaller_windows); do
+    xprop -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id #' && return 0
+  done
+  return 1
+}
+uninstaller_ended() { ! kill -0 "$uninstaller_pid" 2>/dev/null; }
+press_return() { xdotool key --clearmodifiers Return 2>/dev/null || true; }
+# press_return_until SECONDS COMMAND...: Return every second until COMMAND succeeds, for at most
+# SECONDS and while the uninstaller runs.
+press_return_until() {
+  local limit=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    if [ "$SECONDS" -ge "$limit" ] || uninstaller_ended; then
+      "$@"
+      return
+    fi
+    press_return
+    sleep 1
+  done
+}
+(VELK_WINE_DISPLAY=1 exec "$scripts/wine-run.sh" "$prefix" "Z:${work//\//\\}\\uninstall-copy.exe" \
+  "_?=$folder_windows") >"$work/uninstall.out" 2>&1 &
+uninstaller_pid=$!
+asked=0
+if wait_while_running "$uninstaller_pid" 150 uninstaller_shows &&
+  press_return_until 150 question_shows; then
+  asked=1
+fi
+check "the uninstaller asks the player to close the running launcher" test "$asked" -eq 1
+check "... and changes nothing while it asks" unchanged
+stop_launcher
+press_return
+folder_gone() { [ ! -e "$folder" ]; }
+wait_while_running "$uninstaller_pid" 150 folder_gone || true
+press_return_until 60 uninstaller_ended || true
+if ! uninstaller_ended; then
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+fi
+status=0
+wait "$uninstaller_pid" || status=$?
+check "... and uninstalls on Retry once the launcher has ended (status $status)" \
+  test "$status" -eq 0 -a ! -e "$folder"
+settle
+
+# With the launcher ended, the install goes ahead; then a second install over the first, with a
+# damaged executable and the publisher's game client.
 status=0
 wine "${option[installer]}" /S || status=$?
 check "an install after the launcher has ended succeeds (status $status)" test "$status" -eq 0
+settle
+: >"$folder/velk-launcher.exe"
+printf 'game' >"$folder/game/cefsimple.exe"
+wine "${option[installer]}" /S
 settle
 check "a second install upgrades the folder in place" \
   diff <({ installed_files; echo game/cefsimple.exe; } | LC_ALL=C sort) <(listing "$folder")
