@@ -174,9 +174,10 @@ wait_while_running() {
   done
 }
 wait_for_launcher() { wait_while_running "$launcher_pid" "$@"; }
-# The skin's windows, named as the launcher's title. Every look asks afresh: Wine may give a
-# window a new X window while the launcher sets it up (when it takes per-pixel transparency), so
-# an early answer can name a window that is gone by the time the message shows.
+# The windows named as the launcher's title: the skin, and the message too, which carries the
+# same title and comes within a tenth of a second of the skin. Which comes first in a search is
+# the X server's order, so the skin is never taken as the first of them: the message is the one
+# that another of them owns.
 skin_windows() { xdotool search --name '^Velkaran$' 2>/dev/null || true; }
 skin_shows() { [ -n "$(skin_windows)" ]; }
 # The message telling the player that the runtime is missing: the log's line, and a window of
