@@ -24,11 +24,6 @@
 
 namespace gui {
 
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,18 +75,12 @@ constexpr int RING_OUTSET = 4;
 
 using test_support::WaitUntil;
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public LoginPageSessionTest {
  protected:
   void Start(const std::string& loginPage =
                  "<html><body style='margin:0;background:#123456'></body></html>") {
-    pages.SetPage(LOGIN_PATH, loginPage);
-    Deployment deployment;
-    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    mainWindow = *window;
-    origin = x11.GetGeometry(mainWindow);
+    StartOnLoginPage(loginPage);
+    if (HasFatalFailure()) return;
     // The login page is in place, so the start-up's focus has settled.
     ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
@@ -189,11 +178,6 @@ class AccessibilityTest : public ::testing::Test {
     std::this_thread::sleep_for(150ms);
   }
 
-  X11Probe x11;
-  test_support::ScriptedServer pages;
-  std::unique_ptr<LauncherProcess> launcher;
-  ::Window mainWindow = 0;
-  Geometry origin;
   std::string heardFile;
 };
 
