@@ -72,18 +72,7 @@ class InputTest : public LoginPageSessionTest {
 
   // Presses at one skin point, moves the pointer by (dx, dy) in small steps as a hand would, and
   // leaves the button held.
-  void PressAndMove(SkinPoint from, int dx, int dy) {
-    x11.MovePointer(X(from), Y(from));
-    std::this_thread::sleep_for(100ms);
-    x11.PressButton();
-    std::this_thread::sleep_for(100ms);
-    constexpr int STEPS = 10;
-    for (int step = 1; step <= STEPS; ++step) {
-      x11.MovePointer(X(from) + dx * step / STEPS, Y(from) + dy * step / STEPS);
-      std::this_thread::sleep_for(30ms);
-    }
-    std::this_thread::sleep_for(300ms);
-  }
+  void PressAndMove(SkinPoint from, int dx, int dy) { x11.PressAndMove(X(from), Y(from), dx, dy); }
 
   // Waits until the window's top-left corner is at (x, y) and returns where it is then.
   Geometry WaitForPlace(::Window window, int x, int y) {
