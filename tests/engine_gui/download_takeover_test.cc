@@ -441,8 +441,7 @@ TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent)
   const std::vector<ScriptedServer::Request> requests = server.RequestsFor("/file.bin");
   ASSERT_EQ(requests.size(), 2u);
   for (const char* name : {"cookie", "referer", "user-agent", "authorization"}) {
-    EXPECT_EQ(HeaderOf(requests[1], name, "(none)"), HeaderOf(requests[0], name, "(none)"))
-        << name;
+    EXPECT_EQ(HeaderOf(requests[1], name, "(none)"), HeaderOf(requests[0], name, "(none)")) << name;
   }
   EXPECT_EQ(HeaderOf(requests[0], "cookie"), "session=abc123");
   std::lock_guard<std::mutex> lock(log->mutex);

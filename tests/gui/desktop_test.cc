@@ -473,8 +473,9 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
   ASSERT_EQ(dense.width, 2000);
   ASSERT_EQ(dense.height, 1200);
   // The page: one box of the browser area's size in CSS pixels, over another colour.
-  Start("<html><body style='margin:0;background:#654321'><div style='position:absolute;"
-        "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
+  Start(
+      "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
+      "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
   ASSERT_NE(window, 0u);
   // X11 counts device pixels: twice the design's size.
   const Geometry at = Place();

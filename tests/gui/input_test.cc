@@ -88,7 +88,6 @@ class InputTest : public LoginPageSessionTest {
   bool WaitForStdout(const std::string& expected) {
     return WaitUntil([&] { return launcher->ReadStdout() == expected; }, 5s);
   }
-
 };
 
 TEST_F(InputTest, EveryPressAndReleaseWritesItsTraceLine) {

@@ -290,7 +290,7 @@ constexpr const char* TEST_GAME_PAGE = "http://game.test.example/velk-comm-new/i
 // Waits until the recorder has written `file`, in the case's folder; the arguments it recorded,
 // or nothing when it was not started in time.
 std::optional<std::vector<std::string>> WaitForRecordedArguments(const WineLauncher& launcher,
-                                                                  const std::string& file) {
+                                                                 const std::string& file) {
   std::optional<std::vector<std::string>> arguments;
   test_support::WaitUntil(
       [&] { return (arguments = RecordedArguments(launcher.root() + "/" + file)).has_value(); },
