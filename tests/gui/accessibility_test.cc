@@ -178,6 +178,15 @@ class AccessibilityTest : public LoginPageSessionTest {
     std::this_thread::sleep_for(150ms);
   }
 
+  // Gives the keys to the main window with a click on the skin (at the start the page has them)
+  // and opens the About dialog with its accelerator; true once the dialog shows.
+  bool OpenAboutDialog() {
+    x11.Click(origin.x + 200, origin.y + 300);
+    std::this_thread::sleep_for(200ms);
+    Key("alt+question");
+    return x11.WaitForWindowTitled("关于 velk", 5s).has_value();
+  }
+
   std::string heardFile;
 };
 
@@ -240,11 +249,7 @@ TEST_F(AccessibilityTest, EachButtonsActionDoesWhatAClickDoes) {
 
 TEST_F(AccessibilityTest, TheAboutDialogIsADialogNamedByItsCaption) {
   Start();
-  // At the start the page has the keys; a click on the skin gives them to the main window.
-  x11.Click(origin.x + 200, origin.y + 300);
-  std::this_thread::sleep_for(200ms);
-  Key("alt+question");
-  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  ASSERT_TRUE(OpenAboutDialog());
   bool found = false;
   for (const Accessible& accessible : Tree()) {
     if (accessible.name == "关于 velk") {
@@ -415,10 +420,7 @@ TEST_F(AccessibilityTest, EnteringThePageAnnouncesTheFocusedFieldAndNothingUnnam
 // no spaces to count words by); the labels themselves stay in the tree.
 TEST_F(AccessibilityTest, TheAboutDialogsTextIsItsDescription) {
   Start();
-  x11.Click(origin.x + 200, origin.y + 300);
-  std::this_thread::sleep_for(200ms);
-  Key("alt+question");
-  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  ASSERT_TRUE(OpenAboutDialog());
   const std::string description =
       Probe("description " + std::to_string(launcher->pid()) + " '关于 velk'");
   EXPECT_EQ(description, "velk，1.0 版\nVelkaran 游戏启动器\n");
