@@ -34,7 +34,9 @@ struct ModuleLoading {
   bool started = false;
   bool abandoned = false;
   // Where the loading thread posts its end (PostWhenEngineLoadingEnds); none while `window` is
-  // NO_WINDOW.
+  // NO_WINDOW. A mutex of its own, the only one the loading thread takes: the first caller that
+  // needs the module joins the thread while holding `mutex`.
+  std::mutex endMutex;
   platform::Window window = platform::NO_WINDOW;
   std::uint32_t message = 0;
   ~ModuleLoading() {
@@ -54,12 +56,12 @@ void LoadModule() {
 }
 
 // The loading thread: the loading, then its end posted to whoever waits for it. The end is set
-// before the mutex is taken, so a waiter that registers after this thread has looked finds the
-// loading over and is posted to at once instead.
+// before endMutex is taken, so a waiter that registers after that finds the loading over and is
+// posted to at once instead, and only one of the two ever posts.
 void RunLoadingThread() {
   LoadModule();
-  std::lock_guard<std::mutex> lock(g_loading.mutex);
-  if (!g_loading.abandoned && g_loading.window != platform::NO_WINDOW) {
+  std::lock_guard<std::mutex> lock(g_loading.endMutex);
+  if (g_loading.window != platform::NO_WINDOW) {
     platform::PostMessage(g_loading.window, g_loading.message, 0, 0);
   }
 }
@@ -99,6 +101,7 @@ void PostWhenEngineLoadingEnds(platform::Window window, std::uint32_t message) {
   using engine_module::g_loading;
   std::lock_guard<std::mutex> lock(g_loading.mutex);
   if (g_loading.abandoned) return;
+  std::lock_guard<std::mutex> end(g_loading.endMutex);
   if (!g_loading.started || engine_module::g_loadingEnded.load()) {
     platform::PostMessage(window, message, 0, 0);
     return;
@@ -118,6 +121,10 @@ void AbandonEngineLoading() {
   std::lock_guard<std::mutex> lock(g_loading.mutex);
   if (!g_loading.started || g_loading.abandoned || engine_module::g_loadingEnded.load()) return;
   g_loading.abandoned = true;
+  {
+    std::lock_guard<std::mutex> end(g_loading.endMutex);
+    g_loading.window = platform::NO_WINDOW;
+  }
   if (g_loading.thread.joinable()) g_loading.thread.detach();
   std::fputs(
       "velk-launcher: engine: the engine module has not finished loading; the launcher runs "
