@@ -139,10 +139,10 @@ CefSettings EngineSettings() {
 void StartEngineOnce() {
   platform::InitializePlatform();
   // Running already (the start test started it): the engine answers for the main thread.
-  if (engine_webview2::CurrentlyOn(TID_UI)) return;
+  if (engine_binding::CurrentlyOn(TID_UI)) return;
   engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
   Runtime::versionResult = S_OK;
-  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  ASSERT_TRUE(engine_binding::Initialize(EngineSettings(), new ProxyApp()));
   ASSERT_TRUE(Runtime::waiting);
   Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
 }
@@ -152,7 +152,7 @@ TEST(EngineStartTest, WithoutTheRuntimeNothingStartsAndWithItTheOptionsCarryTheS
   engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
   Runtime::versionResult = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr));
+  EXPECT_FALSE(engine_binding::Initialize(EngineSettings(), nullptr));
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("no WebView2 Runtime is installed"), std::string::npos) << errors;
   EXPECT_EQ(Runtime::environmentRequests, 0);
@@ -160,21 +160,21 @@ TEST(EngineStartTest, WithoutTheRuntimeNothingStartsAndWithItTheOptionsCarryTheS
   // With the runtime there, the environment is asked for once: the cache folder is its user
   // data, the locale its language, the proxy answer its switches.
   Runtime::versionResult = S_OK;
-  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  ASSERT_TRUE(engine_binding::Initialize(EngineSettings(), new ProxyApp()));
   EXPECT_EQ(Runtime::environmentRequests, 1);
   EXPECT_EQ(Runtime::userDataFolder, L"C:\\games\\velk\\cef\\cache");
   EXPECT_EQ(Runtime::language, L"zh-CN");
   EXPECT_EQ(Runtime::arguments, L"--proxy-server=proxy.example.com:8080");
   EXPECT_FALSE(Runtime::targetVersion.empty());
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr)) << "it starts once";
+  EXPECT_FALSE(engine_binding::Initialize(EngineSettings(), nullptr)) << "it starts once";
   ::testing::internal::GetCapturedStderr();
 
   // A browser asked for before the environment is there waits for it.
   CefWindowInfo windowInfo;
   windowInfo.parent_window = HOST_WINDOW_NUMBER;
   CefRefPtr<RecordingClient> client = new RecordingClient();
-  EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client.get(), "about:blank",
+  EXPECT_TRUE(engine_binding::CreateBrowser(windowInfo, client.get(), "about:blank",
                                              CefBrowserSettings()));
   EXPECT_TRUE(TheEnvironment()->parents.empty());
   ASSERT_TRUE(Runtime::waiting);
@@ -204,7 +204,7 @@ class BrowserTest : public ::testing::Test {
     windowInfo.width = 580;
     windowInfo.height = 350;
     windowInfo.parent_window = HOST_WINDOW_NUMBER;
-    EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client, url, settings));
+    EXPECT_TRUE(engine_binding::CreateBrowser(windowInfo, client, url, settings));
     auto controller = ComPtr<Controller>::Adopt(new Controller());
     EXPECT_EQ(TheEnvironment()->waiting.size(), 1u);
     if (!TheEnvironment()->waiting.empty()) {
@@ -663,8 +663,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirThread) {
   StartEngineOnce();
   std::atomic<int> ranOnUi{0};
-  EXPECT_TRUE(engine_webview2::PostTask(TID_UI, Task([&] {
-                                          if (engine_webview2::CurrentlyOn(TID_UI)) ++ranOnUi;
+  EXPECT_TRUE(engine_binding::PostTask(TID_UI, Task([&] {
+                                          if (engine_binding::CurrentlyOn(TID_UI)) ++ranOnUi;
                                         })));
   EXPECT_EQ(ranOnUi, 0) << "never inside the post";
   platform::fake::DeliverPostedMessages();
@@ -674,13 +674,13 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   std::atomic<int> onFile{0};
   std::atomic<bool> done{false};
   for (int i = 0; i < 3; ++i) {
-    engine_webview2::PostTask(TID_FILE, Task([&, i] {
+    engine_binding::PostTask(TID_FILE, Task([&, i] {
                                 order.push_back(i);
-                                if (engine_webview2::CurrentlyOn(TID_FILE)) ++onFile;
+                                if (engine_binding::CurrentlyOn(TID_FILE)) ++onFile;
                               }));
   }
   const auto start = std::chrono::steady_clock::now();
-  engine_webview2::PostDelayedTask(TID_FILE, Task([&] { done = true; }), 100);
+  engine_binding::PostDelayedTask(TID_FILE, Task([&] { done = true; }), 100);
   while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -688,7 +688,7 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onFile, 3);
-  EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_FILE));
+  EXPECT_FALSE(engine_binding::CurrentlyOn(TID_FILE));
 }
 
 // The crash reload: what each kind of process failure brings about.
@@ -1377,7 +1377,7 @@ class DownloadTest : public BrowserTest {
   // Waits until what was posted to the file thread ran, then runs the main thread's tasks.
   static void Settle() {
     std::atomic<bool> done{false};
-    engine_webview2::PostTask(TID_FILE, Task([&] { done = true; }));
+    engine_binding::PostTask(TID_FILE, Task([&] { done = true; }));
     const auto start = std::chrono::steady_clock::now();
     while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
