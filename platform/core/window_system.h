@@ -25,7 +25,12 @@
 //   API's CreateWindowEx, DefWindowProc and DestroyWindow do them.
 // - Images (platform/core/png_header.h, apart from this header): the PNG header check that runs
 //   before any decoding and the phrases of DescribeImageFault: every image backend, which keeps
-//   only reading the file, decoding and drawing with its toolkit.
+//   only reading the file, decoding and drawing with its toolkit. The premultiplication of what
+//   the decoder gives (platform/core/premultiply.h): every image backend.
+// - The diagnostic log's file (platform/core/log_writer.h): its line stamps, the reply to a
+//   failed write and its rotation: every desktop backend, which keeps how it opens, writes and
+//   renames the file and reads the clock. A message box's procedure
+//   (platform/core/message_box.h): every desktop backend.
 //
 // Only the main thread touches the table and the records; the queue and the handles that accept
 // posts may be used from any thread.

@@ -1,7 +1,8 @@
 // The diagnostic log on Linux: descriptor 2 becomes a pipe, read by a thread that writes what
 // arrives both to the standard error the launcher was given and to the log file. So every line
 // reaches the file without a change where it is written, the engine's and the libraries' lines
-// included.
+// included. What each line becomes in the file, and the rotation, are the backends' shared core
+// (platform/core/log_writer.h); this file keeps the descriptors and the clock.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,17 +11,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/core/log_writer.h"
 #include "platform/diagnostic_log.h"
 #include "platform/gtk/diagnostic_log_capture.h"
 
@@ -28,29 +30,31 @@ namespace platform {
 
 namespace {
 
-// Past this size the log becomes the old one: at most two files of about this size are kept.
-constexpr off_t LOG_BOUND = off_t{1} << 20;
-constexpr const char* LOG_NAME = "launcher.log";
-constexpr const char* OLD_LOG_NAME = "launcher.log.1";
-constexpr const char* LOG_FOLDER_NAME = "velk-launcher";
-// How long the end of the process waits for the last lines to reach the file.
-constexpr std::chrono::seconds FLUSH_WAIT{2};
-
-struct LogState {
+// The log's system part on Linux: descriptors, in a folder held open so the file is written
+// nowhere else.
+class PosixLogFile final : public core::LogFile {
+ public:
   int folder = -1;
   int log = -1;
+  // The standard error the launcher was given.
   int original = -1;
+
+  bool Append(const char* data, std::size_t size, std::string& reason) override;
+  bool NameLeadsToOpenFile() override;
+  void RenameToOld() override;
+  bool Reopen(std::uint64_t& size, std::string& reason) override;
+  void TellStandardError(const std::string& line) override;
+  core::UtcTime Now() override;
+};
+
+struct LogState {
+  PosixLogFile file;
+  // Made once the log is open and the original standard error is kept.
+  std::optional<core::LogWriter> writer;
   int readEnd = -1;
   int stopRead = -1;
   int stopWrite = -1;
-  off_t size = 0;
-  bool atLineStart = true;
-  bool writeFailed = false;
-  std::string path;
-  std::mutex lock;
-  std::condition_variable drainedChanged;
-  bool drained = false;
-  bool flushed = false;
+  core::LogEnd end;
 };
 
 // Never freed: the thread reads it until the process ends.
@@ -96,9 +100,9 @@ bool MakeFolders(const std::string& path) {
 
 // Opens the log in `folder`, never through a symbolic link and only as a regular file (a FIFO
 // there could otherwise hold the launcher up), made readable by the user alone.
-int OpenLog(int folder, off_t& size) {
+int OpenLog(int folder, std::uint64_t& size) {
   const int log =
-      openat(folder, LOG_NAME,
+      openat(folder, core::LOG_NAME,
              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (log < 0) return -1;
   struct stat status {};
@@ -108,62 +112,46 @@ int OpenLog(int folder, off_t& size) {
     return -1;
   }
   fcntl(log, F_SETFL, O_WRONLY | O_APPEND);
-  size = status.st_size;
+  size = static_cast<std::uint64_t>(status.st_size);
   return log;
 }
 
-// The log passed its bound: it becomes the old log, replacing the one before, and a new one
-// begins. Another launcher of the same user (another deployment) may have rotated it already;
-// then only the new file is opened, so one rotation never throws away the other's log.
-void Rotate(LogState& state) {
-  struct stat open {};
-  struct stat named {};
-  if (fstat(state.log, &open) == 0 &&
-      fstatat(state.folder, LOG_NAME, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      open.st_dev == named.st_dev && open.st_ino == named.st_ino) {
-    renameat(state.folder, LOG_NAME, state.folder, OLD_LOG_NAME);
-  }
-  close(state.log);
-  state.log = OpenLog(state.folder, state.size);
-  if (state.log < 0) {
-    const std::string line = "velk-launcher: cannot open the log file " + state.path + ": " +
-                             std::strerror(errno) + "; its lines go to standard error only\n";
-    WriteAll(state.original, line.data(), line.size());
-  }
+bool PosixLogFile::Append(const char* data, std::size_t size, std::string& reason) {
+  if (WriteAll(log, data, size)) return true;
+  reason = std::strerror(errno);
+  return false;
 }
 
-// The UTC time that begins each line in the file, for support to match lines with a report.
-std::string LineStamp() {
+bool PosixLogFile::NameLeadsToOpenFile() {
+  struct stat open {};
+  struct stat named {};
+  return fstat(log, &open) == 0 &&
+         fstatat(folder, core::LOG_NAME, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+void PosixLogFile::RenameToOld() {
+  renameat(folder, core::LOG_NAME, folder, core::OLD_LOG_NAME);
+}
+
+bool PosixLogFile::Reopen(std::uint64_t& size, std::string& reason) {
+  close(log);
+  log = OpenLog(folder, size);
+  if (log >= 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
+void PosixLogFile::TellStandardError(const std::string& line) {
+  WriteAll(original, line.data(), line.size());
+}
+
+core::UtcTime PosixLogFile::Now() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
   gmtime_r(&now, &parts);
-  char stamp[32];
-  const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ ", &parts);
-  return std::string(stamp, length);
-}
-
-void WriteToLog(LogState& state, const char* data, std::size_t size) {
-  while (size > 0 && state.log >= 0) {
-    const char* newline = static_cast<const char*>(std::memchr(data, '\n', size));
-    const std::size_t length = newline != nullptr ? newline - data + 1 : size;
-    std::string piece = state.atLineStart ? LineStamp() : std::string();
-    piece.append(data, length);
-    // A full disk loses the file's lines, never standard error's: one line says so, and the
-    // log takes lines again once a write succeeds.
-    if (WriteAll(state.log, piece.data(), piece.size())) {
-      state.writeFailed = false;
-    } else if (!state.writeFailed) {
-      state.writeFailed = true;
-      const std::string line = "velk-launcher: cannot write the log file " + state.path + ": " +
-                               std::strerror(errno) + "\n";
-      WriteAll(state.original, line.data(), line.size());
-    }
-    state.size += static_cast<off_t>(piece.size());
-    state.atLineStart = newline != nullptr;
-    if (state.atLineStart && state.size >= LOG_BOUND) Rotate(state);
-    data += length;
-    size -= length;
-  }
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
 // Copies what arrives until the end of the process asks for the rest: then what is already in
@@ -182,15 +170,13 @@ void CopyLines(LogState& state) {
       const ssize_t got = read(state.readEnd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      WriteAll(state.original, buffer, static_cast<std::size_t>(got));
-      WriteToLog(state, buffer, static_cast<std::size_t>(got));
+      WriteAll(state.file.original, buffer, static_cast<std::size_t>(got));
+      state.writer->Write(buffer, static_cast<std::size_t>(got));
       if (!ending) break;
     }
     if (ending) break;
   }
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.drained = true;
-  state.drainedChanged.notify_all();
+  state.end.Drained();
 }
 
 void FlushAtExit() {
@@ -199,8 +185,9 @@ void FlushAtExit() {
 
 // One line on standard error for a log that cannot be kept; nothing else changes.
 bool Refuse(const std::string& path, int error) {
-  std::fprintf(stderr, "velk-launcher: no log file at %s: %s\n",
-               path.empty() ? "(no home folder)" : path.c_str(), std::strerror(error));
+  std::fputs(
+      core::LogRefusalLine(path.empty() ? "(no home folder)" : path, std::strerror(error)).c_str(),
+      stderr);
   return false;
 }
 
@@ -210,8 +197,8 @@ bool StartDiagnosticLog() {
   if (g_log != nullptr) return true;
   const std::string stateFolder = StateFolder();
   if (stateFolder.empty()) return Refuse({}, ENOENT);
-  const std::string folderPath = stateFolder + "/" + LOG_FOLDER_NAME;
-  const std::string logPath = folderPath + "/" + LOG_NAME;
+  const std::string folderPath = stateFolder + "/" + core::LOG_FOLDER_NAME;
+  const std::string logPath = folderPath + "/" + core::LOG_NAME;
   if (!MakeFolders(folderPath)) return Refuse(logPath, errno);
   // The folder itself is never a link, and only the user's own: the file is written nowhere
   // else.
@@ -223,19 +210,21 @@ bool StartDiagnosticLog() {
     return Refuse(logPath, EPERM);
   }
   auto state = std::make_unique<LogState>();
-  state->folder = folder;
-  state->path = logPath;
-  state->log = OpenLog(folder, state->size);
-  if (state->log < 0) {
+  PosixLogFile& file = state->file;
+  file.folder = folder;
+  std::uint64_t size = 0;
+  file.log = OpenLog(folder, size);
+  if (file.log < 0) {
     const int error = errno;
     close(folder);
     return Refuse(logPath, error);
   }
-  state->original = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (state->original < 0) return Refuse(logPath, errno);
+  file.original = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (file.original < 0) return Refuse(logPath, errno);
+  state->writer.emplace(file, logPath, size);
   // A log that cannot be opened again after its rotation has said so in one line.
-  if (state->size >= LOG_BOUND) Rotate(*state);
-  if (state->log < 0) return false;
+  state->writer->RotateIfFull();
+  if (!state->writer->IsOpen()) return false;
   int lines[2];
   int stop[2];
   if (pipe2(lines, O_CLOEXEC) != 0) return Refuse(logPath, errno);
@@ -261,19 +250,17 @@ bool StartDiagnosticLog() {
 namespace gtk {
 
 int OriginalStandardError() {
-  return g_log != nullptr ? g_log->original : STDERR_FILENO;
+  return g_log != nullptr ? g_log->file.original : STDERR_FILENO;
 }
 
 void FlushDiagnosticLog() {
   if (g_log == nullptr) return;
-  std::unique_lock<std::mutex> guard(g_log->lock);
-  if (g_log->flushed) return;
-  g_log->flushed = true;
-  // Lines written from here on go straight to the original standard error.
-  dup2(g_log->original, STDERR_FILENO);
-  const char stop = 0;
-  WriteAll(g_log->stopWrite, &stop, 1);
-  g_log->drainedChanged.wait_for(guard, FLUSH_WAIT, [] { return g_log->drained; });
+  g_log->end.Finish([] {
+    // Lines written from here on go straight to the original standard error.
+    dup2(g_log->file.original, STDERR_FILENO);
+    const char stop = 0;
+    WriteAll(g_log->stopWrite, &stop, 1);
+  });
 }
 
 }  // namespace gtk

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/message_box.h"
 #include "platform/core/window_system.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/window_table.h"
@@ -195,21 +196,6 @@ LRESULT RunDialogWindow(GtkWidget* widget, Window handle, GtkWidget* defaultButt
   return running.ended ? running.result : 0;
 }
 
-LRESULT MessageBoxProc(Window dialog, std::uint32_t message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return 1;
-    case WM_COMMAND:
-      if (LowWord(wParam) == IDOK || LowWord(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDOK);
-        return 1;
-      }
-      return 0;
-    default:
-      return 0;
-  }
-}
-
 // A message box's text wraps at this many characters, which keeps a long path on a few lines.
 constexpr int MESSAGE_WIDTH_CHARS = 44;
 // Its margins and the gap between the text and the button, in pixels.
@@ -247,7 +233,7 @@ Window AdoptDialogWindow(GtkWidget* gtkWindow, Window owner, DialogProc procedur
 
 LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   GtkWidget* widget = NewDialogWindow(messageTemplate.caption, owner);
-  const Window handle = gtk::AdoptDialogWindow(widget, owner, MessageBoxProc);
+  const Window handle = gtk::AdoptDialogWindow(widget, owner, core::MessageBoxProcedure);
   if (handle == NO_WINDOW) {
     gtk_widget_destroy(widget);
     return -1;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/core/png_header.h"
+#include "platform/core/premultiply.h"
 #include "platform/image.h"
 
 namespace platform {
@@ -34,14 +35,8 @@ Image ImageFromPixbuf(GdkPixbuf* pixbuf) {
     const guchar* row = bytes + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
       const guchar* p = row + x * channels;
-      const std::uint32_t a = hasAlpha ? p[3] : 255u;
-      // Rounded premultiplication, the same rule cairo uses.
-      auto premultiply = [a](std::uint32_t c) {
-        const std::uint32_t t = c * a + 0x80;
-        return ((t >> 8) + t) >> 8;
-      };
       image.pixels[static_cast<std::size_t>(y) * width + x] =
-          (a << 24) | (premultiply(p[0]) << 16) | (premultiply(p[1]) << 8) | premultiply(p[2]);
+          core::PremultipliedArgb(p[0], p[1], p[2], hasAlpha ? p[3] : 255u);
     }
   }
   return image;

@@ -1,7 +1,9 @@
 // The diagnostic log on Windows: standard error (the Windows handle and the C runtime's
 // descriptor 2 alike) becomes a pipe, read by a thread that writes what arrives to the log file
 // and to the standard error the launcher was given, when it was given one: a GUI program started
-// from the desktop has none, and the file is then the only place its lines go.
+// from the desktop has none, and the file is then the only place its lines go. What each line
+// becomes in the file, and the rotation, are the backends' shared core
+// (platform/core/log_writer.h); this file keeps the handles and the clock.
 
 #include "platform/win32/windows_api.h"
 // clang-format off
@@ -13,17 +15,19 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/core/log_writer.h"
 #include "platform/diagnostic_log.h"
+#include "platform/win32/api_results.h"
 #include "platform/win32/diagnostic_log_capture.h"
 #include "platform/win32/wide_text.h"
 
@@ -31,40 +35,45 @@ namespace platform {
 
 namespace {
 
-// Past this size the log becomes the old one: at most two files of about this size are kept.
-constexpr ULONGLONG LOG_BOUND = 1ull << 20;
-constexpr const wchar_t* LOG_NAME = L"launcher.log";
-constexpr const wchar_t* OLD_LOG_NAME = L"launcher.log.1";
-constexpr const wchar_t* LOG_FOLDER_NAME = L"velk-launcher";
-// How long the end of the process waits for the last lines to reach the file.
-constexpr std::chrono::seconds FLUSH_WAIT{2};
+// The log's names, ASCII, as the Windows API takes them.
+std::wstring WideName(const char* name) {
+  return std::wstring(name, name + std::strlen(name));
+}
+
+// The log's system part on Windows: handles, and the paths the rotation goes by.
+class WindowsLogFile final : public core::LogFile {
+ public:
+  HANDLE log = INVALID_HANDLE_VALUE;
+  // The standard error the launcher was given; null when it had none.
+  HANDLE original = nullptr;
+  std::wstring folderPath;
+  std::wstring logPath;
+
+  bool Append(const char* data, std::size_t size, std::string& reason) override;
+  bool NameLeadsToOpenFile() override;
+  void RenameToOld() override;
+  bool Reopen(std::uint64_t& size, std::string& reason) override;
+  void TellStandardError(const std::string& line) override;
+  core::UtcTime Now() override;
+};
 
 struct LogState {
   // Held open, without sharing its deletion, so the folder cannot be renamed or replaced (by a
   // junction, say) while the launcher writes into it.
   HANDLE folder = INVALID_HANDLE_VALUE;
-  HANDLE log = INVALID_HANDLE_VALUE;
-  // The standard error the launcher was given; null when it had none.
-  HANDLE original = nullptr;
+  WindowsLogFile file;
+  // Made once the log is open and the original standard error is kept.
+  std::optional<core::LogWriter> writer;
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  ULONGLONG size = 0;
-  bool atLineStart = true;
-  bool writeFailed = false;
-  std::wstring folderPath;
-  std::wstring logPath;
-  std::mutex lock;
-  std::condition_variable drainedChanged;
-  bool drained = false;
-  bool flushed = false;
+  core::LogEnd end;
 };
 
 // Never freed: the thread reads it until the process ends.
 LogState* g_log = nullptr;
 
-bool IsUsable(HANDLE handle) {
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
-}
+using win32::DescribeError;
+using win32::IsUsableHandle;
 
 bool WriteAll(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
@@ -75,25 +84,6 @@ bool WriteAll(HANDLE handle, const char* data, std::size_t size) {
     size -= written;
   }
   return true;
-}
-
-// A line for the original standard error only, when there is one.
-void TellOriginal(const LogState& state, const std::string& line) {
-  if (IsUsable(state.original)) WriteAll(state.original, line.data(), line.size());
-}
-
-std::string ErrorText(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string described = length > 0 ? win32::Narrow(text, length) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
-                                described.back() == ' ' || described.back() == '.')) {
-    described.pop_back();
-  }
-  return described + " (error " + std::to_string(error) + ")";
 }
 
 // A reparse point (a symbolic link, a junction, a mount point), a folder or a device.
@@ -107,7 +97,7 @@ bool IsLinkOrNotFile(DWORD attributes) {
 // symbolic link, a junction, a mount point) is opened as itself and refused, never followed, and
 // so is a folder or a device. Deleting is shared so that rotation can rename the open file, and
 // writing so that a launcher of another deployment of the same user keeps the same log.
-HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
+HANDLE OpenLog(const std::wstring& path, std::uint64_t& size, DWORD& error) {
   // The handle's own attributes below are what Windows goes by. Wine reports a link by its name
   // only, so the name is asked first as well.
   if (IsLinkOrNotFile(GetFileAttributesW(path.c_str()))) {
@@ -130,75 +120,53 @@ HANDLE OpenLog(const std::wstring& path, ULONGLONG& size, DWORD& error) {
     error = ERROR_INVALID_NAME;
     return INVALID_HANDLE_VALUE;
   }
-  size = static_cast<ULONGLONG>(length.QuadPart);
+  size = static_cast<std::uint64_t>(length.QuadPart);
   return log;
 }
 
-// True when the file the name leads to now is the one `open` refers to.
-bool NamesOpenFile(const std::wstring& path, HANDLE open) {
-  const HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+bool WindowsLogFile::Append(const char* data, std::size_t size, std::string& reason) {
+  if (WriteAll(log, data, size)) return true;
+  reason = DescribeError(GetLastError());
+  return false;
+}
+
+bool WindowsLogFile::NameLeadsToOpenFile() {
+  const HANDLE named = CreateFileW(logPath.c_str(), FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};
-  const bool same = GetFileInformationByHandle(open, &a) && GetFileInformationByHandle(named, &b) &&
+  const bool same = GetFileInformationByHandle(log, &a) && GetFileInformationByHandle(named, &b) &&
                     a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                     a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
   CloseHandle(named);
   return same;
 }
 
-// The log passed its bound: it becomes the old log, replacing the one before, and a new one
-// begins. Another launcher of the same user may have rotated it already; then only the new file
-// is opened, so one rotation never throws away the other's log.
-void Rotate(LogState& state) {
-  if (NamesOpenFile(state.logPath, state.log)) {
-    MoveFileExW(state.logPath.c_str(), (state.folderPath + L"\\" + OLD_LOG_NAME).c_str(),
-                MOVEFILE_REPLACE_EXISTING);
-  }
-  CloseHandle(state.log);
-  DWORD error = 0;
-  state.log = OpenLog(state.logPath, state.size, error);
-  if (state.log == INVALID_HANDLE_VALUE) {
-    TellOriginal(state, "velk-launcher: cannot open the log file " + win32::Narrow(state.logPath) +
-                            ": " + ErrorText(error) + "; its lines go to standard error only\n");
-  }
+void WindowsLogFile::RenameToOld() {
+  MoveFileExW(logPath.c_str(), (folderPath + L"\\" + WideName(core::OLD_LOG_NAME)).c_str(),
+              MOVEFILE_REPLACE_EXISTING);
 }
 
-// The UTC time that begins each line in the file, for support to match lines with a report.
-std::string LineStamp() {
+bool WindowsLogFile::Reopen(std::uint64_t& size, std::string& reason) {
+  CloseHandle(log);
+  DWORD error = 0;
+  log = OpenLog(logPath, size, error);
+  if (log != INVALID_HANDLE_VALUE) return true;
+  reason = DescribeError(error);
+  return false;
+}
+
+// A line for the original standard error only, when there is one.
+void WindowsLogFile::TellStandardError(const std::string& line) {
+  if (IsUsableHandle(original)) WriteAll(original, line.data(), line.size());
+}
+
+core::UtcTime WindowsLogFile::Now() {
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  char stamp[32];
-  const int length =
-      std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02uZ ", now.wYear, now.wMonth,
-                    now.wDay, now.wHour, now.wMinute, now.wSecond);
-  return std::string(stamp, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
-void WriteToLog(LogState& state, const char* data, std::size_t size) {
-  while (size > 0 && state.log != INVALID_HANDLE_VALUE) {
-    const char* newline = static_cast<const char*>(std::memchr(data, '\n', size));
-    const std::size_t length = newline != nullptr ? newline - data + 1 : size;
-    std::string piece = state.atLineStart ? LineStamp() : std::string();
-    piece.append(data, length);
-    // A full disk loses the file's lines, never standard error's: one line says so, and the
-    // log takes lines again once a write succeeds.
-    if (WriteAll(state.log, piece.data(), piece.size())) {
-      state.writeFailed = false;
-    } else if (!state.writeFailed) {
-      state.writeFailed = true;
-      TellOriginal(state, "velk-launcher: cannot write the log file " +
-                              win32::Narrow(state.logPath) + ": " + ErrorText(GetLastError()) +
-                              "\n");
-    }
-    state.size += piece.size();
-    state.atLineStart = newline != nullptr;
-    if (state.atLineStart && state.size >= LOG_BOUND) Rotate(state);
-    data += length;
-    size -= length;
-  }
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 // Copies what arrives until every write end of the pipe is closed: at the end of the process,
@@ -208,12 +176,10 @@ void CopyLines(LogState& state) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(state.readEnd, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-    TellOriginal(state, std::string(buffer, got));
-    WriteToLog(state, buffer, got);
+    if (IsUsableHandle(state.file.original)) WriteAll(state.file.original, buffer, got);
+    state.writer->Write(buffer, got);
   }
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.drained = true;
-  state.drainedChanged.notify_all();
+  state.end.Drained();
 }
 
 // Points the C runtime's descriptor 2 at a handle of its own, a duplicate of `handle`, which is
@@ -232,7 +198,7 @@ bool PointDescriptorTwoAt(HANDLE handle) {
   const bool pointed = descriptor == 2 || _dup2(descriptor, 2) == 0;
   if (descriptor != 2) _close(descriptor);
   const auto now = reinterpret_cast<HANDLE>(_get_osfhandle(2));
-  if (IsUsable(now)) SetHandleInformation(now, HANDLE_FLAG_INHERIT, 0);
+  if (IsUsableHandle(now)) SetHandleInformation(now, HANDLE_FLAG_INHERIT, 0);
   return pointed;
 }
 
@@ -242,9 +208,10 @@ void FlushAtExit() {
 
 // One line on standard error for a log that cannot be kept; nothing else changes.
 bool Refuse(const std::wstring& path, const std::string& reason) {
-  std::fprintf(stderr, "velk-launcher: no log file at %s: %s\n",
-               path.empty() ? "(no local application data folder)" : win32::Narrow(path).c_str(),
-               reason.c_str());
+  std::fputs(core::LogRefusalLine(
+                 path.empty() ? "(no local application data folder)" : win32::Narrow(path), reason)
+                 .c_str(),
+             stderr);
   return false;
 }
 
@@ -276,7 +243,7 @@ HANDLE OpenFolder(const std::wstring& path, std::string& reason) {
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (folder == INVALID_HANDLE_VALUE) {
-    reason = ErrorText(GetLastError());
+    reason = DescribeError(GetLastError());
     return INVALID_HANDLE_VALUE;
   }
   BY_HANDLE_FILE_INFORMATION information{};
@@ -297,52 +264,56 @@ bool StartDiagnosticLog() {
   const std::wstring base = LocalApplicationData();
   if (base.empty()) return Refuse({}, "the system names no such folder");
   auto state = std::make_unique<LogState>();
+  WindowsLogFile& file = state->file;
   // A log that is not kept leaves no handle of its own open.
   struct Closer {
     LogState* state;
     ~Closer() {
       if (state == nullptr) return;
-      for (HANDLE handle :
-           {state->folder, state->log, state->original, state->readEnd, state->writeEnd}) {
-        if (IsUsable(handle)) CloseHandle(handle);
+      for (HANDLE handle : {state->folder, state->file.log, state->file.original, state->readEnd,
+                            state->writeEnd}) {
+        if (IsUsableHandle(handle)) CloseHandle(handle);
       }
     }
   } closer{state.get()};
-  state->folderPath = base + L"\\" + LOG_FOLDER_NAME;
-  state->logPath = state->folderPath + L"\\" + LOG_NAME;
+  file.folderPath = base + L"\\" + WideName(core::LOG_FOLDER_NAME);
+  file.logPath = file.folderPath + L"\\" + WideName(core::LOG_NAME);
   std::string reason;
-  state->folder = OpenFolder(state->folderPath, reason);
-  if (state->folder == INVALID_HANDLE_VALUE) return Refuse(state->logPath, reason);
+  state->folder = OpenFolder(file.folderPath, reason);
+  if (state->folder == INVALID_HANDLE_VALUE) return Refuse(file.logPath, reason);
   DWORD error = 0;
-  state->log = OpenLog(state->logPath, state->size, error);
-  if (state->log == INVALID_HANDLE_VALUE) {
-    return Refuse(state->logPath, error == ERROR_INVALID_NAME
-                                      ? "a link, a folder or a device is in the log's place"
-                                      : ErrorText(error));
+  std::uint64_t size = 0;
+  file.log = OpenLog(file.logPath, size, error);
+  if (file.log == INVALID_HANDLE_VALUE) {
+    return Refuse(file.logPath, error == ERROR_INVALID_NAME
+                                    ? "a link, a folder or a device is in the log's place"
+                                    : DescribeError(error));
   }
   // A handle of the log's own for the original standard error: the C runtime closes the one
   // behind descriptor 2 when that is pointed at the pipe, and it is often the very same handle.
   const HANDLE original = GetStdHandle(STD_ERROR_HANDLE);
-  if (IsUsable(original) && !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(),
-                                             &state->original, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    state->original = nullptr;
+  if (IsUsableHandle(original) &&
+      !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &file.original, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    file.original = nullptr;
   }
+  state->writer.emplace(file, win32::Narrow(file.logPath), size);
   // A log that cannot be opened again after its rotation has said so in one line.
-  if (state->size >= LOG_BOUND) Rotate(*state);
-  if (state->log == INVALID_HANDLE_VALUE) return false;
+  state->writer->RotateIfFull();
+  if (!state->writer->IsOpen()) return false;
   // Neither end is inherited: a started program that held the write end would keep the thread
   // below reading after the launcher ended, and StartProgram gives programs the original.
   if (!CreatePipe(&state->readEnd, &state->writeEnd, nullptr, 0)) {
-    return Refuse(state->logPath, ErrorText(GetLastError()));
+    return Refuse(file.logPath, DescribeError(GetLastError()));
   }
   // Whatever was buffered for the old standard error goes there first.
   std::fflush(stderr);
   if (!SetStdHandle(STD_ERROR_HANDLE, state->writeEnd)) {
-    return Refuse(state->logPath, ErrorText(GetLastError()));
+    return Refuse(file.logPath, DescribeError(GetLastError()));
   }
   if (!PointDescriptorTwoAt(state->writeEnd)) {
     SetStdHandle(STD_ERROR_HANDLE, original);
-    return Refuse(state->logPath, "the C runtime's standard error cannot be redirected");
+    return Refuse(file.logPath, "the C runtime's standard error cannot be redirected");
   }
   // Each line reaches the pipe when it is written, as on a terminal, not when a buffer fills.
   std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -356,33 +327,33 @@ bool StartDiagnosticLog() {
 namespace win32 {
 
 HANDLE OriginalStandardError() {
-  if (g_log != nullptr) return g_log->original;
+  if (g_log != nullptr) return g_log->file.original;
   const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
-  return IsUsable(current) ? current : nullptr;
+  return IsUsableHandle(current) ? current : nullptr;
 }
 
 void FlushDiagnosticLog() {
   if (g_log == nullptr) return;
-  std::unique_lock<std::mutex> guard(g_log->lock);
-  if (g_log->flushed) return;
-  g_log->flushed = true;
-  std::fflush(stderr);
-  // Lines written from here on go straight to the original standard error, or nowhere when
-  // there was none; the launcher's write ends of the pipe close, so the thread reads to the end.
-  SetStdHandle(STD_ERROR_HANDLE, g_log->original);
-  if (IsUsable(g_log->original)) {
-    PointDescriptorTwoAt(g_log->original);
-  } else {
-    const HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-    if (nothing != INVALID_HANDLE_VALUE) {
-      PointDescriptorTwoAt(nothing);
-      CloseHandle(nothing);
+  g_log->end.Finish([] {
+    std::fflush(stderr);
+    // Lines written from here on go straight to the original standard error, or nowhere when
+    // there was none; the launcher's write ends of the pipe close, so the thread reads to the
+    // end.
+    const HANDLE original = g_log->file.original;
+    SetStdHandle(STD_ERROR_HANDLE, original);
+    if (IsUsableHandle(original)) {
+      PointDescriptorTwoAt(original);
+    } else {
+      const HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+      if (nothing != INVALID_HANDLE_VALUE) {
+        PointDescriptorTwoAt(nothing);
+        CloseHandle(nothing);
+      }
     }
-  }
-  CloseHandle(g_log->writeEnd);
-  g_log->writeEnd = nullptr;
-  g_log->drainedChanged.wait_for(guard, FLUSH_WAIT, [] { return g_log->drained; });
+    CloseHandle(g_log->writeEnd);
+    g_log->writeEnd = nullptr;
+  });
 }
 
 }  // namespace win32

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/utf_conversion.h"
+#include "platform/core/message_box.h"
 #include "platform/core/window_system.h"
 #include "platform/platform.h"
 #include "platform/win32/dialog_template_win32.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/ui_font_win32.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/window_table_win32.h"
 #include "platform/win32/windows_api.h"
 
@@ -41,23 +42,13 @@ struct RunningDialog {
 // Dialogs that DialogBox is running, innermost last.
 std::vector<RunningDialog*> g_runningDialogs;
 
-std::wstring Wide(const std::string& text) {
-  std::u16string units;
-  Utf8ToUtf16(text, units);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string Utf8(const std::wstring& text) {
-  std::string utf8;
-  Utf16ToUtf8(std::u16string(text.begin(), text.end()), utf8);
-  return utf8;
-}
-
 // The dialog's family, or one that has the glyphs of its controls' texts (ui_font_win32.h).
 std::string ReadableFamily(const win32::NativeDialog& dialog) {
   std::wstring texts;
-  for (const win32::NativeDialogItem& item : dialog.items) texts += Wide(item.text);
-  return Utf8(win32::FamilyWithGlyphs(Wide(dialog.fontFamily), texts));
+  for (const win32::NativeDialogItem& item : dialog.items)
+    texts += win32::WidenReplacing(item.text);
+  return win32::NarrowReplacing(
+      win32::FamilyWithGlyphs(win32::WidenReplacing(dialog.fontFamily), texts));
 }
 
 // A running dialog's record in the window table: the backend's own, of kind Dialog, so the core
@@ -293,21 +284,6 @@ SIZE MeasureMessage(const std::wstring& text, const std::wstring& family, int po
   return units;
 }
 
-LRESULT MessageBoxProc(Window dialog, std::uint32_t message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      return 1;
-    case WM_COMMAND:
-      if (LowWord(wParam) == IDOK || LowWord(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDOK);
-        return 1;
-      }
-      return 0;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 LRESULT DialogBox(const DialogTemplate& dialogTemplate, Window owner, DialogProc procedure,
@@ -339,21 +315,22 @@ void EndDialog(Window dialog, LRESULT result) {
 LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   // The edit control breaks lines only at "\r\n".
   std::wstring text;
-  for (wchar_t unit : Wide(messageTemplate.text)) {
+  for (wchar_t unit : win32::WidenReplacing(messageTemplate.text)) {
     if (unit == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
     text += unit;
   }
   const int points =
       messageTemplate.fontPoints > 0 ? messageTemplate.fontPoints : win32::DEFAULT_DIALOG_POINTS;
-  const std::wstring family = win32::FamilyWithGlyphs(Wide(messageTemplate.fontFamily),
-                                                      text + Wide(messageTemplate.buttonText));
+  const std::wstring family =
+      win32::FamilyWithGlyphs(win32::WidenReplacing(messageTemplate.fontFamily),
+                              text + win32::WidenReplacing(messageTemplate.buttonText));
   bool scrolls = false;
   const SIZE textSize = MeasureMessage(text, family, points, &scrolls);
 
   win32::NativeDialog dialog;
   dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
   dialog.caption = messageTemplate.caption;
-  dialog.fontFamily = Utf8(family);
+  dialog.fontFamily = win32::NarrowReplacing(family);
   dialog.fontPoints = points;
   dialog.width = textSize.cx + 2 * MESSAGE_MARGIN;
   dialog.height = textSize.cy + 3 * MESSAGE_MARGIN + MESSAGE_BUTTON_HEIGHT;
@@ -368,7 +345,7 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   textItem.y = MESSAGE_MARGIN;
   textItem.width = textSize.cx;
   textItem.height = textSize.cy;
-  textItem.text = Utf8(text);
+  textItem.text = win32::NarrowReplacing(text);
   win32::NativeDialogItem button;
   button.classOrdinal = win32::DIALOG_CLASS_BUTTON;
   button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
@@ -381,7 +358,7 @@ LRESULT MessageBox(const MessageBoxTemplate& messageTemplate, Window owner) {
   dialog.items = {textItem, button};
 
   RunningDialog running;
-  running.procedure = MessageBoxProc;
+  running.procedure = core::MessageBoxProcedure;
   running.owner = owner;
   running.defaultId = IDOK;
   running.copyText = text;

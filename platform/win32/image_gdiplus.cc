@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/core/png_header.h"
+#include "platform/core/premultiply.h"
 #include "platform/files.h"
 #include "platform/image.h"
 
@@ -35,13 +36,9 @@ bool StartGdiplus() {
   return started;
 }
 
-// The rounded product of two 8-bit values over 255, pixman's rule, which cairo uses.
-std::uint32_t MultiplyUnit(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t t = a * b + 0x80;
-  return ((t >> 8) + t) >> 8;
-}
+using core::MultiplyUnit;
 
-// Straight BGRA bytes as premultiplied native ARGB, rounded as on Linux.
+// Straight BGRA bytes as premultiplied native ARGB, rounded by the one rule of every backend.
 Image ImageFromStraightBgra(const std::uint8_t* bytes, int width, int height, int stride) {
   Image image;
   image.width = width;
@@ -51,10 +48,8 @@ Image ImageFromStraightBgra(const std::uint8_t* bytes, int width, int height, in
     const std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = row + x * 4;
-      const std::uint32_t a = p[3];
       image.pixels[static_cast<std::size_t>(y) * width + x] =
-          (a << 24) | (MultiplyUnit(p[2], a) << 16) | (MultiplyUnit(p[1], a) << 8) |
-          MultiplyUnit(p[0], a);
+          core::PremultipliedArgb(p[2], p[1], p[0], p[3]);
     }
   }
   return image;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/command_line_quoting.h"
+#include "platform/win32/api_results.h"
 #include "platform/win32/diagnostic_log_capture.h"
 #include "platform/win32/user_identity.h"
 #include "platform/win32/wide_text.h"
@@ -68,7 +69,7 @@ struct InheritedHandle {
   HANDLE handle = nullptr;
   InheritedHandle() = default;
   explicit InheritedHandle(HANDLE source) {
-    if (source == nullptr || source == INVALID_HANDLE_VALUE) return;
+    if (!win32::IsUsableHandle(source)) return;
     if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &handle, 0, TRUE,
                          DUPLICATE_SAME_ACCESS)) {
       handle = nullptr;
@@ -80,20 +81,6 @@ struct InheritedHandle {
   InheritedHandle(const InheritedHandle&) = delete;
   InheritedHandle& operator=(const InheritedHandle&) = delete;
 };
-
-std::string DescribeError(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string described = length > 0 ? win32::Narrow(text, length) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
-                                described.back() == ' ' || described.back() == '.')) {
-    described.pop_back();
-  }
-  return described + " (error " + std::to_string(error) + ")";
-}
 
 }  // namespace
 
@@ -184,7 +171,7 @@ bool StartProgram(const std::vector<std::string>& argv) {
   if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) {
     std::fprintf(stderr, "velk-launcher: cannot start %s: %s\n", argv[0].c_str(),
-                 DescribeError(failure).c_str());
+                 win32::DescribeError(failure).c_str());
     return false;
   }
   // The program may outlive the launcher; nothing here waits for it.

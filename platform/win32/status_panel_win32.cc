@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/utf_conversion.h"
 #include "platform/platform.h"
 #include "platform/status_panel.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/ui_font_win32.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 // clang-format off
 #include <commctrl.h>
@@ -70,12 +70,6 @@ std::unordered_map<HWND, Panel> g_panels;
 
 HBRUSH g_backgroundBrush = nullptr;
 HFONT g_font = nullptr;
-
-std::wstring Wide(const std::string& text) {
-  std::u16string units;
-  Utf8ToUtf16(text, units);
-  return std::wstring(units.begin(), units.end());
-}
 
 int Scale() {
   return std::max(1, GetDisplayScale());
@@ -147,9 +141,9 @@ void Place(HWND control, bool shown, int x, int y, int width, int height) {
 // whole width, the bar and the button theirs, and the text what is left.
 void FillRow(HWND panel, Panel& record, RowControls& row, const StatusRow& status, int index) {
   const int scale = Scale();
-  const std::wstring lead = Wide(status.lead);
-  const std::wstring text = Wide(status.text);
-  const std::wstring figures = Wide(status.figures);
+  const std::wstring lead = win32::WidenReplacing(status.lead);
+  const std::wstring text = win32::WidenReplacing(status.text);
+  const std::wstring figures = win32::WidenReplacing(status.figures);
   ::SetWindowTextW(row.lead, lead.c_str());
   ::SetWindowTextW(row.text, text.c_str());
   ::SetWindowTextW(row.figures, figures.c_str());
@@ -166,7 +160,7 @@ void FillRow(HWND panel, Panel& record, RowControls& row, const StatusRow& statu
   } else {
     if (row.button == nullptr)
       row.button = MakeControl(panel, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON);
-    ::SetWindowTextW(row.button, Wide(status.buttonText).c_str());
+    ::SetWindowTextW(row.button, win32::WidenReplacing(status.buttonText).c_str());
   }
   row.command = status.buttonCommand;
 
@@ -176,8 +170,8 @@ void FillRow(HWND panel, Panel& record, RowControls& row, const StatusRow& statu
   int right = (record.width - FRAME - PADDING_X) * scale;
   const int gap = GAP * scale;
   if (row.button != nullptr) {
-    const int buttonWidth =
-        TextWidth(row.button, Wide(status.buttonText)) + 2 * BUTTON_PADDING * scale;
+    const int buttonWidth = TextWidth(row.button, win32::WidenReplacing(status.buttonText)) +
+                            2 * BUTTON_PADDING * scale;
     const int buttonHeight = BUTTON_HEIGHT * scale;
     Place(row.button, true, right - buttonWidth, top + (height - buttonHeight) / 2, buttonWidth,
           buttonHeight);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/utf_conversion.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform::win32 {
@@ -38,6 +39,22 @@ inline std::string Narrow(const wchar_t* text, std::size_t length) {
 
 inline std::string Narrow(const std::wstring& text) {
   return Narrow(text.data(), text.size());
+}
+
+// The UTF-16 form of UTF-8 text that is only shown (a caption, a label, a row of the status
+// panel), where refusing it would show nothing at all: each ill-formed sequence becomes one
+// U+FFFD, by base/utf_conversion.h's rule, which the launcher's other text follows too.
+inline std::wstring WidenReplacing(const std::string& text) {
+  std::u16string units;
+  Utf8ToUtf16(text, units);
+  return std::wstring(units.begin(), units.end());
+}
+
+// The UTF-8 form of shown UTF-16 text, by the same rule: an unpaired surrogate becomes U+FFFD.
+inline std::string NarrowReplacing(const std::wstring& text) {
+  std::string utf8;
+  Utf16ToUtf8(std::u16string(text.begin(), text.end()), utf8);
+  return utf8;
 }
 
 }  // namespace platform::win32

@@ -68,6 +68,22 @@ class LoggingDownload final : public CefDownloadHandler, public CefRefCounted {
   const std::shared_ptr<DownloadLog> log;
 };
 
+// An answer that the engine takes as a download of `filename`: an attachment of bytes.
+ScriptedServer::Answer Attachment(const std::string& filename, const std::string& body) {
+  ScriptedServer::Answer answer;
+  answer.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"" + filename + "\""}};
+  answer.body = body;
+  return answer;
+}
+
+// The request's header `name` (in lower case), or `absent` when it has none.
+std::string HeaderOf(const ScriptedServer::Request& request, const std::string& name,
+                     const std::string& absent = "") {
+  const auto found = request.headers.find(name);
+  return found == request.headers.end() ? absent : found->second;
+}
+
 class DownloadTakeoverTest : public testing::Test {
  protected:
   // Opens `url` in a new browser whose client takes the download into `log`, and waits until
@@ -85,6 +101,16 @@ class DownloadTakeoverTest : public testing::Test {
   }
 
   std::string StagingFolder() const { return EngineCachePath() + "/downloads"; }
+
+  // The download ended well: the handler got `expected` once, whole and in order, heard of its
+  // end once, and nothing is left in the staging folder. `what` says what a wrong body means.
+  void ExpectOneWholeBody(const std::string& expected, const char* what) {
+    std::lock_guard<std::mutex> lock(log->mutex);
+    EXPECT_EQ(log->bytes.size(), expected.size());
+    EXPECT_TRUE(log->bytes == expected) << what;
+    EXPECT_EQ(log->completes, 1);
+    EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+  }
 
   const std::shared_ptr<DownloadLog> log = std::make_shared<DownloadLog>();
   CefRefPtr<TestClient> client = new TestClient();
@@ -107,10 +133,7 @@ TEST_P(UnansweredRepeatTest, WebKitCarriesTheDownloadWithinAFewSeconds) {
   constexpr std::size_t SIZE = 2 * 1024 * 1024;
   const std::string payload = PatternedPayload(SIZE);
   ScriptedServer server;
-  ScriptedServer::Answer webkit;
-  webkit.headers = {{"Content-Type", "application/octet-stream"},
-                    {"Content-Disposition", "attachment; filename=\"held.bin\""}};
-  webkit.body = payload;
+  ScriptedServer::Answer webkit = Attachment("held.bin", payload);
   webkit.holdAt = SIZE / 2;
   // The late answer is the same length with other bytes, so a handler that heard from it shows.
   ScriptedServer::Answer repeat = webkit;
@@ -128,12 +151,8 @@ TEST_P(UnansweredRepeatTest, WebKitCarriesTheDownloadWithinAFewSeconds) {
   // Long enough for the late answer to have been sent: nothing may come of it.
   if (!GetParam().never) PumpFor(2500);
 
-  std::lock_guard<std::mutex> lock(log->mutex);
-  EXPECT_EQ(log->bytes.size(), payload.size());
-  EXPECT_TRUE(log->bytes == payload) << "the handler did not get WebKit's bytes exactly once";
-  EXPECT_EQ(log->completes, 1);
+  ExpectOneWholeBody(payload, "the handler did not get WebKit's bytes exactly once");
   EXPECT_EQ(server.RequestsFor("/held.bin").size(), 2u) << "the repeat was not asked for";
-  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Repeats, UnansweredRepeatTest,
@@ -192,17 +211,11 @@ TEST_P(EncodedDownloadTest, WebKitSavesTheDecodedBodyAndTheTransferStaysOut) {
   server.Release();
   WaitForTheEnd();
 
-  std::lock_guard<std::mutex> lock(log->mutex);
-  EXPECT_EQ(log->bytes.size(), text.size());
-  EXPECT_TRUE(log->bytes == text) << "the saved bytes are not the decoded body";
-  EXPECT_EQ(log->completes, 1);
+  ExpectOneWholeBody(text, "the saved bytes are not the decoded body");
   const std::vector<test_support::ScriptedServer::Request> requests =
       server.RequestsFor("/encoded.txt");
   ASSERT_EQ(requests.size(), 2u) << "the repeat was not asked for";
-  EXPECT_EQ(
-      requests[1].headers.count("accept-encoding") ? requests[1].headers.at("accept-encoding") : "",
-      "identity");
-  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+  EXPECT_EQ(HeaderOf(requests[1], "accept-encoding"), "identity");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, EncodedDownloadTest,
@@ -238,11 +251,8 @@ TEST_P(RepeatedRequestTest, TheServerSeesTheExpectedRequestsAndTheHandlerOneWhol
   constexpr std::size_t SIZE = 2 * 1024 * 1024;
   const std::string payload = PatternedPayload(SIZE);
   ScriptedServer server;
-  ScriptedServer::Answer webkit;
-  webkit.headers = {{"Content-Type", "application/octet-stream"},
-                    {"Content-Disposition", "attachment; filename=\"file.bin\""}};
+  ScriptedServer::Answer webkit = Attachment("file.bin", payload);
   webkit.headers.insert(webkit.headers.end(), each.headers.begin(), each.headers.end());
-  webkit.body = payload;
   if (each.webkitStalls) webkit.holdAt = SIZE / 2;
   ScriptedServer::Answer repeat = webkit;
   repeat.holdAt.reset();
@@ -270,11 +280,7 @@ TEST_P(RepeatedRequestTest, TheServerSeesTheExpectedRequestsAndTheHandlerOneWhol
   if (each.post && !requests.empty()) {
     EXPECT_EQ(requests[0].method, "POST");
   }
-  std::lock_guard<std::mutex> lock(log->mutex);
-  EXPECT_EQ(log->bytes.size(), payload.size());
-  EXPECT_TRUE(log->bytes == payload) << "the handler did not get one whole body, WebKit's";
-  EXPECT_EQ(log->completes, 1);
-  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+  ExpectOneWholeBody(payload, "the handler did not get one whole body, WebKit's");
 }
 
 const std::vector<std::pair<std::string, std::string>> VALIDATORS = {
@@ -362,10 +368,7 @@ TEST_P(CutDownloadTest, TheHandlerIsReleasedWithTheBytesThatCameAndNeverComplete
   constexpr std::size_t SIZE = 2 * 1024 * 1024;
   const std::string payload = PatternedPayload(SIZE);
   ScriptedServer server;
-  ScriptedServer::Answer cut;
-  cut.headers = {{"Content-Type", "application/octet-stream"},
-                 {"Content-Disposition", "attachment; filename=\"cut.bin\""}};
-  cut.body = payload;
+  ScriptedServer::Answer cut = Attachment("cut.bin", payload);
   cut.chunked = each.chunked;
   cut.cutAt = each.cutAt;
   ScriptedServer::Answer webkit = cut;
@@ -429,10 +432,7 @@ TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent)
   page.headers = {{"Content-Type", "text/html"}, {"Set-Cookie", "session=abc123; Path=/"}};
   page.body = "<script>location.href = '/file.bin'</script>";
   server.Script("/page.html", {page});
-  ScriptedServer::Answer file;
-  file.headers = {{"Content-Type", "application/octet-stream"},
-                  {"Content-Disposition", "attachment; filename=\"file.bin\""}};
-  file.body = PatternedPayload(1024 * 1024);
+  const ScriptedServer::Answer file = Attachment("file.bin", PatternedPayload(1024 * 1024));
   server.Script("/file.bin", {file});
 
   StartDownload(server.Url("/page.html"));
@@ -441,14 +441,9 @@ TEST_F(DownloadTakeoverTest, TheRepeatCarriesWebKitsCookiesReferrerAndUserAgent)
   const std::vector<ScriptedServer::Request> requests = server.RequestsFor("/file.bin");
   ASSERT_EQ(requests.size(), 2u);
   for (const char* name : {"cookie", "referer", "user-agent", "authorization"}) {
-    const auto header = [name](const ScriptedServer::Request& request) {
-      const auto found = request.headers.find(name);
-      return found == request.headers.end() ? std::string("(none)") : found->second;
-    };
-    EXPECT_EQ(header(requests[1]), header(requests[0])) << name;
+    EXPECT_EQ(HeaderOf(requests[1], name, "(none)"), HeaderOf(requests[0], name, "(none)")) << name;
   }
-  EXPECT_EQ(requests[0].headers.count("cookie") ? requests[0].headers.at("cookie") : "",
-            "session=abc123");
+  EXPECT_EQ(HeaderOf(requests[0], "cookie"), "session=abc123");
   std::lock_guard<std::mutex> lock(log->mutex);
   EXPECT_TRUE(log->bytes == file.body);
 }
@@ -462,8 +457,7 @@ const std::vector<std::pair<std::string, std::string>> SITE_COOKIES = {
     {"Set-Cookie", "only=4; Path=/; HttpOnly"}};
 
 std::string CookieOf(const ScriptedServer::Request& request) {
-  const auto found = request.headers.find("cookie");
-  return found == request.headers.end() ? std::string("(none)") : found->second;
+  return HeaderOf(request, "cookie", "(none)");
 }
 
 // Who starts a download of the first server's file, once that server's page has set its cookies.
@@ -507,10 +501,7 @@ TEST_P(DownloadInitiatorTest, EveryRequestCarriesTheCookiesOfWebKitsOwn) {
   site.Script("/set.html", {setter});
   (onSite ? site : other).SetPage("/start.html", fill(each.html));
   site.SetPage("/frame.html", "<script>location.href = '/file.bin'</script>");
-  ScriptedServer::Answer file;
-  file.headers = {{"Content-Type", "application/octet-stream"},
-                  {"Content-Disposition", "attachment; filename=\"file.bin\""}};
-  file.body = PatternedPayload(1024 * 1024);
+  const ScriptedServer::Answer file = Attachment("file.bin", PatternedPayload(1024 * 1024));
   site.Serve("/file.bin", file);
 
   StartDownload(site.Url("/set.html"));
@@ -523,8 +514,7 @@ TEST_P(DownloadInitiatorTest, EveryRequestCarriesTheCookiesOfWebKitsOwn) {
   }
   if (each.repeated) {
     EXPECT_EQ(CookieOf(requests[1]), "plain=1; strict=2; lax=3; only=4");
-    EXPECT_EQ(requests[1].headers.count("referer") ? requests[1].headers.at("referer") : "",
-              requests[0].headers.count("referer") ? requests[0].headers.at("referer") : "");
+    EXPECT_EQ(HeaderOf(requests[1], "referer"), HeaderOf(requests[0], "referer"));
   } else {
     EXPECT_EQ(CookieOf(requests[0]).find("strict=2"), std::string::npos)
         << "the engine itself sent the Strict cookie: " << CookieOf(requests[0]);
@@ -561,10 +551,7 @@ TEST_F(DownloadTakeoverTest, ARedirectedRepeatEndsAndWebKitsDownloadGoesOn) {
   setter.headers.emplace_back("Content-Type", "text/html");
   setter.body = "<script>location.href = '/file.bin'</script>";
   site.Script("/set.html", {setter});
-  ScriptedServer::Answer webkit;
-  webkit.headers = {{"Content-Type", "application/octet-stream"},
-                    {"Content-Disposition", "attachment; filename=\"file.bin\""}};
-  webkit.body = payload;
+  ScriptedServer::Answer webkit = Attachment("file.bin", payload);
   // Still running when the repeat's answer is in, so the repeat could take it over.
   webkit.holdAt = SIZE / 2;
   ScriptedServer::Answer redirect;
@@ -587,11 +574,7 @@ TEST_F(DownloadTakeoverTest, ARedirectedRepeatEndsAndWebKitsDownloadGoesOn) {
   const std::vector<ScriptedServer::Request> seen = elsewhere.Requests();
   EXPECT_TRUE(seen.empty()) << "the other host was asked, with the cookie "
                             << (seen.empty() ? "" : CookieOf(seen[0]));
-  std::lock_guard<std::mutex> lock(log->mutex);
-  EXPECT_EQ(log->bytes.size(), payload.size());
-  EXPECT_TRUE(log->bytes == payload) << "the handler did not get the first host's file";
-  EXPECT_EQ(log->completes, 1);
-  EXPECT_TRUE(FilesIn(StagingFolder()).empty());
+  ExpectOneWholeBody(payload, "the handler did not get the first host's file");
 }
 
 }  // namespace

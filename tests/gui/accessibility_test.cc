@@ -24,11 +24,6 @@
 
 namespace gui {
 
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,18 +75,12 @@ constexpr int RING_OUTSET = 4;
 
 using test_support::WaitUntil;
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public LoginPageSessionTest {
  protected:
   void Start(const std::string& loginPage =
                  "<html><body style='margin:0;background:#123456'></body></html>") {
-    pages.SetPage(LOGIN_PATH, loginPage);
-    Deployment deployment;
-    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    mainWindow = *window;
-    origin = x11.GetGeometry(mainWindow);
+    StartOnLoginPage(loginPage);
+    if (HasFatalFailure()) return;
     // The login page is in place, so the start-up's focus has settled.
     ASSERT_TRUE(WaitUntil([&] { return !pages.RequestTargets().empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
@@ -189,11 +178,15 @@ class AccessibilityTest : public ::testing::Test {
     std::this_thread::sleep_for(150ms);
   }
 
-  X11Probe x11;
-  test_support::ScriptedServer pages;
-  std::unique_ptr<LauncherProcess> launcher;
-  ::Window mainWindow = 0;
-  Geometry origin;
+  // Gives the keys to the main window with a click on the skin (at the start the page has them)
+  // and opens the About dialog with its accelerator; true once the dialog shows.
+  bool OpenAboutDialog() {
+    x11.Click(origin.x + 200, origin.y + 300);
+    std::this_thread::sleep_for(200ms);
+    Key("alt+question");
+    return x11.WaitForWindowTitled("关于 velk", 5s).has_value();
+  }
+
   std::string heardFile;
 };
 
@@ -256,11 +249,7 @@ TEST_F(AccessibilityTest, EachButtonsActionDoesWhatAClickDoes) {
 
 TEST_F(AccessibilityTest, TheAboutDialogIsADialogNamedByItsCaption) {
   Start();
-  // At the start the page has the keys; a click on the skin gives them to the main window.
-  x11.Click(origin.x + 200, origin.y + 300);
-  std::this_thread::sleep_for(200ms);
-  Key("alt+question");
-  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  ASSERT_TRUE(OpenAboutDialog());
   bool found = false;
   for (const Accessible& accessible : Tree()) {
     if (accessible.name == "关于 velk") {
@@ -431,10 +420,7 @@ TEST_F(AccessibilityTest, EnteringThePageAnnouncesTheFocusedFieldAndNothingUnnam
 // no spaces to count words by); the labels themselves stay in the tree.
 TEST_F(AccessibilityTest, TheAboutDialogsTextIsItsDescription) {
   Start();
-  x11.Click(origin.x + 200, origin.y + 300);
-  std::this_thread::sleep_for(200ms);
-  Key("alt+question");
-  ASSERT_TRUE(x11.WaitForWindowTitled("关于 velk", 5s).has_value());
+  ASSERT_TRUE(OpenAboutDialog());
   const std::string description =
       Probe("description " + std::to_string(launcher->pid()) + " '关于 velk'");
   EXPECT_EQ(description, "velk，1.0 版\nVelkaran 游戏启动器\n");

@@ -36,11 +36,6 @@
 
 namespace gui {
 
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
-
 namespace {
 
 namespace fs = std::filesystem;

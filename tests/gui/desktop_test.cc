@@ -36,11 +36,6 @@ extern char** environ;
 
 namespace gui {
 
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -177,14 +172,38 @@ class DesktopTest : public ::testing::Test {
     ASSERT_EQ(background.height, artwork::SKIN_HEIGHT);
   }
 
-  void Start() {
-    pages.SetPage(LOGIN_PATH, LOGIN_PAGE);
+  // Starts the launcher on `loginPage` and waits for its window, which a window manager may have
+  // framed: it is found by the launcher's process.
+  void Start(const std::string& loginPage = LOGIN_PAGE) {
+    pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
     launcher = std::make_unique<LauncherProcess>(deployment);
     ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
         << "stderr: " << launcher->ReadStderr();
     window = LauncherWindows().front();
+  }
+
+  // Waits until the login page shows in the browser area where the window is now.
+  bool WaitForPage(std::chrono::milliseconds timeout = 20s) {
+    return WaitUntil([&] { return PageShowsAt(Place()); }, timeout);
+  }
+
+  // Waits up to 5 s until the window has moved by (dx, dy) from `from`; the failure says where
+  // it is instead.
+  ::testing::AssertionResult MovedBy(const Geometry& from, int dx, int dy) {
+    if (WaitUntil(
+            [&] {
+              const Geometry now = Place();
+              return now.x == from.x + dx && now.y == from.y + dy;
+            },
+            5s)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the launcher is at " << Place().x << "," << Place().y << ", not moved by " << dx
+           << "," << dy << " from " << from.x << "," << from.y
+           << "; stdout: " << launcher->ReadStdout();
   }
 
   std::vector<::Window> LauncherWindows() {
@@ -250,8 +269,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
   }
   Start();
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
-      << "the login page did not show; stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitForPage()) << "the login page did not show; stderr: " << launcher->ReadStderr();
   std::this_thread::sleep_for(500ms);
   const Geometry at = Place();
   x11.SaveScreenshot((std::filesystem::temp_directory_path() / "velk-desktop.png").string());
@@ -276,26 +294,9 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
       << "last request: " << (pages.RequestTargets().empty() ? "" : pages.RequestTargets().back());
 
   // A drag by the skin moves the skin and the browser together.
-  constexpr int DX = 120, DY = 60;
-  const int fromX = at.x + 200, fromY = at.y + 300;
-  x11.MovePointer(fromX, fromY);
-  std::this_thread::sleep_for(100ms);
-  x11.PressButton();
-  std::this_thread::sleep_for(100ms);
-  for (int step = 1; step <= 10; ++step) {
-    x11.MovePointer(fromX + DX * step / 10, fromY + DY * step / 10);
-    std::this_thread::sleep_for(30ms);
-  }
-  std::this_thread::sleep_for(300ms);
+  x11.PressAndMove(at.x + 200, at.y + 300, 120, 60);
   x11.ReleaseButton();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const Geometry now = Place();
-        return now.x == at.x + DX && now.y == at.y + DY;
-      },
-      5s))
-      << "the launcher is at " << Place().x << "," << Place().y << ", not moved by " << DX << ","
-      << DY << " from " << at.x << "," << at.y;
+  ASSERT_TRUE(MovedBy(at, 120, 60));
   std::this_thread::sleep_for(300ms);
   // The press and the release reached the launcher once each, also where the window manager
   // moved the window (it holds the pointer meanwhile).
@@ -316,8 +317,7 @@ TEST_F(DesktopTest, OneWindowRightSkinFocusedPageAndADragThatCarriesTheBrowser) 
 TEST_F(DesktopTest, AWindowManagerMovesMinimisesAndRestoresTheWholeLauncher) {
   x11.MovePointer(2, 2);
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
-      << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitForPage()) << "stderr: " << launcher->ReadStderr();
   const ::Window client = window;
   Geometry at = Place();
   x11.Click(at.x + 934, at.y + 135);
@@ -325,28 +325,13 @@ TEST_F(DesktopTest, AWindowManagerMovesMinimisesAndRestoresTheWholeLauncher) {
   EXPECT_TRUE(launcher->IsRunning());
   RunCommand("xdotool windowactivate " + std::to_string(client));
   ASSERT_TRUE(WaitUntil([&] { return LauncherWindows().size() == 1; }, 5s)) << "not restored";
-  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 5s));
+  ASSERT_TRUE(WaitForPage(5s));
   at = Place();
   ExpectBrowserInPlace(at, "after the restore");
 
-  constexpr int DX = -60, DY = 40;
-  const int fromX = at.x + 974, fromY = at.y + 135;
-  x11.MovePointer(fromX, fromY);
-  std::this_thread::sleep_for(100ms);
-  x11.PressButton();
-  std::this_thread::sleep_for(100ms);
-  for (int step = 1; step <= 10; ++step) {
-    x11.MovePointer(fromX + DX * step / 10, fromY + DY * step / 10);
-    std::this_thread::sleep_for(30ms);
-  }
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const Geometry now = Place();
-        return now.x == at.x + DX && now.y == at.y + DY;
-      },
-      5s))
-      << "the launcher is at " << Place().x << "," << Place().y << ", not moved by " << DX << ","
-      << DY << " from " << at.x << "," << at.y << "; " << launcher->ReadStdout();
+  // By the close button, which must not close on the press.
+  x11.PressAndMove(at.x + 974, at.y + 135, -60, 40);
+  ASSERT_TRUE(MovedBy(at, -60, 40));
   EXPECT_TRUE(launcher->IsRunning()) << "closed before the release";
   x11.ReleaseButton();
   EXPECT_EQ(launcher->WaitForExit(10s), 0) << "stderr: " << launcher->ReadStderr();
@@ -360,8 +345,7 @@ TEST_F(DesktopTest, ACompositorStoppingAndStartingKeepsTheTransparentPartsClear)
   x11.CreateProbeWindow(Geometry{0, 0, screen.width, screen.height});
   x11.MovePointer(2, 2);
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
-      << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitForPage()) << "stderr: " << launcher->ReadStderr();
   // Transparent pixels of the PNG inside the window's rectangle: right of the crest, below it.
   const std::vector<std::pair<int, int>> clear = {{600, 20}, {800, 40}, {20, 20},
                                                   {990, 20}, {2, 400},  {30, 598}};
@@ -407,8 +391,7 @@ TEST_F(DesktopTest, ShadowingCompositorsLeaveTheSkinsTransparentPartsClear) {
   const Geometry screen = x11.GetGeometry(DefaultRootWindow(x11.display()));
   const std::vector<Rgb> before = x11.PixelsIn({0, 0, screen.width, screen.height});
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return PageShowsAt(Place()); }, 20s))
-      << "stderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitForPage()) << "stderr: " << launcher->ReadStderr();
   // A compositor repaints after the window's properties and shapes have settled.
   std::this_thread::sleep_for(1500ms);
   const Geometry at = Place();
@@ -490,15 +473,10 @@ TEST_F(DesktopTest, AtDisplayScaleTwoTheSkinIsTheDoubleDensityArtAndThePageFills
   ASSERT_EQ(dense.width, 2000);
   ASSERT_EQ(dense.height, 1200);
   // The page: one box of the browser area's size in CSS pixels, over another colour.
-  pages.SetPage(LOGIN_PATH,
-                "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
-                "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
-  Deployment deployment;
-  deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
-  launcher = std::make_unique<LauncherProcess>(deployment);
-  ASSERT_TRUE(WaitUntil([&] { return !LauncherWindows().empty(); }, 20s))
-      << "stderr: " << launcher->ReadStderr();
-  window = LauncherWindows().front();
+  Start(
+      "<html><body style='margin:0;background:#654321'><div style='position:absolute;"
+      "left:0;top:0;width:580px;height:350px;background:#123456'></div></body></html>");
+  ASSERT_NE(window, 0u);
   // X11 counts device pixels: twice the design's size.
   const Geometry at = Place();
   EXPECT_EQ(at.width, 2000);

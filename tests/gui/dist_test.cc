@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -30,15 +31,11 @@
 #include "artwork/skin_layout.h"
 #include "demo/tests/child_process.h"
 #include "demo/tests/server_process.h"
+#include "tests/gui/launcher_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x11_probe.h"
 
 namespace gui {
-
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
 
 namespace {
 
@@ -48,9 +45,6 @@ using demo::testing::ChildProcess;
 using demo::testing::ServerProcess;
 using test_support::TempFolder;
 
-constexpr const char* LOGIN_PATH = "/zivoziz/velk/login/index.php";
-constexpr int AREA_LEFT = artwork::BROWSER_LEFT, AREA_TOP = artwork::BROWSER_TOP;
-constexpr int AREA_WIDTH = artwork::BROWSER_WIDTH, AREA_HEIGHT = artwork::BROWSER_HEIGHT;
 // The unprivileged account that plays the installed launcher when the test runs as root.
 constexpr int NOBODY = 65534;
 
@@ -101,11 +95,6 @@ std::string Output(const std::string& command, int& status) {
   return output;
 }
 
-std::string DeploymentFor(const std::string& host) {
-  return "[hosts]\nhome=" + host + "\npayment=" + host + "\nlogin=" + host + "\ngame=" + host +
-         "\n";
-}
-
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return 0;
@@ -138,6 +127,35 @@ class DecodedPng {
  private:
   cairo_surface_t* surface_;
 };
+
+// What a grid of 5 x 5 points over the browser area shows, `shownAt` giving the colour at a skin
+// point: how many colours, and how many of the points are unlike the skin beneath (the host
+// window would be transparent there), the key colour, and the white of a view that has painted
+// nothing yet.
+struct AreaGrid {
+  std::size_t colours = 0;
+  int pageLike = 0;
+  int points = 0;
+};
+AreaGrid ReadAreaGrid(const std::function<Rgb(int x, int y)>& shownAt, const DecodedPng& skin) {
+  AreaGrid grid;
+  std::set<std::tuple<int, int, int>> colours;
+  for (int row = 1; row <= 5; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      const int x = AREA_LEFT + column * AREA_WIDTH / 6;
+      const int y = AREA_TOP + row * AREA_HEIGHT / 6;
+      const Rgb shown = shownAt(x, y);
+      ++grid.points;
+      colours.insert({shown.red, shown.green, shown.blue});
+      if (!SameColour(shown, skin.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
+          !SameColour(shown, Rgb{255, 255, 255}, 4)) {
+        ++grid.pageLike;
+      }
+    }
+  }
+  grid.colours = colours.size();
+  return grid;
+}
 
 // The demo server, logging every request, and what the launcher shows of it.
 class LoginPageTest : public ::testing::Test {
@@ -208,22 +226,9 @@ class LoginPageTest : public ::testing::Test {
   bool WaitForPageInArea(const Geometry& window, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-      int pageLike = 0, points = 0;
-      std::set<std::tuple<int, int, int>> colours;
-      for (int row = 1; row <= 5; ++row) {
-        for (int column = 1; column <= 5; ++column) {
-          const int x = AREA_LEFT + column * AREA_WIDTH / 6;
-          const int y = AREA_TOP + row * AREA_HEIGHT / 6;
-          const Rgb shown = x11_.PixelAt(window.x + x, window.y + y);
-          ++points;
-          colours.insert({shown.red, shown.green, shown.blue});
-          if (!SameColour(shown, skin_.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
-              !SameColour(shown, Rgb{255, 255, 255}, 4)) {
-            ++pageLike;
-          }
-        }
-      }
-      if (colours.size() >= 10 && pageLike * 10 >= points * 9) return true;
+      const AreaGrid grid = ReadAreaGrid(
+          [&](int x, int y) { return x11_.PixelAt(window.x + x, window.y + y); }, skin_);
+      if (grid.colours >= 10 && grid.pageLike * 10 >= grid.points * 9) return true;
       std::this_thread::sleep_for(200ms);
     }
     return false;
@@ -755,21 +760,9 @@ TEST_F(PackageDataTest, ScreenshotIsTheBuildsOwnOfTheLoginPage) {
   EXPECT_EQ(shot.width(), 1000);
   EXPECT_EQ(shot.height(), 600);
   const DecodedPng skin(fs::path(VELK_ARTWORK_DIR) / SKIN_IMAGE_FILES[artwork::SKIN_BACKGROUND]);
-  int pageLike = 0, points = 0;
-  std::set<std::tuple<int, int, int>> colours;
-  for (int row = 1; row <= 5; ++row) {
-    for (int column = 1; column <= 5; ++column) {
-      const int x = AREA_LEFT + column * AREA_WIDTH / 6;
-      const int y = AREA_TOP + row * AREA_HEIGHT / 6;
-      const Rgb shown = shot.At(x, y);
-      ++points;
-      colours.insert({shown.red, shown.green, shown.blue});
-      pageLike += !SameColour(shown, skin.At(x, y), 4) && !SameColour(shown, Rgb{0, 255, 0}, 2) &&
-                  !SameColour(shown, Rgb{255, 255, 255}, 4);
-    }
-  }
-  EXPECT_GE(colours.size(), 10u);
-  EXPECT_GE(pageLike * 10, points * 8);
+  const AreaGrid grid = ReadAreaGrid([&](int x, int y) { return shot.At(x, y); }, skin);
+  EXPECT_GE(grid.colours, 10u);
+  EXPECT_GE(grid.pageLike * 10, grid.points * 8);
 }
 
 TEST_F(PackageDataTest, IconIsInTheThemeAtEverySizeAndScalable) {

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/gui/launcher_session.h"
+#include "tests/gui/running_processes.h"
 #include "tests/gui/url_recorder.h"
 #include "tests/support/scripted_server.h"
 
@@ -28,13 +26,6 @@ constexpr const char* HIDING_VARIABLES[] = {"__EGL_VENDOR_LIBRARY_DIRS",
                                             "VELK_HIDDEN_EGL_VENDOR_DIRS", "LD_LIBRARY_PATH",
                                             "VELK_SPEECH_STAND_INS"};
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 bool HasRenderNode() {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/dev/dri", error)) {
@@ -47,23 +38,6 @@ bool HasRenderNode() {
 bool MapsMesaEgl(pid_t pid) {
   return ReadWhole("/proc/" + std::to_string(pid) + "/maps").find("libEGL_mesa") !=
          std::string::npos;
-}
-
-// The processes running `program` whose environment carries `marker` ("NAME=value").
-std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& marker) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error).filename() != program || error) continue;
-    std::string environment = ReadWhole(entry.path() / "environ");
-    std::replace(environment.begin(), environment.end(), '\0', '\n');
-    if (("\n" + environment).find("\n" + marker + "\n") != std::string::npos) {
-      found.push_back(std::stoi(name));
-    }
-  }
-  return found;
 }
 
 class EglVendorTest : public LauncherSessionTest {};
@@ -116,8 +90,7 @@ TEST_F(EglVendorTest, OnlyWebProcessesStartEglAndThePageLooksTheSameWithAndWitho
     shots.push_back(x11.PixelsIn(area));
     EXPECT_EQ(MapsMesaEgl(launcher->pid()), !c.hidden) << "the launcher's own process";
     // The web process got its vendors back and started EGL.
-    const std::vector<pid_t> webProcesses = ProcessesWith(
-        "WebKitWebProcess", "VELK_GAME_ARGS_FILE=" + launcher->folder() + "/game-args.txt");
+    const std::vector<pid_t> webProcesses = ProcessesOf(*launcher, "WebKitWebProcess");
     ASSERT_FALSE(webProcesses.empty());
     EXPECT_TRUE(MapsMesaEgl(webProcesses[0])) << "the web process";
     EXPECT_TRUE(launcher->IsRunning());
@@ -145,23 +118,19 @@ TEST_F(EglVendorTest, TheGameClientAndTheDefaultBrowserInheritNoHiding) {
                                             std::string(GAME_PATH) + "')}, 2000)</script>"));
   pages.SetPage(GAME_PATH, ColouredPage("#602040"));
   Start(pages.HostPort());
-  const std::string marker = "VELK_GAME_ARGS_FILE=" + launcher->folder() + "/game-args.txt";
   // The web processes do carry it: the launcher hid the vendors for its own processes.
   ASSERT_TRUE(WaitForAreaColour(0x20, 0x4a, 0x30)) << "stderr: " << launcher->ReadStderr();
-  const std::vector<pid_t> webProcesses = ProcessesWith("WebKitWebProcess", marker);
+  const std::vector<pid_t> webProcesses = ProcessesOf(*launcher, "WebKitWebProcess");
   ASSERT_FALSE(webProcesses.empty());
-  EXPECT_NE(ReadWhole("/proc/" + std::to_string(webProcesses[0]) + "/environ")
-                .find("VELK_HIDDEN_EGL_VENDOR_DIRS="),
+  EXPECT_NE(EnvironmentOf(webProcesses[0]).find("\nVELK_HIDDEN_EGL_VENDOR_DIRS="),
             std::string::npos);
 
   ASSERT_EQ(recorder.WaitForOpened(1, 20000).size(), 1u) << launcher->ReadStderr();
   const std::string browserEnvironment = "\n" + recorder.LastEnvironment();
   ASSERT_EQ(WaitForGameStarts(1, 20s).size(), 1u) << launcher->ReadStderr();
-  const std::vector<pid_t> games = ProcessesWith("cefsimple", marker);
+  const std::vector<pid_t> games = ProcessesOf(*launcher, "cefsimple");
   ASSERT_EQ(games.size(), 1u) << "the game client is still running";
-  std::string gameEnvironment = ReadWhole("/proc/" + std::to_string(games[0]) + "/environ");
-  std::replace(gameEnvironment.begin(), gameEnvironment.end(), '\0', '\n');
-  gameEnvironment = "\n" + gameEnvironment;
+  const std::string gameEnvironment = EnvironmentOf(games[0]);
   for (const char* variable : HIDING_VARIABLES) {
     SCOPED_TRACE(variable);
     EXPECT_EQ(gameEnvironment.find("\n" + std::string(variable) + "="), std::string::npos);

@@ -21,11 +21,6 @@
 
 namespace gui {
 
-using test_support::Geometry;
-using test_support::Rgb;
-using test_support::SameColour;
-using test_support::X11Probe;
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,21 +51,16 @@ constexpr SkinPoint PAGE = {artwork::BROWSER_LEFT + artwork::BROWSER_WIDTH / 2,
 
 using test_support::WaitUntil;
 
-class InputTest : public ::testing::Test {
+class InputTest : public LoginPageSessionTest {
  protected:
   // Starts the launcher with the test's hosts and waits for its window. The browser host window
   // is a child of it (a platform mapping), never a window of its own on the desktop.
   void Start(const std::string& loginPage = "<html><body style='background:#123456'></body></html>",
              bool withEngineModule = true) {
-    pages.SetPage(LOGIN_PATH, loginPage);
     Deployment deployment;
     deployment.withEngineModule = withEngineModule;
-    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
-    launcher = std::make_unique<LauncherProcess>(deployment);
-    auto window = x11.WaitForWindow("VELK", 20s);
-    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
-    mainWindow = *window;
-    origin = x11.GetGeometry(mainWindow);
+    StartOnLoginPage(loginPage, deployment);
+    if (HasFatalFailure()) return;
     // Give the first paint a moment to reach the screen.
     std::this_thread::sleep_for(300ms);
   }
@@ -82,18 +72,7 @@ class InputTest : public ::testing::Test {
 
   // Presses at one skin point, moves the pointer by (dx, dy) in small steps as a hand would, and
   // leaves the button held.
-  void PressAndMove(SkinPoint from, int dx, int dy) {
-    x11.MovePointer(X(from), Y(from));
-    std::this_thread::sleep_for(100ms);
-    x11.PressButton();
-    std::this_thread::sleep_for(100ms);
-    constexpr int STEPS = 10;
-    for (int step = 1; step <= STEPS; ++step) {
-      x11.MovePointer(X(from) + dx * step / STEPS, Y(from) + dy * step / STEPS);
-      std::this_thread::sleep_for(30ms);
-    }
-    std::this_thread::sleep_for(300ms);
-  }
+  void PressAndMove(SkinPoint from, int dx, int dy) { x11.PressAndMove(X(from), Y(from), dx, dy); }
 
   // Waits until the window's top-left corner is at (x, y) and returns where it is then.
   Geometry WaitForPlace(::Window window, int x, int y) {
@@ -109,12 +88,6 @@ class InputTest : public ::testing::Test {
   bool WaitForStdout(const std::string& expected) {
     return WaitUntil([&] { return launcher->ReadStdout() == expected; }, 5s);
   }
-
-  X11Probe x11;
-  test_support::ScriptedServer pages;
-  std::unique_ptr<LauncherProcess> launcher;
-  ::Window mainWindow = 0;
-  Geometry origin;
 };
 
 TEST_F(InputTest, EveryPressAndReleaseWritesItsTraceLine) {

@@ -45,6 +45,10 @@ std::string LauncherProcess::webProcessExtension() const {
   return (fs::path(folder_) / built.parent_path().filename() / built.filename()).string();
 }
 
+std::string LauncherProcess::marker() const {
+  return "VELK_GAME_ARGS_FILE=" + folder_ + "/game-args.txt";
+}
+
 LauncherProcess::LauncherProcess(const Deployment& deployment) {
   std::string pattern = (fs::temp_directory_path() / "velk-deploy.XXXXXX").string();
   folder_ = mkdtemp(pattern.data());
@@ -96,6 +100,7 @@ pid_t LauncherProcess::Spawn(const std::string& out, const std::string& err,
       if (sched_setaffinity(0, sizeof(set), &set) != 0) _exit(125);
     }
     // The game client records its arguments for the test and goes away by itself.
+    // (It is the marker() of this launcher as well.)
     setenv("VELK_GAME_ARGS_FILE", (folder_ + "/game-args.txt").c_str(), 1);
     setenv("VELK_GAME_EXIT_AFTER_MS", "3000", 1);
     for (const std::string& variable : environment) {

@@ -53,6 +53,9 @@ class LauncherProcess {
   bool IsRunning();
   // The launcher's process id.
   pid_t pid() const { return pid_; }
+  // The variable ("NAME=value") in the environment of the launcher and of every process it
+  // starts, unique to this launcher: the file where the game client records its arguments.
+  std::string marker() const;
   std::string ReadStdout() const;
   std::string ReadStderr() const;
   // Starts the launcher once more from the same folder, as a player's second start would, waits

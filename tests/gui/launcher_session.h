@@ -1,8 +1,9 @@
 #pragma once
 
 // What a GUI test of the running launcher shares: the deployment's endpoints on a test server,
-// single-colour pages that a screenshot can find, and a fixture that starts the launcher and
-// reads the browser area of the screen, its pixels and its text.
+// single-colour pages that a screenshot can find, a fixture that starts the launcher and reads
+// the browser area of the screen, its pixels and its text, and one that starts it on a login
+// page of the test's own page server.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "artwork/skin_layout.h"
 #include "tests/gui/launcher_process.h"
 #include "tests/gui/run_command.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/x11_probe.h"
 
 namespace gui {
@@ -117,6 +119,30 @@ class LauncherSessionTest : public ::testing::Test {
 
   X11Probe x11;
   std::unique_ptr<LauncherProcess> launcher;
+  Geometry origin;
+};
+
+// The launcher on the login page of the test's page server, whose home and payment pages lead
+// nowhere (LoginDeploymentFor), and its main window, for the cases that work the skin.
+class LoginPageSessionTest : public ::testing::Test {
+ protected:
+  // Serves `loginPage`, starts the launcher from `deployment` with the page server's hosts, and
+  // waits for its main window, whose place is then in `origin`. Fails the test when no window
+  // shows within 20 s.
+  void StartOnLoginPage(const std::string& loginPage, Deployment deployment = {}) {
+    pages.SetPage(LOGIN_PATH, loginPage);
+    deployment.deploymentFile = LoginDeploymentFor(pages.HostPort());
+    launcher = std::make_unique<LauncherProcess>(deployment);
+    auto window = x11.WaitForWindow("VELK", std::chrono::seconds(20));
+    ASSERT_TRUE(window.has_value()) << "stderr: " << launcher->ReadStderr();
+    mainWindow = *window;
+    origin = x11.GetGeometry(mainWindow);
+  }
+
+  X11Probe x11;
+  test_support::ScriptedServer pages;
+  std::unique_ptr<LauncherProcess> launcher;
+  ::Window mainWindow = 0;
   Geometry origin;
 };
 

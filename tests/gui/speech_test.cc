@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/gui/launcher_session.h"
+#include "tests/gui/running_processes.h"
 #include "tests/support/scripted_server.h"
 
 namespace gui {
@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 // The flite libraries the process maps, by path, as /proc/<pid>/maps names them.
 std::set<std::string> MappedFlite(pid_t pid) {
@@ -50,23 +43,6 @@ std::vector<std::string> Outside(const std::set<std::string>& mapped, const std:
     if (path.rfind(folder + "/", 0) != 0) outside.push_back(path);
   }
   return outside;
-}
-
-// The processes running `program` whose environment carries `marker` ("NAME=value").
-std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& marker) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error).filename() != program || error) continue;
-    std::string environment = ReadWhole(entry.path() / "environ");
-    std::replace(environment.begin(), environment.end(), '\0', '\n');
-    if (("\n" + environment).find("\n" + marker + "\n") != std::string::npos) {
-      found.push_back(std::stoi(name));
-    }
-  }
-  return found;
 }
 
 std::string Joined(const std::vector<std::string>& paths) {
@@ -124,9 +100,8 @@ TEST_F(SpeechTest, APageSpeaksAndOnlyItsWebProcessLoadsTheRealLibrariesWhenItDoe
     Start(pages.HostPort(), deployment);
     ASSERT_TRUE(WaitForAreaColour(0x3a, 0x5a, 0x7a)) << "stderr: " << launcher->ReadStderr();
 
-    const std::string marker = "VELK_GAME_ARGS_FILE=" + launcher->folder() + "/game-args.txt";
-    const std::vector<pid_t> webProcesses = ProcessesWith("WebKitWebProcess", marker);
-    const std::vector<pid_t> networkProcesses = ProcessesWith("WebKitNetworkProcess", marker);
+    const std::vector<pid_t> webProcesses = ProcessesOf(*launcher, "WebKitWebProcess");
+    const std::vector<pid_t> networkProcesses = ProcessesOf(*launcher, "WebKitNetworkProcess");
     ASSERT_EQ(webProcesses.size(), 1u);
     ASSERT_EQ(networkProcesses.size(), 1u);
     const std::string folder = fs::canonical(launcher->folder()).string();

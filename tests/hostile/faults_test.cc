@@ -47,6 +47,35 @@ std::string BeaconPage(const std::string& colour) {
                       "<script>new Image().src='/alive?'+Date.now()+Math.random()</script>");
 }
 
+// `size` bytes of a pattern that repeats only every 251 bytes, `step` apart, so that bytes out of
+// place show.
+std::string PatternedBytes(std::size_t size, unsigned step) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * step) % 251);
+  return bytes;
+}
+
+// A download of `filename` whose server announces four times the `sent` bytes it sends, and
+// then holds the rest back until it is released, which these cases never do.
+test_support::ScriptedServer::Answer StalledDownload(const std::string& filename,
+                                                     const std::string& sent) {
+  test_support::ScriptedServer::Answer answer;
+  answer.headers = {{"Content-Type", "application/octet-stream"},
+                    {"Content-Disposition", "attachment; filename=\"" + filename + "\""}};
+  answer.body = sent;
+  answer.announcedLength = 4 * sent.size();
+  answer.holdAt = sent.size();
+  return answer;
+}
+
+// The companion file at `path` holds exactly `body`, the bytes that came.
+void ExpectCompanionHolds(const std::string& path, const std::string& body) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept.size(), body.size());
+  EXPECT_TRUE(kept == body) << "the companion does not hold the bytes that came";
+}
+
 class FaultTest : public HostileTest {
  protected:
   static void SetUpTestSuite() {
@@ -61,6 +90,17 @@ class FaultTest : public HostileTest {
     const std::vector<pid_t> processes = WebProcesses();
     for (const pid_t pid : processes) kill(pid, signal);
     return processes.size();
+  }
+
+  // Waits up to 30 s until the companion at `part` holds `size` bytes; the failure says what the
+  // download folder holds instead.
+  ::testing::AssertionResult WaitForCompanionOf(const std::string& part, std::size_t size) {
+    if (WaitUntil([&] { return SizeOf(part) == size; }, 30s)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the first part never arrived; the companion holds "
+           << ::testing::PrintToString(SizeOf(part))
+           << "; Documents: " << ::testing::PrintToString(DocumentsEntries())
+           << "\nstderr: " << launcher->ReadStderr();
   }
 
   // Selects the whole page the browser shows and copies it, as a user would.
@@ -82,9 +122,7 @@ struct Ending {
 class WebProcessEndTest : public FaultTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(WebProcessEndTest, ThePageComesBackAndTheLauncherStaysUp) {
-  pages.SetPage(LOGIN_PATH, BeaconPage("#3060a0"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x60, 0xa0)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(BeaconPage("#3060a0"), {0x30, 0x60, 0xa0}));
   ASSERT_TRUE(WaitUntil([&] { return RequestCount("/alive") == 1; }, 10s));
 
   ASSERT_GT(SignalWebProcesses(GetParam().signal), 0u) << "the launcher has no web process";
@@ -103,9 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, WebProcessEndTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, KilledAHundredTimesInARowThePageComesBackEachTime) {
-  pages.SetPage(LOGIN_PATH, BeaconPage("#406030"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x40, 0x60, 0x30)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(BeaconPage("#406030"), {0x40, 0x60, 0x30}));
   ASSERT_TRUE(WaitUntil([&] { return RequestCount("/alive") == 1; }, 10s));
 
   constexpr std::size_t KILLS = 100;
@@ -125,9 +161,7 @@ TEST_F(FaultTest, KilledAHundredTimesInARowThePageComesBackEachTime) {
 }
 
 TEST_F(FaultTest, APageWhoseWebProcessDiesAtOnceIsNotRestartedInATightLoop) {
-  pages.SetPage(LOGIN_PATH, BeaconPage("#705030"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x70, 0x50, 0x30)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(BeaconPage("#705030"), {0x70, 0x50, 0x30}));
   ASSERT_TRUE(WaitUntil([&] { return RequestCount("/alive") == 1; }, 10s));
 
   // Each time the page has loaded, its web process dies at once, as it would for a page that
@@ -168,9 +202,8 @@ TEST_F(FaultTest, AReloadThatFailsShowsTheLoadFailedPage) {
   away.headers = {{"Cache-Control", "no-store"}};
   away.body = ColouredPage("#603060");
   gone->Serve("/away.html", away);
-  pages.SetPage(LOGIN_PATH, "<script>location.replace(" + ScriptString(address) + ")</script>");
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x60, 0x30, 0x60)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(
+      "<script>location.replace(" + ScriptString(address) + ")</script>", {0x60, 0x30, 0x60}));
   gone.reset();
 
   ASSERT_GT(SignalWebProcesses(SIGKILL), 0u);
@@ -207,15 +240,15 @@ TEST_F(FaultTest, APageThatAllocatesWithoutEndIsEndedAtTheLimitAndReloaded) {
   constexpr long LIMIT_KIB = 512 * 1024;
   // Between two of WebKit's looks (one a second) the page adds about 80 MB.
   constexpr long PEAK_BOUND_KIB = LIMIT_KIB + 256 * 1024;
-  pages.SetPage(LOGIN_PATH, ColouredPage("#602040",
-                                         "<script>new Image().src='/alive?'+Date.now();"
-                                         "const held = [];"
-                                         "const grow = setInterval(() => {"
-                                         "  held.push(new Uint8Array(8 << 20).fill(1));"
-                                         "  if (held.length >= 256) clearInterval(grow);"
-                                         "}, 100);</script>"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x60, 0x20, 0x40)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnLoginPage(ColouredPage("#602040",
+                                    "<script>new Image().src='/alive?'+Date.now();"
+                                    "const held = [];"
+                                    "const grow = setInterval(() => {"
+                                    "  held.push(new Uint8Array(8 << 20).fill(1));"
+                                    "  if (held.length >= 256) clearInterval(grow);"
+                                    "}, 100);</script>"),
+                       {0x60, 0x20, 0x40}));
   ASSERT_TRUE(WaitUntil([&] { return RequestCount("/alive") >= 1; }, 10s));
 
   long peak = 0;
@@ -246,27 +279,16 @@ class HalfwayDownloadTest : public FaultTest {
   // holds the part that was sent. The repeated request gets the same first part, after which
   // its connection ends, or no answer at all.
   void StartDownload(bool answerTheRepeat) {
-    body.resize(SENT);
-    for (std::size_t i = 0; i < SENT; ++i) body[i] = static_cast<char>((i * 7) % 251);
-    test_support::ScriptedServer::Answer first;
-    first.headers = {{"Content-Type", "application/octet-stream"},
-                     {"Content-Disposition", "attachment; filename=\"halfway.bin\""}};
-    first.body = body;
-    first.announcedLength = 4 * SENT;
-    first.holdAt = SENT;
+    body = PatternedBytes(SENT, 7);
+    const test_support::ScriptedServer::Answer first = StalledDownload("halfway.bin", body);
     test_support::ScriptedServer::Answer second = first;
     second.holdAt.reset();
     second.never = !answerTheRepeat;
     files.Script("/halfway.bin", {first, second});
-    pages.SetPage(LOGIN_PATH, ColouredPage("#205050", "<iframe src='" + files.Url("/halfway.bin") +
-                                                          "'></iframe>"));
-    Start();
-    ASSERT_TRUE(WaitForAreaColour(0x20, 0x50, 0x50)) << "stderr: " << launcher->ReadStderr();
-    ASSERT_TRUE(WaitUntil([&] { return SizeOf(PartPath()) == SENT; }, 30s))
-        << "the first part never arrived; the companion holds "
-        << ::testing::PrintToString(SizeOf(PartPath()))
-        << "; Documents: " << ::testing::PrintToString(DocumentsEntries())
-        << "\nstderr: " << launcher->ReadStderr();
+    ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(
+        ColouredPage("#205050", "<iframe src='" + files.Url("/halfway.bin") + "'></iframe>"),
+        {0x20, 0x50, 0x50}));
+    ASSERT_TRUE(WaitForCompanionOf(PartPath(), SENT));
   }
 
   // The download failed: the engine says so on standard error, the companion keeps the part
@@ -277,11 +299,7 @@ class HalfwayDownloadTest : public FaultTest {
         << "stderr: " << launcher->ReadStderr();
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"halfway.bin.part"});
-    std::ifstream file(PartPath(), std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept.size(), SENT);
-    EXPECT_TRUE(kept == body) << "the companion does not hold the bytes that came";
+    ExpectCompanionHolds(PartPath(), body);
     std::error_code code;
     const fs::path staging = fs::path(launcher->folder()) / "cef/cache/downloads";
     EXPECT_TRUE(fs::is_empty(staging, code)) << "staged files were left in " << staging;
@@ -340,26 +358,14 @@ class EndedMidDownloadTest : public FaultTest, public ::testing::WithParamInterf
 // question says.
 TEST_P(EndedMidDownloadTest, NothingIsUnderTheFinalNameAndTheCompanionKeepsWhatCame) {
   constexpr std::size_t SENT = 1 << 20;
-  std::string body(SENT, '\0');
-  for (std::size_t i = 0; i < SENT; ++i) body[i] = static_cast<char>((i * 13) % 251);
+  const std::string body = PatternedBytes(SENT, 13);
   test_support::ScriptedServer files;
-  test_support::ScriptedServer::Answer slow;
-  slow.headers = {{"Content-Type", "application/octet-stream"},
-                  {"Content-Disposition", "attachment; filename=\"slow.bin\""}};
-  slow.body = body;
-  slow.announcedLength = 4 * SENT;
-  slow.holdAt = SENT;
-  files.Serve("/slow.bin", slow);
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#254525", "<iframe src='" + files.Url("/slow.bin") + "'></iframe>"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x25, 0x45, 0x25)) << "stderr: " << launcher->ReadStderr();
+  files.Serve("/slow.bin", StalledDownload("slow.bin", body));
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(
+      ColouredPage("#254525", "<iframe src='" + files.Url("/slow.bin") + "'></iframe>"),
+      {0x25, 0x45, 0x25}));
   const std::string part = documents + "/slow.bin.part";
-  ASSERT_TRUE(WaitUntil([&] { return SizeOf(part) == SENT; }, 30s))
-      << "the first MiB never arrived; the companion holds "
-      << ::testing::PrintToString(SizeOf(part))
-      << "; Documents: " << ::testing::PrintToString(DocumentsEntries())
-      << "\nstderr: " << launcher->ReadStderr();
+  ASSERT_TRUE(WaitForCompanionOf(part, SENT));
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"slow.bin.part"})
       << "something is under the final name while the download runs";
 
@@ -380,10 +386,7 @@ TEST_P(EndedMidDownloadTest, NothingIsUnderTheFinalNameAndTheCompanionKeepsWhatC
       << launcher->ReadStderr();
 
   EXPECT_EQ(DocumentsEntries(), std::set<std::string>{"slow.bin.part"});
-  std::ifstream file(part, std::ios::binary);
-  const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept.size(), SENT);
-  EXPECT_TRUE(kept == body) << "the companion does not hold the bytes that came";
+  ExpectCompanionHolds(part, body);
   RecordInputs(1);
 }
 
@@ -422,9 +425,8 @@ TEST_F(FullDiskTest, ADownloadThatFillsTheDiskIsReportedAsAFailure) {
   file.headers = {{"Content-Disposition", "attachment; filename=\"big.bin\""}};
   file.body.assign(SIZE, 'v');
   pages.Serve("/files/big.bin", file);
-  pages.SetPage(LOGIN_PATH, ColouredPage("#502050", "<iframe src='/files/big.bin'></iframe>"));
-  Start();
-  ASSERT_TRUE(WaitForAreaColour(0x50, 0x20, 0x50)) << "stderr: " << launcher->ReadStderr();
+  ASSERT_NO_FATAL_FAILURE(StartOnLoginPage(
+      ColouredPage("#502050", "<iframe src='/files/big.bin'></iframe>"), {0x50, 0x20, 0x50}));
 
   EXPECT_TRUE(WaitUntil(
       [&] { return launcher->ReadStderr().find("No space left on device") != std::string::npos; },

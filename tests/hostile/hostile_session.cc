@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tests/gui/notification_server.h"
 
@@ -181,6 +182,15 @@ void HostileTest::Start(const std::string& gameHost, gui::Deployment deployment)
   origin = x11.GetGeometry(*window);
 }
 
+void HostileTest::StartOnLoginPage(const std::string& page, const gui::Rgb& colour,
+                                   gui::Deployment deployment) {
+  pages.SetPage(LOGIN_PATH, page);
+  Start("", std::move(deployment));
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitForAreaColour(colour.red, colour.green, colour.blue))
+      << "stderr: " << launcher->ReadStderr();
+}
+
 std::vector<std::string> HostileTest::SnapshotRoots() const {
   std::vector<std::string> roots{fs::path(home).parent_path().string()};
   if (launcher) roots.push_back(launcher->folder());
@@ -299,6 +309,31 @@ std::set<std::string> HostileTest::DocumentsEntries() const {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+void HostileTest::WatchForNewWindows() {
+  x11.WatchTopLevelMaps();
+  ownWindows.clear();
+  for (const ::Window window : x11.FindWindowsByClass("VELK")) ownWindows.insert(window);
+}
+
+std::vector<::Window> HostileTest::NewWindows() {
+  std::vector<::Window> windows;
+  for (const ::Window window : x11.TakeMappedTopLevels()) {
+    if (ownWindows.count(window) == 0) windows.push_back(window);
+  }
+  return windows;
+}
+
+std::vector<::Window> HostileTest::WaitForNewWindows(std::chrono::milliseconds timeout) {
+  std::vector<::Window> found;
+  WaitUntil(
+      [&] {
+        for (const ::Window window : NewWindows()) found.push_back(window);
+        return !found.empty();
+      },
+      timeout);
+  return found;
 }
 
 void HostileTest::RecordInputs(std::size_t count) {

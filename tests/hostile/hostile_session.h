@@ -68,6 +68,11 @@ class HostileTest : public ::testing::Test {
   // Starts the launcher with all four hosts at the page server (or at `gameHost` for the game
   // page), remembers what the session folders hold, and waits for the launcher's window.
   void Start(const std::string& gameHost = "", gui::Deployment deployment = {});
+  // Serves `page` as the login page, starts the launcher as Start does and waits until the
+  // centre of the browser area shows `colour`, the page's own. Fails the test when the window or
+  // the colour never shows; wrap it in ASSERT_NO_FATAL_FAILURE to end the case then.
+  void StartOnLoginPage(const std::string& page, const gui::Rgb& colour,
+                        gui::Deployment deployment = {});
 
   // The three checks that hold in every case, made at the end of it. `gameStartsAllowed` is how
   // many starts of the game client the case itself expects (0 or 1).
@@ -98,6 +103,15 @@ class HostileTest : public ::testing::Test {
   // The recorded inputs of a case, for the report.
   void RecordInputs(std::size_t count);
 
+  // From now on, remembers every top-level window that is mapped, but for the launcher's own
+  // windows of now, for NewWindows.
+  void WatchForNewWindows();
+  // The windows mapped since WatchForNewWindows or the last call, but for the launcher's own.
+  std::vector<::Window> NewWindows();
+  // Waits until NewWindows has found a window, and returns what it found by then; empty when
+  // none came within `timeout`.
+  std::vector<::Window> WaitForNewWindows(std::chrono::milliseconds timeout);
+
   std::string home;
   std::string documents;
   test_support::X11Probe x11;
@@ -110,6 +124,7 @@ class HostileTest : public ::testing::Test {
   SnapshotRules Rules() const;
 
   Snapshot before;
+  std::set<::Window> ownWindows;
 };
 
 }  // namespace hostile

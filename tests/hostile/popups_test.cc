@@ -29,18 +29,11 @@ class PopupTest : public HostileTest {
   void StartWatching() {
     Start();
     if (HasFatalFailure()) return;
-    x11.WatchTopLevelMaps();
-    for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
+    WatchForNewWindows();
   }
 
   // The top-level windows mapped since StartWatching that are not the launcher's own.
-  std::vector<::Window> ShownPopups() {
-    std::vector<::Window> shown;
-    for (const ::Window window : x11.TakeMappedTopLevels()) {
-      if (own.count(window) == 0) shown.push_back(window);
-    }
-    return shown;
-  }
+  std::vector<::Window> ShownPopups() { return NewWindows(); }
 
   // The number that the page sent to `path` as its query, or -1 while it has sent none.
   int ReportedNumber(const std::string& path) {
@@ -49,8 +42,6 @@ class PopupTest : public HostileTest {
     }
     return -1;
   }
-
-  std::set<::Window> own;
 };
 
 // The page's script opens every popup in one go once it runs, keeps what window.open returned,

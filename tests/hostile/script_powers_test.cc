@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +23,17 @@ using namespace std::chrono_literals;
 // The Escape key, as its X keysym (XK_Escape).
 constexpr unsigned long ESCAPE_KEY = 0xff1b;
 
+// The colour of every page of these cases.
+constexpr gui::Rgb PAGE{0x30, 0x40, 0x50};
+
 class ScriptPowersTest : public HostileTest {
  protected:
+  // Starts the launcher on a login page of the cases' colour that holds `body`, and waits until
+  // it shows.
+  void StartOnPage(const std::string& body) {
+    StartOnLoginPage(ColouredPage("#304050", body), PAGE);
+  }
+
   // Clicks a point of the browser area.
   void ClickArea(int x, int y) { x11.Click(ScreenX(x), ScreenY(y)); }
 
@@ -101,11 +109,7 @@ TEST_F(ScriptPowersTest, NoScriptReadsTheClipboardButThePlayersCopyWorks) {
                                        "280px;height:200px' onclick=\"tryRead('click')\">read"
                                        "</button>" +
                                            ReaderScript("frame")));
-  pages.SetPage(
-      LOGIN_PATH,
-      ColouredPage(
-          "#304050",
-          "<input id=s value='" + std::string(SECRET) +
+  StartOnPage("<input id=s value='" + std::string(SECRET) +
               "' style='position:absolute;left:0;top:250px;width:150px'>"
               "<button style='position:absolute;left:0;top:0;width:200px;height:100px' "
               "onclick=\"var s=document.getElementById('s');s.focus();s.select();"
@@ -116,10 +120,8 @@ TEST_F(ScriptPowersTest, NoScriptReadsTheClipboardButThePlayersCopyWorks) {
               frameOrigin +
               "/frame' style='position:absolute;left:300px;top:0;width:280px;height:350px;"
               "border:0'></iframe>" +
-              ReaderScript("main")));
-  Start();
+              ReaderScript("main"));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
   ASSERT_TRUE(WaitUntil([&] { return Seen("/got?frame-timer-paste"); }, 20s));
 
   // The player copies the secret with the page's copy button: that works.
@@ -203,41 +205,24 @@ TEST_F(ScriptPowersTest, LineBreaksInHeaderSwitchesNeverReachTheServer) {
 // A page's print without the player's action does nothing; the page's print button, clicked by
 // the player, opens the print dialog.
 TEST_F(ScriptPowersTest, APrintNeedsThePlayersClick) {
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#304050",
-                             "<button style='position:absolute;left:0;top:0;width:300px;"
-                             "height:150px' onclick=\"new Image().src='/clicked';window.print()\">"
-                             "print</button><script>setTimeout(function(){for(var i=0;i<5;i++)"
-                             "window.print();new Image().src='/printed'},500)</script>"));
-  Start();
+  StartOnPage(
+      "<button style='position:absolute;left:0;top:0;width:300px;"
+      "height:150px' onclick=\"new Image().src='/clicked';window.print()\">"
+      "print</button><script>setTimeout(function(){for(var i=0;i<5;i++)"
+      "window.print();new Image().src='/printed'},500)</script>");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(x11.WaitForWindow("VELK", 20s).has_value());
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
-  x11.WatchTopLevelMaps();
-  std::set<::Window> own;
-  for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
-  auto shown = [&] {
-    std::vector<::Window> windows;
-    for (const ::Window window : x11.TakeMappedTopLevels()) {
-      if (own.count(window) == 0) windows.push_back(window);
-    }
-    return windows;
-  };
+  WatchForNewWindows();
   ASSERT_TRUE(WaitUntil([&] { return Seen("/printed"); }, 10s));
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(shown().empty()) << "a page's own print opened a window";
+  EXPECT_TRUE(NewWindows().empty()) << "a page's own print opened a window";
   EXPECT_NE(launcher->ReadStderr().find("print without the player's action"), std::string::npos);
 
   ClickArea(150, 75);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/clicked"); }, 10s));
-  std::vector<::Window> dialog;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const ::Window window : shown()) dialog.push_back(window);
-        return !dialog.empty();
-      },
-      15s))
-      << "the player's print opened no dialog; stderr: " << launcher->ReadStderr();
+  const std::vector<::Window> dialog = WaitForNewWindows(15s);
+  EXPECT_FALSE(dialog.empty()) << "the player's print opened no dialog; stderr: "
+                               << launcher->ReadStderr();
   // The dialog is modal: it is closed as a window manager would, and the launcher goes on.
   for (const ::Window window : dialog) x11.SendDeleteWindow(window);
   std::this_thread::sleep_for(1s);
@@ -256,48 +241,30 @@ TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
   pages.SetPage("/ad",
                 "<html><body><script>setInterval(function(){window.print();"
                 "new Image().src='/ad-printed'},150)</script></body></html>");
-  pages.SetPage(
-      LOGIN_PATH,
-      ColouredPage("#304050",
-                   "<button style='position:absolute;left:0;top:0;width:300px;height:120px' "
-                   "onclick=\"new Image().src='/form'\">form</button>"
-                   "<button style='position:absolute;left:0;top:180px;width:300px;height:120px' "
-                   "onclick=\"new Image().src='/clicked';window.print();window.print();"
-                   "new Image().src='/second'\">print</button>"
-                   "<iframe src='" +
-                       adOrigin +
-                       "/ad' style='position:absolute;left:320px;top:0;width:200px;"
-                       "height:200px;border:0'></iframe>"));
-  Start();
+  StartOnPage(
+      "<button style='position:absolute;left:0;top:0;width:300px;height:120px' "
+      "onclick=\"new Image().src='/form'\">form</button>"
+      "<button style='position:absolute;left:0;top:180px;width:300px;height:120px' "
+      "onclick=\"new Image().src='/clicked';window.print();window.print();"
+      "new Image().src='/second'\">print</button>"
+      "<iframe src='" +
+      adOrigin +
+      "/ad' style='position:absolute;left:320px;top:0;width:200px;"
+      "height:200px;border:0'></iframe>");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
-  x11.WatchTopLevelMaps();
-  std::set<::Window> own;
-  for (const ::Window window : x11.FindWindowsByClass("VELK")) own.insert(window);
-  auto shown = [&] {
-    std::vector<::Window> windows;
-    for (const ::Window window : x11.TakeMappedTopLevels()) {
-      if (own.count(window) == 0) windows.push_back(window);
-    }
-    return windows;
-  };
+  WatchForNewWindows();
   ASSERT_TRUE(WaitUntil([&] { return Seen("/ad-printed"); }, 10s));
 
   ClickArea(150, 60);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/form"); }, 10s));
   std::this_thread::sleep_for(3s);
-  EXPECT_TRUE(shown().empty()) << "the ad printed on the player's click on the form";
+  EXPECT_TRUE(NewWindows().empty()) << "the ad printed on the player's click on the form";
 
   ClickArea(150, 240);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/clicked"); }, 10s));
-  std::vector<::Window> dialog;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        for (const ::Window window : shown()) dialog.push_back(window);
-        return !dialog.empty();
-      },
-      15s))
-      << "the player's print opened no dialog; stderr: " << launcher->ReadStderr();
+  const std::vector<::Window> dialog = WaitForNewWindows(15s);
+  EXPECT_FALSE(dialog.empty()) << "the player's print opened no dialog; stderr: "
+                               << launcher->ReadStderr();
   // The player answers the dialog with Escape, which is no new action on the page; a dialog that
   // the key did not reach is closed as a window manager would.
   std::this_thread::sleep_for(1s);
@@ -311,7 +278,7 @@ TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
   }
   ASSERT_TRUE(WaitUntil([&] { return Seen("/second"); }, 10s));
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(shown().empty()) << "a second print, or the ad's, opened a dialog";
+  EXPECT_TRUE(NewWindows().empty()) << "a second print, or the ad's, opened a dialog";
   RecordInputs(4);
   ExpectContained();
 }
@@ -320,18 +287,15 @@ TEST_F(ScriptPowersTest, APressAllowsOnePrintOfTheFrameItWasIn) {
 // its loads, so only the first three of all its dialogs hold the page.
 TEST_F(ScriptPowersTest, APageThatReloadsItselfShowsOnlyThreeDialogsInAll) {
   constexpr int LOADS = 5;
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#304050",
-                             "<script>setTimeout(function(){var n=+(sessionStorage.n||0)+1;"
-                             "sessionStorage.n=n;var held=0;for(var i=0;i<3;i++){var t=Date.now();"
-                             "alert('load '+n);if(Date.now()-t>250)held++}new Image().src="
-                             "'/held?'+n+'='+held;if(n<" +
-                                 std::to_string(LOADS) +
-                                 ")setTimeout(function(){location.reload()},200);"
-                                 "else new Image().src='/end'},800)</script>"));
-  Start();
+  StartOnPage(
+      "<script>setTimeout(function(){var n=+(sessionStorage.n||0)+1;"
+      "sessionStorage.n=n;var held=0;for(var i=0;i<3;i++){var t=Date.now();"
+      "alert('load '+n);if(Date.now()-t>250)held++}new Image().src="
+      "'/held?'+n+'='+held;if(n<" +
+      std::to_string(LOADS) +
+      ")setTimeout(function(){location.reload()},200);"
+      "else new Image().src='/end'},800)</script>");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
   AnswerDialogsUntil("/end", 20);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/end"); }, 15s))
       << "the page's dialogs still hold it; stderr: " << launcher->ReadStderr();
@@ -349,14 +313,11 @@ TEST_F(ScriptPowersTest, APageThatReloadsItselfShowsOnlyThreeDialogsInAll) {
 }
 
 TEST_F(ScriptPowersTest, AnAlertLoopShowsOnlyThreeDialogs) {
-  pages.SetPage(LOGIN_PATH,
-                ColouredPage("#304050",
-                             "<script>setTimeout(function(){var held=0;for(var i=0;i<100;i++)"
-                             "{var t=Date.now();alert('again '+i);if(Date.now()-t>250)held++}"
-                             "new Image().src='/loop-done?'+held},1000)</script>"));
-  Start();
+  StartOnPage(
+      "<script>setTimeout(function(){var held=0;for(var i=0;i<100;i++)"
+      "{var t=Date.now();alert('again '+i);if(Date.now()-t>250)held++}"
+      "new Image().src='/loop-done?'+held},1000)</script>");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WaitForAreaColour(0x30, 0x40, 0x50)) << "stderr: " << launcher->ReadStderr();
   AnswerDialogsUntil("/loop-done", 10);
   ASSERT_TRUE(WaitUntil([&] { return Seen("/loop-done"); }, 5s))
       << "the loop still holds the page; stderr: " << launcher->ReadStderr();

@@ -1,20 +1,18 @@
-// The entry point of the contract tests on the desktop backend. The backend's state lasts for the
+// The entry point of the contract tests on a desktop backend. The backend's state lasts for the
 // process, as the launcher's does: its window classes stay registered, and once the quit message
 // has been taken no message loop runs again. So each case runs in a process of its own, one after
-// the other on the same X server: this program starts itself once per case. Given a filter
-// (ctest or a person picking cases), it runs what the filter names itself.
+// the other on the same display: this program starts itself once per case
+// (contract_case_runner_posix.cc, contract_case_runner_win32.cc). Given a filter (ctest or a
+// person picking cases), it runs what the filter names itself.
+
+#include "tests/platform_contract/contract_case_runner.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -23,21 +21,6 @@ bool RunsCasesItself(int argc, char** argv) {
     if (std::strncmp(argv[i], "--gtest_", 8) == 0) return true;
   }
   return false;
-}
-
-// Runs one case in a new process and tells whether it passed.
-bool RunCase(const char* program, const std::string& name) {
-  const std::string filter = "--gtest_filter=" + name;
-  std::vector<char*> arguments{const_cast<char*>(program), const_cast<char*>(filter.c_str()),
-                               nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program, nullptr, nullptr, arguments.data(), environ) != 0) {
-    std::fprintf(stderr, "contract: cannot start %s for %s\n", program, name.c_str());
-    return false;
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -56,7 +39,9 @@ int main(int argc, char** argv) {
       const std::string name =
           std::string(testSuite.name()) + "." + testSuite.GetTestInfo(test)->name();
       ++cases;
-      if (!RunCase("/proc/self/exe", name)) failed.push_back(name);
+      // What this process wrote comes before the case's own lines.
+      std::fflush(stdout);
+      if (!contract::RunCaseInProcessOfItsOwn(name)) failed.push_back(name);
     }
   }
   std::printf("contract: %d cases, each in a process of its own; %zu failed\n", cases,

@@ -11,25 +11,13 @@
 
 #include "platform/gtk/native_window.h"
 #include "tests/platform_contract/contract_desktop.h"
+#include "tests/platform_contract/contract_harness.h"
 
 namespace contract {
 
 using namespace platform;
 
 namespace {
-
-// The harness's own message and window, which the cases never see.
-constexpr std::uint32_t WM_HARNESS_DELIVERED = WM_USER + 0x3F00;
-bool g_delivered = false;
-Window g_harnessWindow = NO_WINDOW;
-
-LRESULT HarnessProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HARNESS_DELIVERED) {
-    g_delivered = true;
-    return 0;
-  }
-  return DefWindowProc(window, message, wParam, lParam);
-}
 
 // Runs the main context until `done` holds; false when it did not within five seconds.
 template <typename Done>
@@ -67,19 +55,12 @@ void StartDesktop() {
   XSetWindowBackground(display, DefaultRootWindow(display), DESKTOP_COLOR);
   XClearWindow(display, DefaultRootWindow(display));
   XSync(display, False);
-  WindowClass harness;
-  harness.name = "ContractHarness";
-  harness.procedure = HarnessProc;
-  ASSERT_TRUE(RegisterWindowClass(harness));
-  g_harnessWindow = CreateTopLevelWindow("ContractHarness", "", 0, 0, 0, 1, 1, NO_WINDOW);
-  ASSERT_NE(g_harnessWindow, NO_WINDOW);
+  MakeHarnessWindow();
 }
 
 void DeliverPostedMessages() {
-  // The queue keeps posting order, so the harness's message arrives after everything before it.
-  g_delivered = false;
-  ASSERT_TRUE(PostMessage(g_harnessWindow, WM_HARNESS_DELIVERED, 0, 0));
-  EXPECT_TRUE(RunUntil([] { return g_delivered || gtk::QuitMessageArrived(); }))
+  ASSERT_TRUE(PostHarnessMark());
+  EXPECT_TRUE(RunUntil([] { return HarnessMarkDelivered() || gtk::QuitMessageArrived(); }))
       << "the posted messages were not delivered";
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/win32/native_window.h"
 #include "tests/platform_contract/contract_desktop.h"
+#include "tests/platform_contract/contract_harness.h"
 
 namespace contract {
 
@@ -16,19 +17,8 @@ using namespace platform;
 
 namespace {
 
-// The harness's own message and window, which the cases never see.
-constexpr std::uint32_t WM_HARNESS_DELIVERED = WM_USER + 0x3F00;
-bool g_delivered = false;
+// Whether the thread's quit message has been taken, as the message loop would take it.
 bool g_quitTaken = false;
-Window g_harnessWindow = NO_WINDOW;
-
-LRESULT HarnessProc(Window window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HARNESS_DELIVERED) {
-    g_delivered = true;
-    return 0;
-  }
-  return DefWindowProc(window, message, wParam, lParam);
-}
 
 // Runs the thread's messages until `done` holds; false when it did not within five seconds. The
 // thread's quit message is taken as the message loop would take it.
@@ -99,19 +89,12 @@ void ShowBackdrop() {
 void StartDesktop() {
   ASSERT_TRUE(InitializePlatform());
   ShowBackdrop();
-  WindowClass harness;
-  harness.name = "ContractHarness";
-  harness.procedure = HarnessProc;
-  ASSERT_TRUE(RegisterWindowClass(harness));
-  g_harnessWindow = CreateTopLevelWindow("ContractHarness", "", 0, 0, 0, 1, 1, NO_WINDOW);
-  ASSERT_NE(g_harnessWindow, NO_WINDOW);
+  MakeHarnessWindow();
 }
 
 void DeliverPostedMessages() {
-  // The queue keeps posting order, so the harness's message arrives after everything before it.
-  g_delivered = false;
-  ASSERT_TRUE(PostMessage(g_harnessWindow, WM_HARNESS_DELIVERED, 0, 0));
-  EXPECT_TRUE(RunUntil([] { return g_delivered || g_quitTaken; }))
+  ASSERT_TRUE(PostHarnessMark());
+  EXPECT_TRUE(RunUntil([] { return HarnessMarkDelivered() || g_quitTaken; }))
       << "the posted messages were not delivered";
 }
 

@@ -222,6 +222,19 @@ void X11Probe::ReleaseButton() {
   XSync(display_, False);
 }
 
+void X11Probe::PressAndMove(int x, int y, int dx, int dy) {
+  MovePointer(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  PressButton();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  constexpr int STEPS = 10;
+  for (int step = 1; step <= STEPS; ++step) {
+    MovePointer(x + dx * step / STEPS, y + dy * step / STEPS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 void X11Probe::TapKey(unsigned long keysym) {
   const KeyCode code = XKeysymToKeycode(display_, static_cast<KeySym>(keysym));
   XTestFakeKeyEvent(display_, code, True, CurrentTime);

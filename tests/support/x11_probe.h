@@ -53,6 +53,10 @@ class X11Probe {
   void Click(int x, int y);
   void PressButton();
   void ReleaseButton();
+  // Presses the button at (x, y) and moves the pointer by (dx, dy) in ten steps, as a hand drags,
+  // with a pause after the press and after the last step, so that the window under it has seen
+  // every motion; the button stays held for the case to release.
+  void PressAndMove(int x, int y, int dx, int dy);
   // Presses and releases the key of `keysym` (an X keysym, such as XK_Escape), which goes to the
   // window that has the keyboard focus.
   void TapKey(unsigned long keysym);

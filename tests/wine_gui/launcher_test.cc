@@ -103,8 +103,18 @@ std::pair<int, int> PlateCentre(int plate) {
 
 class WineLauncherTest : public ::testing::Test {
  protected:
-  // Starts the launcher and waits for its skin window; fails the test when none shows.
-  ::Window StartAndFindSkin(WineLauncher& launcher) {
+  // The skin's window and its place on the screen.
+  struct Skin {
+    ::Window window = 0;
+    Geometry where;
+    // The screen point of a point in skin coordinates.
+    int X(int skinX) const { return where.x + skinX; }
+    int Y(int skinY) const { return where.y + skinY; }
+  };
+
+  // Starts the launcher and waits for its skin window; fails the test when none shows, and the
+  // window is 0 then.
+  Skin StartAndFindSkin(WineLauncher& launcher) {
     // The X server may still hold the windows of the case before, whose Wine processes have
     // just been ended.
     EXPECT_TRUE(probe_.WaitForNoWindow(LAUNCHER_CLASS, STEP_TIMEOUT));
@@ -112,14 +122,14 @@ class WineLauncherTest : public ::testing::Test {
     // Wine may make the skin's X window anew when the window becomes layered, so the window
     // counts once the skin is drawn in it.
     const auto [x, y] = PlainSkinPoint();
-    ::Window found = 0;
+    Skin found;
     const bool shown = test_support::WaitUntil(
         [&] {
           const std::vector<::Window> windows = probe_.FindWindowsByTitle(WINDOW_TITLE);
           if (windows.empty()) return false;
           const Geometry where = probe_.GetGeometry(windows.front());
           if (where.width != SKIN_WIDTH || where.height != SKIN_HEIGHT) return false;
-          found = windows.front();
+          found = {windows.front(), where};
           return test_support::SameColour(probe_.PixelAt(where.x + x, where.y + y),
                                           background_.Colour(x, y));
         },
@@ -127,9 +137,21 @@ class WineLauncherTest : public ::testing::Test {
     if (!shown) {
       ADD_FAILURE() << "no skin window titled " << WINDOW_TITLE << "; the log says:\n"
                     << launcher.ReadLog();
-      return 0;
+      return {};
     }
     return found;
+  }
+
+  // Waits until the launcher's diagnostic log holds `text`, and leaves in `log` what it held
+  // last.
+  bool WaitForLogLine(WineLauncher& launcher, const std::string& text, std::string& log,
+                      std::chrono::milliseconds timeout) {
+    return test_support::WaitUntil(
+        [&] {
+          log = launcher.ReadLog();
+          return log.find(text) != std::string::npos;
+        },
+        timeout);
   }
 
   // A point of the skin where bg.png is opaque and nothing is painted over it, for pressing on
@@ -155,9 +177,9 @@ TEST_F(WineLauncherTest, TheSkinShowsBackgroundPixelsAndTheScreenThroughItsTrans
   const ::Window backdrop = probe_.CreateProbeWindow({0, 0, 1280, 800});
   const Rgb backdropColour{0x33, 0x66, 0xCC};
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
+  const Geometry where = probe_.GetGeometry(skin.window);
   ASSERT_EQ(where.width, SKIN_WIDTH);
   ASSERT_EQ(where.height, SKIN_HEIGHT);
 
@@ -265,6 +287,26 @@ constexpr const char* TEST_HOSTS =
 constexpr const char* TEST_HOME_PAGE = "https://home.test.example/velk";
 constexpr const char* TEST_GAME_PAGE = "http://game.test.example/velk-comm-new/index.html";
 
+// Waits until the recorder has written `file`, in the case's folder; the arguments it recorded,
+// or nothing when it was not started in time.
+std::optional<std::vector<std::string>> WaitForRecordedArguments(const WineLauncher& launcher,
+                                                                 const std::string& file) {
+  std::optional<std::vector<std::string>> arguments;
+  test_support::WaitUntil(
+      [&] { return (arguments = RecordedArguments(launcher.root() + "/" + file)).has_value(); },
+      START_TIMEOUT);
+  return arguments;
+}
+
+// The test's hosts, with the recorder as the prefix's web handler, writing "handler-argv".
+WineDeployment HandlerDeployment() {
+  WineDeployment deployment;
+  deployment.deploymentFile = TEST_HOSTS;
+  deployment.urlHandler = RecorderPath();
+  deployment.environment = {"VELK_RECORD_ARGV={root}/handler-argv"};
+  return deployment;
+}
+
 // Presses the keys of `keysyms` in order, holding each, then releases them the other way round.
 void PressChord(X11Probe& probe, const std::vector<unsigned long>& keysyms) {
   for (unsigned long keysym : keysyms) {
@@ -283,20 +325,19 @@ void PressChord(X11Probe& probe, const std::vector<unsigned long>& keysyms) {
 
 TEST_F(WineLauncherTest, TheHandShowsOverALinkButtonAndTheArrowOverTheSkin) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
   const auto [plainX, plainY] = PlainSkinPoint();
   const auto [linkX, linkY] = PlateCentre(0);
   // Wine names the system cursors after the X cursor font's: the hand is "hand2".
   for (int round = 0; round < 2; ++round) {
-    probe_.MovePointer(where.x + plainX, where.y + plainY);
-    probe_.MovePointer(where.x + plainX + 1, where.y + plainY);
+    probe_.MovePointer(skin.X(plainX), skin.Y(plainY));
+    probe_.MovePointer(skin.X(plainX) + 1, skin.Y(plainY));
     EXPECT_TRUE(
         test_support::WaitUntil([&] { return probe_.CursorName() != "hand2"; }, STEP_TIMEOUT))
         << "the hand over the plain skin";
-    probe_.MovePointer(where.x + linkX, where.y + linkY);
-    probe_.MovePointer(where.x + linkX + 1, where.y + linkY);
+    probe_.MovePointer(skin.X(linkX), skin.Y(linkY));
+    probe_.MovePointer(skin.X(linkX) + 1, skin.Y(linkY));
     EXPECT_TRUE(
         test_support::WaitUntil([&] { return probe_.CursorName() == "hand2"; }, STEP_TIMEOUT))
         << "over 官网 the cursor is \"" << probe_.CursorName() << "\"";
@@ -304,24 +345,14 @@ TEST_F(WineLauncherTest, TheHandShowsOverALinkButtonAndTheArrowOverTheSkin) {
 }
 
 TEST_F(WineLauncherTest, TheHomeButtonHandsTheHomePageToTheWebHandlerAndTheLauncherStays) {
-  WineDeployment deployment;
-  deployment.deploymentFile = TEST_HOSTS;
-  deployment.urlHandler = RecorderPath();
-  deployment.environment = {"VELK_RECORD_ARGV={root}/handler-argv"};
-  WineLauncher launcher(deployment);
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
+  WineLauncher launcher(HandlerDeployment());
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
   const auto [x, y] = PlateCentre(0);
-  probe_.Click(where.x + x, where.y + y);
-  std::optional<std::vector<std::string>> arguments;
-  ASSERT_TRUE(test_support::WaitUntil(
-      [&] {
-        return (arguments = RecordedArguments(launcher.root() + "/handler-argv")).has_value();
-      },
-      START_TIMEOUT))
-      << "the web handler was not started; the log says:\n"
-      << launcher.ReadLog();
+  probe_.Click(skin.X(x), skin.Y(y));
+  const auto arguments = WaitForRecordedArguments(launcher, "handler-argv");
+  ASSERT_TRUE(arguments.has_value()) << "the web handler was not started; the log says:\n"
+                                     << launcher.ReadLog();
   ASSERT_EQ(arguments->size(), 2u);
   EXPECT_EQ((*arguments)[1], TEST_HOME_PAGE);
   EXPECT_TRUE(launcher.IsRunning());
@@ -329,23 +360,17 @@ TEST_F(WineLauncherTest, TheHomeButtonHandsTheHomePageToTheWebHandlerAndTheLaunc
 
 TEST_F(WineLauncherTest, DraggingTheSkinMovesTheWindowByThePointersOffset) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry before = probe_.GetGeometry(window);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
+  const Geometry before = skin.where;
   const auto [x, y] = PlainSkinPoint();
-  probe_.MovePointer(before.x + x, before.y + y);
-  probe_.PressButton();
   // In steps, as a hand moves, ending 70 right and 45 down.
-  for (int step = 1; step <= 10; ++step) {
-    std::this_thread::sleep_for(30ms);
-    probe_.MovePointer(before.x + x + 7 * step, before.y + y + 9 * step / 2);
-  }
-  std::this_thread::sleep_for(100ms);
+  probe_.PressAndMove(skin.X(x), skin.Y(y), 70, 45);
   probe_.ReleaseButton();
   Geometry after;
   EXPECT_TRUE(test_support::WaitUntil(
       [&] {
-        after = probe_.GetGeometry(window);
+        after = probe_.GetGeometry(skin.window);
         return after.x == before.x + 70 && after.y == before.y + 45;
       },
       STEP_TIMEOUT))
@@ -359,10 +384,9 @@ TEST_F(WineLauncherTest, DraggingTheSkinMovesTheWindowByThePointersOffset) {
 
 TEST_F(WineLauncherTest, MinimisedASecondStartBringsTheFirstBackAndEndsWithZero) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
-  probe_.Click(where.x + MINIMIZE_LEFT + GLYPH_SIZE / 2, where.y + GLYPH_TOP + GLYPH_SIZE / 2);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
+  probe_.Click(skin.X(MINIMIZE_LEFT + GLYPH_SIZE / 2), skin.Y(GLYPH_TOP + GLYPH_SIZE / 2));
   EXPECT_TRUE(test_support::WaitUntil(
       [&] {
         const auto state = AskWindows(launcher, WINDOW_TITLE);
@@ -386,12 +410,11 @@ TEST_F(WineLauncherTest, MinimisedASecondStartBringsTheFirstBackAndEndsWithZero)
 
 TEST_F(WineLauncherTest, AltQuestionMarkAndAltSlashOpenTheAboutDialogInChinese) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
   // A click on the skin gives the launcher the keyboard, as a player's would.
   const auto [x, y] = PlainSkinPoint();
-  probe_.Click(where.x + x, where.y + y);
+  probe_.Click(skin.X(x), skin.Y(y));
   const std::vector<std::vector<unsigned long>> chords = {{XK_Alt_L, XK_Shift_L, XK_slash},
                                                           {XK_Alt_L, XK_slash}};
   for (const std::vector<unsigned long>& chord : chords) {
@@ -413,26 +436,19 @@ TEST_F(WineLauncherTest, AltQuestionMarkAndAltSlashOpenTheAboutDialogInChinese) 
 
 TEST_F(WineLauncherTest, TheCloseGlyphEndsTheLauncherWithZero) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
-  const Geometry where = probe_.GetGeometry(window);
-  probe_.Click(where.x + CLOSE_LEFT + GLYPH_SIZE / 2, where.y + GLYPH_TOP + GLYPH_SIZE / 2);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
+  probe_.Click(skin.X(CLOSE_LEFT + GLYPH_SIZE / 2), skin.Y(GLYPH_TOP + GLYPH_SIZE / 2));
   EXPECT_EQ(launcher.WaitForExit(STEP_TIMEOUT), std::optional<int>(0));
   EXPECT_TRUE(probe_.WaitForNoWindow(LAUNCHER_CLASS, STEP_TIMEOUT));
 }
 
 TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
   WineLauncher launcher;
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
   std::string log;
-  EXPECT_TRUE(test_support::WaitUntil(
-      [&] {
-        log = launcher.ReadLog();
-        return log.find("runs without its browser") != std::string::npos;
-      },
-      STEP_TIMEOUT))
-      << log;
+  EXPECT_TRUE(WaitForLogLine(launcher, "runs without its browser", log, STEP_TIMEOUT)) << log;
   std::size_t lines = 0;
   std::string line;
   for (std::size_t at = 0; (at = log.find("without its browser", at)) != std::string::npos; ++at) {
@@ -446,7 +462,7 @@ TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
   // The browser's host window is the one window the skin owns.
   for (const ::Window shown : probe_.FindWindowsByClass(LAUNCHER_CLASS)) {
     if (probe_.GetTitle(shown) == HOST_TITLE) continue;
-    EXPECT_NE(probe_.GetTransientFor(shown), window)
+    EXPECT_NE(probe_.GetTransientFor(shown), skin.window)
         << "a window over the skin, titled " << probe_.GetTitle(shown);
   }
   EXPECT_TRUE(launcher.IsRunning());
@@ -456,29 +472,21 @@ TEST_F(WineLauncherTest, WithoutItsEngineModuleOneLineSaysWhyThereIsNoBrowser) {
 // has none): one line says so, a message tells the player what to install, and once they have
 // dismissed it the skin's buttons work.
 TEST_F(WineLauncherTest, WithTheEngineButNoRuntimeThePlayerIsToldAndTheButtonsStillWork) {
-  WineDeployment deployment;
-  deployment.deploymentFile = TEST_HOSTS;
+  WineDeployment deployment = HandlerDeployment();
   deployment.besideExecutable = {wine_gui::WindowsBuildPath("launcher/velk-engine-webview2.dll"),
                                  wine_gui::WindowsBuildPath("launcher/WebView2Loader.dll")};
-  deployment.urlHandler = RecorderPath();
-  deployment.environment = {"VELK_RECORD_ARGV={root}/handler-argv"};
   WineLauncher launcher(deployment);
-  const ::Window window = StartAndFindSkin(launcher);
-  ASSERT_NE(window, 0u);
+  const Skin skin = StartAndFindSkin(launcher);
+  ASSERT_NE(skin.window, 0u);
   std::string log;
-  EXPECT_TRUE(test_support::WaitUntil(
-      [&] {
-        log = launcher.ReadLog();
-        return log.find("no WebView2 Runtime is installed") != std::string::npos;
-      },
-      START_TIMEOUT))
+  EXPECT_TRUE(WaitForLogLine(launcher, "no WebView2 Runtime is installed", log, START_TIMEOUT))
       << log;
   EXPECT_EQ(log.find("engine module"), std::string::npos) << log;
 
   // The message over the skin, the one window it owns besides the browser's host window.
   const auto message = [&]() -> ::Window {
     for (const ::Window shown : probe_.FindWindowsByClass(LAUNCHER_CLASS)) {
-      if (probe_.GetTransientFor(shown) == window && probe_.GetTitle(shown) != HOST_TITLE) {
+      if (probe_.GetTransientFor(shown) == skin.window && probe_.GetTitle(shown) != HOST_TITLE) {
         return shown;
       }
     }
@@ -490,16 +498,11 @@ TEST_F(WineLauncherTest, WithTheEngineButNoRuntimeThePlayerIsToldAndTheButtonsSt
   probe_.TapKey(XK_Return);
   ASSERT_TRUE(test_support::WaitUntil([&] { return message() == 0; }, STEP_TIMEOUT));
 
-  const Geometry where = probe_.GetGeometry(window);
+  const Geometry where = probe_.GetGeometry(skin.window);
   const auto [x, y] = PlateCentre(0);
   probe_.Click(where.x + x, where.y + y);
-  std::optional<std::vector<std::string>> arguments;
-  ASSERT_TRUE(test_support::WaitUntil(
-      [&] {
-        return (arguments = RecordedArguments(launcher.root() + "/handler-argv")).has_value();
-      },
-      START_TIMEOUT))
-      << "官网 did nothing once the message was dismissed";
+  const auto arguments = WaitForRecordedArguments(launcher, "handler-argv");
+  ASSERT_TRUE(arguments.has_value()) << "官网 did nothing once the message was dismissed";
   ASSERT_EQ(arguments->size(), 2u);
   EXPECT_EQ((*arguments)[1], TEST_HOME_PAGE);
   EXPECT_TRUE(launcher.IsRunning());
@@ -524,12 +527,9 @@ TEST_P(WineHandOffTest, TheGameClientGetsTheAddressAsItsOneArgumentShownMaximise
                             "VELK_RECORD_START={root}/game-start"};
   WineLauncher launcher(deployment);
   launcher.Start();
-  std::optional<std::vector<std::string>> arguments;
-  ASSERT_TRUE(test_support::WaitUntil(
-      [&] { return (arguments = RecordedArguments(launcher.root() + "/game-argv")).has_value(); },
-      START_TIMEOUT))
-      << "the game client was not started; the log says:\n"
-      << launcher.ReadLog();
+  const auto arguments = WaitForRecordedArguments(launcher, "game-argv");
+  ASSERT_TRUE(arguments.has_value()) << "the game client was not started; the log says:\n"
+                                     << launcher.ReadLog();
   ASSERT_EQ(arguments->size(), 2u);
   EXPECT_EQ((*arguments)[1], "--url=" + address);
   std::string start = wine_gui::ReadWholeFile(launcher.root() + "/game-start");
