@@ -15,6 +15,7 @@
 #include "engine/cef_task.h"
 #include "engine/cef_thread_id.h"
 #include "engine/cef_window_info.h"
+#include "platform/platform.h"
 
 // Starts making the engine ready in the background, so that CefInitialize later finds it ready
 // instead of doing that work itself; the engine does not start here. Calling it is optional,
@@ -25,6 +26,15 @@
 // binding here; programs that link the binding itself, and the unit tests' fake, have nothing to
 // load.
 void StartLoadingEngine();
+
+// Posts `message` (wParam and lParam 0) to `window` once the loading that StartLoadingEngine
+// began has ended, with the engine ready or known to be missing, so that a caller waiting for it
+// starts the engine at that moment instead of looking again and again; posts it at once when the
+// loading is over already (IsEngineLoadingOver). One window and message are kept: a later call
+// replaces them. Nothing is posted for a loading given up on (AbandonEngineLoading). Main thread.
+// Provided with StartLoadingEngine, by the binding itself (where it posts at once) and by the
+// unit tests' fake.
+void PostWhenEngineLoadingEnds(platform::Window window, std::uint32_t message);
 
 // Whether CefInitialize would now start without waiting for the loading that StartLoadingEngine
 // began: true once that loading has ended (with the engine ready or known to be missing), once it

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_module.h"
+#include "platform/platform.h"
 
 const engine_module::EngineEntryPoints* engine_module::WaitForEntryPoints() {
   return &velk_engine_entry_points;
@@ -15,6 +16,10 @@ const engine_module::EngineEntryPoints* engine_module::LoadedEntryPoints() {
 
 // Nothing loads, so nothing is ever waited for or given up on.
 void StartLoadingEngine() {}
+
+void PostWhenEngineLoadingEnds(platform::Window window, std::uint32_t message) {
+  platform::PostMessage(window, message, 0, 0);
+}
 
 bool IsEngineLoadingOver() {
   return true;

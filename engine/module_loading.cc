@@ -5,12 +5,14 @@
 // says (engine_module::LoadBindingModule).
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "engine/engine.h"
 #include "engine/engine_module.h"
+#include "platform/platform.h"
 
 namespace engine_module {
 namespace {
@@ -31,6 +33,10 @@ struct ModuleLoading {
   std::thread thread;
   bool started = false;
   bool abandoned = false;
+  // Where the loading thread posts its end (PostWhenEngineLoadingEnds); none while `window` is
+  // NO_WINDOW.
+  platform::Window window = platform::NO_WINDOW;
+  std::uint32_t message = 0;
   ~ModuleLoading() {
     if (!thread.joinable()) return;
     if (g_loadingEnded.load()) {
@@ -45,6 +51,17 @@ ModuleLoading g_loading;
 void LoadModule() {
   g_entryPoints.store(LoadBindingModule());
   g_loadingEnded.store(true);
+}
+
+// The loading thread: the loading, then its end posted to whoever waits for it. The end is set
+// before the mutex is taken, so a waiter that registers after this thread has looked finds the
+// loading over and is posted to at once instead.
+void RunLoadingThread() {
+  LoadModule();
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (!g_loading.abandoned && g_loading.window != platform::NO_WINDOW) {
+    platform::PostMessage(g_loading.window, g_loading.message, 0, 0);
+  }
 }
 
 }  // namespace
@@ -75,7 +92,19 @@ void StartLoadingEngine() {
   std::lock_guard<std::mutex> lock(g_loading.mutex);
   if (g_loading.started) return;
   g_loading.started = true;
-  g_loading.thread = std::thread(engine_module::LoadModule);
+  g_loading.thread = std::thread(engine_module::RunLoadingThread);
+}
+
+void PostWhenEngineLoadingEnds(platform::Window window, std::uint32_t message) {
+  using engine_module::g_loading;
+  std::lock_guard<std::mutex> lock(g_loading.mutex);
+  if (g_loading.abandoned) return;
+  if (!g_loading.started || engine_module::g_loadingEnded.load()) {
+    platform::PostMessage(window, message, 0, 0);
+    return;
+  }
+  g_loading.window = window;
+  g_loading.message = message;
 }
 
 bool IsEngineLoadingOver() {

@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* HOST_WINDOW_CLASS = "ZiVoz";
 
-// How often StartBrowser has found the engine's loading still running, while it waits for it.
-int g_engineLoadingLooks = 0;
+// Set while StartBrowser waits for the engine's loading to end.
+bool g_waitingForEngineLoading = false;
 
 // The engine runtime that the player installs apart from the launcher, where the system's engine
 // is one (the build names it); empty where the engine comes with the launcher.
@@ -88,6 +88,7 @@ void CreateBrowser(Window window) {
 
 void CreateBrowserHost(Window mainWindow) {
   if (!RegisterHostWindowClass()) return;
+  g_waitingForEngineLoading = false;
   // Its window coordinates are the main window's, which are skin coordinates: the browser's place
   // in it is its place on the skin.
   g_hostWindow = CreateChildWindow(HOST_WINDOW_CLASS, HOST_WINDOW_CLASS, HOST_WINDOW_STYLE, 0, 0,
@@ -104,15 +105,18 @@ void StartBrowser() {
   // running or over, and this does nothing.
   StartLoadingEngine();
   if (!IsEngineLoadingOver()) {
-    if (g_engineLoadingLooks == 0) {
-      SetTimer(g_hostWindow, ENGINE_LOADING_TIMER, ENGINE_LOADING_POLL_MS);
+    // Told of the end rather than looking for it, the engine starts the moment its module is
+    // there: looking every 50 ms found a loading of 25 ms (two CPUs) over 25 ms late.
+    if (!g_waitingForEngineLoading) {
+      g_waitingForEngineLoading = true;
+      PostWhenEngineLoadingEnds(g_hostWindow, WM_ENGINE_LOADING_ENDED);
+      SetTimer(g_hostWindow, ENGINE_LOADING_TIMER, ENGINE_LOADING_GIVE_UP_MS);
     }
-    if (++g_engineLoadingLooks <= ENGINE_LOADING_POLLS) return;
-    AbandonEngineLoading();
+    return;
   }
-  if (g_engineLoadingLooks > 0) {
+  if (g_waitingForEngineLoading) {
     KillTimer(g_hostWindow, ENGINE_LOADING_TIMER);
-    g_engineLoadingLooks = 0;
+    g_waitingForEngineLoading = false;
   }
   StartEngine();
   // The browser's window is in place before the host window is shown, so the host window shows
@@ -144,7 +148,13 @@ LRESULT HostWindowProc(Window window, std::uint32_t message, WPARAM wParam, LPAR
       return 0;
     case WM_TIMER:
       if (wParam == DOWNLOAD_PROGRESS_TIMER) RefreshDownloads(window);
-      if (wParam == ENGINE_LOADING_TIMER) StartBrowser();
+      if (wParam == ENGINE_LOADING_TIMER) {
+        AbandonEngineLoading();
+        StartBrowser();
+      }
+      return 0;
+    case WM_ENGINE_LOADING_ENDED:
+      StartBrowser();
       return 0;
     case WM_COMMAND:
       switch (LowWord(wParam)) {

@@ -44,25 +44,30 @@ extern CefRefPtr<ClientHandler> g_appHandler;
 // the class cannot be registered, nothing else happens.
 void CreateBrowserHost(platform::Window mainWindow);
 
-// The host window's timer that looks again whether the engine's loading has ended, its period,
-// and how many periods StartBrowser waits for the loading before it gives up on it: about ten
-// seconds, where a loading takes a fraction of a second and a cold disk a few.
+// Posted to the host window when the engine's loading has ended (PostWhenEngineLoadingEnds).
+constexpr std::uint32_t WM_ENGINE_LOADING_ENDED = platform::WM_USER + 2;
+
+// The host window's timer that gives up on an engine loading still running after
+// ENGINE_LOADING_GIVE_UP_MS: about ten seconds, where a loading takes a fraction of a second and a
+// cold disk a few.
 constexpr std::uintptr_t ENGINE_LOADING_TIMER = 0x454E;
-constexpr unsigned ENGINE_LOADING_POLL_MS = 50;
-constexpr int ENGINE_LOADING_POLLS = 200;
+constexpr unsigned ENGINE_LOADING_GIVE_UP_MS = 10000;
 
 // Runs once the skin's first frame is on screen, so that the engine's start cannot hold it
 // back. It starts the engine's loading first where main has not (StartLoadingEngine). While the
-// engine's loading has not ended (IsEngineLoadingOver), it returns at once and looks again on
-// ENGINE_LOADING_TIMER, so the skin's buttons keep working meanwhile; after ENGINE_LOADING_POLLS
-// looks it gives up on the loading (AbandonEngineLoading) and goes on without an engine. Then it
-// starts the engine from the command line's settings with the cache forced to the folder that
-// ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's own message loop forced
-// on, then makes the browser client, asks for the browser on the login page in the host window, and
-// shows the host window. Does nothing without a host window or once the browser client exists.
+// engine's loading has not ended (IsEngineLoadingOver), it returns at once, so the skin's buttons
+// keep working meanwhile: the loading's end is posted to the host window (WM_ENGINE_LOADING_ENDED),
+// which runs it again the moment the engine can start, and ENGINE_LOADING_TIMER gives up on a
+// loading that has not ended by then (AbandonEngineLoading), the start going on without an
+// engine. Then it starts the engine from the command line's settings with the cache forced to the
+// folder that ChooseEngineCacheFolder gives (engine_cache_folder.h) and the engine's own message
+// loop forced on, then makes the browser client, asks for the browser on the login page in the host
+// window, and shows the host window. Does nothing without a host window or once the browser client
+// exists.
 void StartBrowser();
 
-// The host window's procedure: ENGINE_LOADING_TIMER runs StartBrowser again; focus is forwarded to
+// The host window's procedure: WM_ENGINE_LOADING_ENDED runs StartBrowser again, and so does
+// ENGINE_LOADING_TIMER after giving up on the loading; focus is forwarded to
 // the browser's window by a posted message; a close request only warns the browser; CMD_EXIT
 // destroys the window; CMD_LAUNCH_GAME starts the game client; the download commands and the
 // progress timer show the downloads (download_notices.h), CMD_DOWNLOAD_DONE and CMD_DOWNLOAD_FAILED

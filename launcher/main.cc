@@ -65,9 +65,13 @@ int main() {
   }
 
   LoadDeploymentFile(platform::GetExecutableDirectory() + "/" + DEPLOYMENT_FILE);
-  LoadSkinImages();
+  // The skin's images decode on a thread of their own while the main thread reads the desktop's
+  // theme, the two longest steps before the first window, each about 10 ms on this skin.
+  StartLoadingSkinImages();
+  platform::PrepareWindowCreation();
   LoadResourceString(IDS_APP_TITLE, g_windowTitle, MAX_LOADSTRING);
   LoadResourceString(IDC_VELK, g_windowClassName, MAX_LOADSTRING);
+  FinishLoadingSkinImages();
   // Without its background the skin has no size and nothing of the launcher could show, so the
   // player is told where the artwork was looked for, and the launcher ends.
   if (g_skinWidth <= 0 || g_skinHeight <= 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "common/launcher_globals.h"
 #include "launcher/focus_ring.h"
@@ -25,11 +26,14 @@ platform::ImageBound LargestSkinImage(platform::Point screen) {
   return {within(screen.x), within(screen.y)};
 }
 
-void LoadSkinImages() {
-  const bool dense = platform::GetDisplayScale() >= 2;
-  // The screen's size is in logical pixels, the images' too; an image's decoded pixels are never
-  // more than a window on the screen could show, so no image is decoded only to cost memory.
-  const platform::ImageBound largest = LargestSkinImage(platform::GetPrimaryScreenSize());
+namespace {
+
+// The thread that StartLoadingSkinImages starts.
+std::thread g_skinImageLoading;
+
+// What LoadSkinImages does once the display has said what it needs: `dense` for the
+// double-density forms, `largest` the bound of each image.
+void DecodeSkinImages(bool dense, platform::ImageBound largest) {
   for (int image = 0; image < SKIN_IMAGE_COUNT; ++image) {
     platform::ImageFault fault = platform::ImageFault::NoFault;
     g_skinImages[image] = platform::LoadImageFile(SKIN_IMAGE_FILES[image], &fault, largest);
@@ -63,6 +67,27 @@ void LoadSkinImages() {
   }
   g_skinWidth = g_skinImages[SKIN_BACKGROUND].width;
   g_skinHeight = g_skinImages[SKIN_BACKGROUND].height;
+}
+
+// The screen's size is in logical pixels, the images' too; an image's decoded pixels are never
+// more than a window on the screen could show, so no image is decoded only to cost memory.
+platform::ImageBound LargestOnThisScreen() {
+  return LargestSkinImage(platform::GetPrimaryScreenSize());
+}
+
+}  // namespace
+
+void LoadSkinImages() {
+  DecodeSkinImages(platform::GetDisplayScale() >= 2, LargestOnThisScreen());
+}
+
+void StartLoadingSkinImages() {
+  g_skinImageLoading =
+      std::thread(DecodeSkinImages, platform::GetDisplayScale() >= 2, LargestOnThisScreen());
+}
+
+void FinishLoadingSkinImages() {
+  if (g_skinImageLoading.joinable()) g_skinImageLoading.join();
 }
 
 void ComposeSkin(platform::Surface& surface) {

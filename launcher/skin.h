@@ -69,6 +69,15 @@ platform::ImageBound LargestSkinImage(platform::Point screen);
 // image is then empty, as a missing one is. Without a background the skin size is 0 x 0.
 void LoadSkinImages();
 
+// LoadSkinImages in two halves, so that the images decode on a thread of their own while the main
+// thread makes the desktop ready for the first window (platform::PrepareWindowCreation): the
+// decoding of the background is the longest part of the skin's way to the screen. The start
+// reads the screen's scale and size (main thread) and starts the thread; the finish waits for it.
+// Between the two, nothing may read or write the skin's images or size. Main thread; a finish
+// without a start does nothing, and the two pair once each.
+void StartLoadingSkinImages();
+void FinishLoadingSkinImages();
+
 // Draws the skin onto a surface, in order: background, close, minimise, the four plates, then the
 // web, charge, service and bbs labels, and last the focus ring around the button that has the
 // keyboard focus, if one has it. Each image is drawn by an unscaled source-over copy, clipped at

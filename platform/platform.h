@@ -118,6 +118,14 @@ struct WindowClass {
 // Returns false, with a line on standard error, when no display can be opened.
 bool InitializePlatform();
 
+// Makes ready, ahead of the first window, what creating a window takes of the main thread's time
+// apart from the window itself: on GTK the desktop theme's style sheets, read and parsed (some
+// 10 ms). A first window made without it does that work then; calling it first lets the main
+// thread do it while another thread works (the skin's images decode meanwhile). Does nothing on
+// Windows, whose theme is the system's. Main thread, after InitializePlatform; later calls do
+// nothing.
+void PrepareWindowCreation();
+
 // Registers a window class. Fails (false) for an empty name, a missing procedure or a name that
 // is already registered.
 bool RegisterWindowClass(const WindowClass& windowClass);

@@ -74,6 +74,7 @@ constexpr const char* DROP_CACHES = "/proc/sys/vm/drop_caches";
 // Figure names, shared by the runs and the table.
 constexpr const char* SKIN = "Skin visible after exec (ms)";
 constexpr const char* PAGE = "Login page painted after exec (ms)";
+constexpr const char* PAGE_REQUESTED = "Login page requested after exec (ms)";
 constexpr const char* PSS = "Total PSS, login page shown (MiB)";
 constexpr const char* DISTINCT = "Resident memory, login page shown, each page once (MiB)";
 constexpr const char* IDLE = "CPU while idle 10 s, login page shown (%)";
@@ -549,10 +550,14 @@ class Bench {
   void ShowLauncher(int run, bool lastRun) {
     server_.SetLoginVariant(LoginVariant::Plain);
     launcherWatch_->Begin();
+    const std::size_t mark = server_.Mark();
     Subject launcher(Launcher());
     launcherWatch_->RecordUntilQuiet(launcher.startedNs() + SHOW_DEADLINE_NS, QUIET_MS);
     if (auto at = launcherWatch_->PaintedAt(launcherSkin_)) {
       figures_.Add(SKIN, LAUNCHER, run, Ms(*at - launcher.startedNs()));
+    }
+    if (auto at = server_.WaitForRequest(LOGIN_PATH, mark, 0)) {
+      figures_.Add(PAGE_REQUESTED, LAUNCHER, run, Ms(*at - launcher.startedNs()));
     }
     if (auto at = launcherWatch_->PaintedAt(launcherPage_)) {
       figures_.Add(PAGE, LAUNCHER, run, Ms(*at - launcher.startedNs()));
@@ -756,10 +761,14 @@ class Bench {
                 bool measure = true) {
     server_.SetLoginVariant(LoginVariant::Plain);
     pageWatch_->Begin();
+    const std::size_t mark = server_.Mark();
     Subject program(launch);
     pageWatch_->RecordUntilQuiet(program.startedNs() + SHOW_DEADLINE_NS, QUIET_MS);
     if (auto at = pageWatch_->PaintedAt(0)) {
       figures_.Add(figure, subject, run, Ms(*at - program.startedNs()));
+    }
+    if (auto at = server_.WaitForRequest(LOGIN_PATH, mark, 0); at && figure == PAGE) {
+      figures_.Add(PAGE_REQUESTED, subject, run, Ms(*at - program.startedNs()));
     }
     if (!measure) return;
     const std::string shot = subject == std::string(CHROMIUM)       ? "chromium"
@@ -898,6 +907,7 @@ class Bench {
          atMost(pageGoal),
          false,
          pageBelowWebKit},
+        {PAGE_REQUESTED, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "", {}},
         {PSS, LAUNCHER, {CHROMIUM, BARE_WEBKIT, WEBKIT_FLOOR}, "≤ 0.45× chromium", atMost(0.45)},
         {DISTINCT,
          LAUNCHER,

@@ -147,6 +147,9 @@ bool InitializePlatform() {
   return true;
 }
 
+// The fake has no theme to read.
+void PrepareWindowCreation() {}
+
 bool RegisterWindowClass(const WindowClass& windowClass) {
   auto entry = std::make_unique<core::ClassEntry>();
   entry->definition = windowClass;

@@ -135,6 +135,12 @@ bool InitializePlatform() {
   return true;
 }
 
+void PrepareWindowCreation() {
+  AssertMainThread("PrepareWindowCreation");
+  // The settings object loads the theme as it is made: the first widget would make it.
+  gtk_settings_get_default();
+}
+
 bool RegisterWindowClass(const WindowClass& windowClass) {
   AssertMainThread("RegisterWindowClass");
   auto entry = std::make_unique<ClassInfo>();

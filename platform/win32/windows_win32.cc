@@ -641,6 +641,9 @@ bool InitializePlatform() {
   return true;
 }
 
+// Windows' theme is the system's: nothing to read ahead.
+void PrepareWindowCreation() {}
+
 bool RegisterWindowClass(const WindowClass& windowClass) {
   core::AssertMainThread("RegisterWindowClass");
   auto entry = std::make_unique<ClassInfo>();

@@ -6,6 +6,7 @@
 #include "engine/cef_ref_counted.h"
 #include "engine/cef_string.h"
 #include "engine/task_thread.h"
+#include "platform/platform.h"
 
 namespace fake_engine {
 namespace {
@@ -18,6 +19,9 @@ std::vector<BrowserRequest> g_requests;
 std::unique_ptr<TaskThread> g_fileThread;
 std::vector<DelayedTask> g_delayedTasks;
 bool g_loadingOver = true;
+// What PostWhenEngineLoadingEnds asked for, posted when a test ends the loading.
+platform::Window g_loadingEndWindow = platform::NO_WINDOW;
+std::uint32_t g_loadingEndMessage = 0;
 int g_abandonCalls = 0;
 int g_loadingStartCalls = 0;
 bool g_bindingPresent = true;
@@ -42,6 +46,8 @@ void Reset() {
   g_requests.clear();
   g_delayedTasks.clear();
   g_loadingOver = true;
+  g_loadingEndWindow = platform::NO_WINDOW;
+  g_loadingEndMessage = 0;
   g_abandonCalls = 0;
   g_loadingStartCalls = 0;
   g_bindingPresent = true;
@@ -56,7 +62,12 @@ void SetEngineBindingPresent(bool present) {
 }
 
 void SetEngineLoadingOver(bool over) {
+  const bool ends = over && !g_loadingOver;
   g_loadingOver = over;
+  if (ends && g_loadingEndWindow != platform::NO_WINDOW) {
+    platform::PostMessage(g_loadingEndWindow, g_loadingEndMessage, 0, 0);
+    g_loadingEndWindow = platform::NO_WINDOW;
+  }
 }
 int AbandonCalls() {
   return g_abandonCalls;
@@ -110,6 +121,15 @@ void StartLoadingEngine() {
   ++fake_engine::g_loadingStartCalls;
 }
 
+void PostWhenEngineLoadingEnds(platform::Window window, std::uint32_t message) {
+  if (fake_engine::g_loadingOver) {
+    platform::PostMessage(window, message, 0, 0);
+    return;
+  }
+  fake_engine::g_loadingEndWindow = window;
+  fake_engine::g_loadingEndMessage = message;
+}
+
 bool IsEngineLoadingOver() {
   return fake_engine::g_loadingOver;
 }
@@ -117,6 +137,7 @@ bool IsEngineLoadingOver() {
 void AbandonEngineLoading() {
   ++fake_engine::g_abandonCalls;
   fake_engine::g_loadingOver = true;
+  fake_engine::g_loadingEndWindow = platform::NO_WINDOW;
 }
 
 bool IsEngineBindingPresent() {

@@ -78,7 +78,9 @@ struct DelayedTask {
 };
 
 // What IsEngineLoadingOver answers (true unless set), and how often AbandonEngineLoading was
-// called; an abandoned loading is over, as in the launcher.
+// called; an abandoned loading is over, as in the launcher. Setting it over after it was not ends
+// the loading: the message PostWhenEngineLoadingEnds asked for is posted then, as the loading
+// thread posts it, and never after AbandonEngineLoading.
 void SetEngineLoadingOver(bool over);
 int AbandonCalls();
 // How often StartLoadingEngine was called.

@@ -76,44 +76,45 @@ TEST_F(BrowserHostTest, TheHostWindowWaitsForTheSkinBeforeTheEngineStartsOnce) {
 }
 
 // While the engine's loading runs, the main thread does not wait in the engine's start: the skin
-// keeps taking input, and the host window looks again on its timer until the loading ends, or
-// gives up on it after about ten seconds and goes on without it.
-TEST_F(BrowserHostTest, TheEngineStartWaitsForItsLoadingOnATimer) {
+// keeps taking input, and the engine starts on the message that the loading's end posts, or, when
+// the loading has not ended after about ten seconds, without it.
+TEST_F(BrowserHostTest, TheEngineStartsWhenItsLoadingEndsIsPosted) {
   fake::ResetDesktopNotices();
   fake::SetProcessArguments({"/home/player/games/velk/velk-launcher"});
   CreateBrowserHost(g_mainWindow);
   ASSERT_NE(g_hostWindow, NO_WINDOW);
   const auto timer = std::make_pair(g_hostWindow, ENGINE_LOADING_TIMER);
 
-  // The loading ends after a few looks: the engine starts on the next one, and the looking stops.
   fake_engine::SetEngineLoadingOver(false);
   StartBrowser();
+  // The skin's other messages come and go meanwhile; nothing starts before the loading ends.
+  StartBrowser();
+  fake::DeliverPostedMessages();
   EXPECT_EQ(fake_engine::InitializeCalls(), 0);
   ASSERT_EQ(fake::RunningTimers().count(timer), 1u);
-  EXPECT_EQ(fake::RunningTimers().at(timer), ENGINE_LOADING_POLL_MS);
-  for (int look = 0; look < 5; ++look)
-    ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
-  EXPECT_EQ(fake_engine::InitializeCalls(), 0);
+  EXPECT_EQ(fake::RunningTimers().at(timer), ENGINE_LOADING_GIVE_UP_MS);
+
   fake_engine::SetEngineLoadingOver(true);
-  ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
+  EXPECT_EQ(fake_engine::InitializeCalls(), 0) << "the end is posted, not run inside the loading";
+  fake::DeliverPostedMessages();
   EXPECT_EQ(fake_engine::InitializeCalls(), 1);
   EXPECT_EQ(fake_engine::BrowserRequests().size(), 1u);
   EXPECT_EQ(fake_engine::AbandonCalls(), 0);
   EXPECT_EQ(fake::RunningTimers().count(timer), 0u);
+  // A late end, or the timer's message already queued, starts nothing twice.
+  SendMessage(g_hostWindow, WM_ENGINE_LOADING_ENDED, 0, 0);
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
 }
 
-// A loading that never ends is given up on at the last look, once, and the start goes on without
-// an engine.
-TEST_F(BrowserHostTest, ALoadingThatNeverEndsIsGivenUpOnAfterTheLastLook) {
+// A loading that never ends is given up on when the timer fires, once, and the start goes on
+// without an engine; its end, should it come later, is not posted.
+TEST_F(BrowserHostTest, ALoadingThatNeverEndsIsGivenUpOnWhenTheTimerFires) {
   fake::ResetDesktopNotices();
   fake::SetProcessArguments({"/home/player/games/velk/velk-launcher"});
   CreateBrowserHost(g_mainWindow);
   ASSERT_NE(g_hostWindow, NO_WINDOW);
   fake_engine::SetEngineLoadingOver(false);
   StartBrowser();
-  for (int look = 1; look < ENGINE_LOADING_POLLS; ++look) {
-    ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER)) << look;
-  }
   EXPECT_EQ(fake_engine::AbandonCalls(), 0);
   EXPECT_EQ(fake_engine::InitializeCalls(), 0);
   ASSERT_TRUE(fake::FireTimer(g_hostWindow, ENGINE_LOADING_TIMER));
@@ -121,6 +122,8 @@ TEST_F(BrowserHostTest, ALoadingThatNeverEndsIsGivenUpOnAfterTheLastLook) {
   EXPECT_EQ(fake_engine::InitializeCalls(), 1) << "the start goes on, and finds no engine";
   EXPECT_EQ(fake::RunningTimers().count(std::make_pair(g_hostWindow, ENGINE_LOADING_TIMER)), 0u);
   EXPECT_TRUE(IsWindowVisible(g_hostWindow));
+  fake::DeliverPostedMessages();
+  EXPECT_EQ(fake_engine::InitializeCalls(), 1);
 }
 
 TEST_F(BrowserHostTest, WithoutAHostWindowTheEngineNeverStarts) {

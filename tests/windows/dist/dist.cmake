@@ -23,6 +23,8 @@ set_tests_properties(windows.dist_files PROPERTIES
 add_test(NAME windows.dist_installer
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-session.sh
                  bash ${CMAKE_CURRENT_LIST_DIR}/dist_test.sh install ${dist_test_arguments})
+# Its waits for the launcher's windows end as soon as they show, with limits meant for a loaded
+# two-core machine; the test's own limit leaves room for both launcher starts at theirs.
 set_tests_properties(windows.dist_installer PROPERTIES
-  LABELS "windows;gui" FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+  LABELS "windows;gui" FIXTURES_REQUIRED wine_prefix TIMEOUT 900
   ENVIRONMENT VELK_DESKTOP=openbox)
