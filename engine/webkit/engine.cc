@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/task_thread.h"
+#include "engine/engine_threads.h"
 #include "engine/webkit/download_bridge.h"
 #include "engine/webkit/download_transfer.h"
 #include "engine/webkit/engine_context.h"
@@ -29,10 +29,7 @@ using namespace engine_webkit;
 struct Engine {
   std::unique_ptr<EngineContext> context;
   CefRefPtr<CefApp> app;
-  // The file thread runs blocking file work; the network-side tasks get a thread of their own,
-  // so they never wait behind a long file operation.
-  TaskThread fileThread{TID_FILE};
-  TaskThread ioThread{TID_IO};
+  EngineThreads threads;
 };
 
 std::mutex g_engineMutex;
@@ -46,10 +43,7 @@ Engine* RunningEngine() {
 void FinishWorkerQueues() {
   // Transfers first: they wait on the file thread, and must not call a handler during exit.
   DownloadTransfer::StopAll();
-  if (Engine* engine = RunningEngine()) {
-    engine->fileThread.Stop();
-    engine->ioThread.Stop();
-  }
+  if (Engine* engine = RunningEngine()) engine->threads.Stop();
 }
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -66,18 +60,9 @@ void AssertMainThread(const char* operation) {
   }
 }
 
-// Runs a task posted to the user-interface thread and releases it there. It waits in the
-// platform's main-thread queue, behind every message and task posted before it.
-void RunOnMainThread(CefRefPtr<CefTask> task) {
-  platform::PostTask([task = std::move(task)]() mutable {
-    task->Execute(TID_UI);
-    task = nullptr;
-  });
-}
-
 }  // namespace
 
-namespace engine_webkit {
+namespace engine_binding {
 
 bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   if (RunningEngine() != nullptr) {
@@ -132,17 +117,7 @@ bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
 
 bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   Engine* engine = RunningEngine();
-  if (engine == nullptr || !task) return false;
-  switch (threadId) {
-    case TID_UI:
-      RunOnMainThread(std::move(task));
-      return true;
-    case TID_IO:
-      return engine->ioThread.PostTask(std::move(task));
-    case TID_FILE:
-      return engine->fileThread.PostTask(std::move(task));
-  }
-  return false;
+  return engine != nullptr && engine->threads.PostTask(threadId, std::move(task));
 }
 
 bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
@@ -169,16 +144,7 @@ bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t
 
 bool CurrentlyOn(CefThreadId threadId) {
   Engine* engine = RunningEngine();
-  if (engine == nullptr) return false;
-  switch (threadId) {
-    case TID_UI:
-      return platform::IsMainThread();
-    case TID_IO:
-      return engine->ioThread.IsCurrentThread();
-    case TID_FILE:
-      return engine->fileThread.IsCurrentThread();
-  }
-  return false;
+  return engine != nullptr && engine->threads.CurrentlyOn(threadId);
 }
 
-}  // namespace engine_webkit
+}  // namespace engine_binding

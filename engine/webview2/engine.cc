@@ -11,7 +11,7 @@
 
 #include "engine/cef_proxy_handler.h"
 #include "engine/cef_proxy_info.h"
-#include "engine/task_thread.h"
+#include "engine/engine_threads.h"
 #include "engine/webview2/browser_arguments.h"
 #include "engine/webview2/delayed_tasks.h"
 #include "engine/webview2/engine_module.h"
@@ -50,10 +50,9 @@ struct Engine {
   std::wstring userDataFolder;
   bool renewing = false;
   std::vector<std::function<void(ICoreWebView2Environment*)>> waitingRenewal;
-  TaskThread fileThread{TID_FILE};
-  TaskThread ioThread{TID_IO};
+  EngineThreads threads;
   DelayedTasks delayed{[](CefThreadId threadId, CefRefPtr<CefTask> task) {
-    engine_webview2::PostTask(threadId, std::move(task));
+    engine_binding::PostTask(threadId, std::move(task));
   }};
 };
 
@@ -69,8 +68,7 @@ Engine* RunningEngine() {
 void FinishWorkerQueues() {
   if (Engine* engine = RunningEngine()) {
     engine->delayed.Stop();
-    engine->fileThread.Stop();
-    engine->ioThread.Stop();
+    engine->threads.Stop();
   }
 }
 
@@ -119,6 +117,58 @@ namespace engine_webview2 {
 void UseRuntimeEntryPoints(RuntimeEntryPoints entryPoints) {
   g_runtimeForTests = entryPoints;
 }
+
+void RenewEnvironment(ICoreWebView2Environment* failed,
+                      std::function<void(ICoreWebView2Environment*)> ready) {
+  Engine* engine = RunningEngine();
+  if (engine == nullptr) {
+    ready(nullptr);
+    return;
+  }
+  // Another browser of the same browser process asked first, and its environment is there.
+  if (engine->environment && engine->environment.get() != failed) {
+    ready(engine->environment.get());
+    return;
+  }
+  engine->waitingRenewal.push_back(std::move(ready));
+  if (engine->renewing) return;
+  engine->renewing = true;
+  auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                               ICoreWebView2Environment*>(
+      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+      [engine](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        engine->renewing = false;
+        if (FAILED(result) || environment == nullptr) {
+          std::fprintf(stderr,
+                       "velk-launcher: engine: WebView2 could not start its browser again "
+                       "(0x%08lx)\n",
+                       static_cast<unsigned long>(result));
+          environment = nullptr;
+        } else {
+          engine->environment = environment;
+        }
+        std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
+        waiting.swap(engine->waitingRenewal);
+        for (auto& call : waiting) call(environment);
+        return S_OK;
+      });
+  const HRESULT asked = engine->runtime.createEnvironment(
+      nullptr, engine->userDataFolder.empty() ? nullptr : engine->userDataFolder.c_str(),
+      engine->options.get(), completed.get());
+  if (FAILED(asked)) {
+    // The handler is never called: the callers hear of the refusal here.
+    std::fprintf(stderr, "velk-launcher: engine: WebView2 refused to start again (0x%08lx)\n",
+                 static_cast<unsigned long>(asked));
+    engine->renewing = false;
+    std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
+    waiting.swap(engine->waitingRenewal);
+    for (auto& call : waiting) call(nullptr);
+  }
+}
+
+}  // namespace engine_webview2
+
+namespace engine_binding {
 
 bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   if (RunningEngine() != nullptr) {
@@ -204,54 +254,6 @@ bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> app) {
   return true;
 }
 
-void RenewEnvironment(ICoreWebView2Environment* failed,
-                      std::function<void(ICoreWebView2Environment*)> ready) {
-  Engine* engine = RunningEngine();
-  if (engine == nullptr) {
-    ready(nullptr);
-    return;
-  }
-  // Another browser of the same browser process asked first, and its environment is there.
-  if (engine->environment && engine->environment.get() != failed) {
-    ready(engine->environment.get());
-    return;
-  }
-  engine->waitingRenewal.push_back(std::move(ready));
-  if (engine->renewing) return;
-  engine->renewing = true;
-  auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                               ICoreWebView2Environment*>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [engine](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
-        engine->renewing = false;
-        if (FAILED(result) || environment == nullptr) {
-          std::fprintf(stderr,
-                       "velk-launcher: engine: WebView2 could not start its browser again "
-                       "(0x%08lx)\n",
-                       static_cast<unsigned long>(result));
-          environment = nullptr;
-        } else {
-          engine->environment = environment;
-        }
-        std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
-        waiting.swap(engine->waitingRenewal);
-        for (auto& call : waiting) call(environment);
-        return S_OK;
-      });
-  const HRESULT asked = engine->runtime.createEnvironment(
-      nullptr, engine->userDataFolder.empty() ? nullptr : engine->userDataFolder.c_str(),
-      engine->options.get(), completed.get());
-  if (FAILED(asked)) {
-    // The handler is never called: the callers hear of the refusal here.
-    std::fprintf(stderr, "velk-launcher: engine: WebView2 refused to start again (0x%08lx)\n",
-                 static_cast<unsigned long>(asked));
-    engine->renewing = false;
-    std::vector<std::function<void(ICoreWebView2Environment*)>> waiting;
-    waiting.swap(engine->waitingRenewal);
-    for (auto& call : waiting) call(nullptr);
-  }
-}
-
 bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                    const CefString& url, const CefBrowserSettings& settings) {
   Engine* engine = RunningEngine();
@@ -280,21 +282,7 @@ bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
 
 bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
   Engine* engine = RunningEngine();
-  if (engine == nullptr || !task) return false;
-  switch (threadId) {
-    case TID_UI:
-      // Behind every message and task posted to the main thread before it; released there.
-      platform::PostTask([task = std::move(task)]() mutable {
-        task->Execute(TID_UI);
-        task = nullptr;
-      });
-      return true;
-    case TID_IO:
-      return engine->ioThread.PostTask(std::move(task));
-    case TID_FILE:
-      return engine->fileThread.PostTask(std::move(task));
-  }
-  return false;
+  return engine != nullptr && engine->threads.PostTask(threadId, std::move(task));
 }
 
 bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t delayMs) {
@@ -306,20 +294,7 @@ bool PostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, std::int64_t
 
 bool CurrentlyOn(CefThreadId threadId) {
   Engine* engine = RunningEngine();
-  if (engine == nullptr) return false;
-  switch (threadId) {
-    case TID_UI:
-      return platform::IsMainThread();
-    case TID_IO:
-      return engine->ioThread.IsCurrentThread();
-    case TID_FILE:
-      return engine->fileThread.IsCurrentThread();
-  }
-  return false;
+  return engine != nullptr && engine->threads.CurrentlyOn(threadId);
 }
 
-}  // namespace engine_webview2
-
-extern "C" __declspec(dllexport) const engine_module::EngineEntryPoints velk_engine_entry_points = {
-    engine_webview2::Initialize, engine_webview2::CreateBrowser, engine_webview2::PostTask,
-    engine_webview2::PostDelayedTask, engine_webview2::CurrentlyOn};
+}  // namespace engine_binding

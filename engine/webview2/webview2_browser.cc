@@ -7,11 +7,11 @@
 #include "engine/cef_frame.h"
 #include "engine/cef_life_span_handler.h"
 #include "engine/cef_popup_features.h"
-#include "engine/cef_request.h"
 #include "engine/event_objects.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
-#include "engine/webview2/webview2_downloads.h"
+#include "engine/webview2/webview2_popups.h"
+#include "engine/webview2/webview2_view_events.h"
 #include "platform/win32/native_window.h"
 
 namespace engine_webview2 {
@@ -19,14 +19,13 @@ namespace engine_webview2 {
 namespace {
 
 using engine_events::FrameSnapshot;
-using engine_events::RequestSnapshot;
 
 // A popup a page asked for. WebView2 is told the request is handled, so no window is ever made;
 // the popup lives only for the client: it is created, asked about its first navigation and
 // closed, as the Linux binding's hidden popup is.
-class PopupBrowser final : public CefBrowser, public CefRefCounted {
+class PopupBrowser final : public WindowlessPopup {
  public:
-  explicit PopupBrowser(CefRefPtr<CefClient> client) : client(std::move(client)) {}
+  explicit PopupBrowser(CefRefPtr<CefClient> client) : WindowlessPopup(std::move(client)) {}
 
   // Delivers OnAfterCreated and, for an address that is not blank, the popup's first navigation
   // to the client; the popup is closed afterwards whatever the client said, since it can never
@@ -36,37 +35,14 @@ class PopupBrowser final : public CefBrowser, public CefRefCounted {
     if (CefRefPtr<CefLifeSpanHandler> life = client->GetLifeSpanHandler()) {
       life->OnAfterCreated(this);
     }
-    if (!closing && !url.empty() && url != "about:blank") {
-      if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
-        requests->OnBeforeBrowse(this, new FrameSnapshot(url, true), new RequestSnapshot(url),
-                                 CefNavigationType::LinkClicked, false);
-      }
+    if (!Closing() && !url.empty() && url != "about:blank") {
+      NavigationStart start;
+      start.url = url;
+      start.userInitiated = true;
+      AskBeforeBrowse(*client, this, start, true);
     }
     CloseBrowser();
   }
-
-  void ParentWindowWillClose() override {}
-  // Asks the client's DoClose and delivers OnBeforeClose once, from a task of its own.
-  void CloseBrowser() override {
-    if (closing.exchange(true)) return;
-    CefRefPtr<PopupBrowser> self = this;
-    platform::PostTask([self] {
-      CefRefPtr<CefLifeSpanHandler> life = self->client->GetLifeSpanHandler();
-      if (life) {
-        life->DoClose(self.get());
-        life->OnBeforeClose(self.get());
-      }
-    });
-  }
-  platform::Window GetWindowHandle() override { return platform::NO_WINDOW; }
-  bool IsPopup() override { return true; }
-  bool HasDocument() override { return false; }
-  void ShowDevTools() override {}
-
- private:
-  const CefRefPtr<CefClient> client;
-  // Set by the first close, from whichever thread asked.
-  std::atomic<bool> closing{false};
 };
 
 // Every live main browser by its host window, for the focus hook.
@@ -77,6 +53,12 @@ std::map<HWND, WebView2Browser*>& BrowsersByParent() {
 
 std::string TakeNarrow(LPWSTR text) {
   return Narrow(TakeString(text));
+}
+
+// Whether `url` is how WebView2 names a document given as text (NavigateToString): its
+// navigation starts on a data: address and the view's source is about:blank.
+bool IsTextDocumentAddress(const std::string& url) {
+  return url == "about:blank" || url.rfind("data:", 0) == 0;
 }
 
 }  // namespace
@@ -136,6 +118,8 @@ void WebView2Browser::Attach(ICoreWebView2Controller* newController, const std::
   controller->put_IsVisible((windowInfo.style & WS_VISIBLE) != 0 ? TRUE : FALSE);
   ApplySettings();
   AddEventHandlers();
+  // A new view shows no error page yet.
+  errorPage.reset();
   // A controller made again after its browser process ended serves the same browser: the
   // client has heard of it and the host window's hook watches it already.
   if (attachedOnce) {
@@ -267,28 +251,9 @@ void WebView2Browser::AddEventHandlers() {
           })
           .get(),
       &token);
-  view->add_ScriptDialogOpening(
-      MakeHandler<ICoreWebView2ScriptDialogOpeningEventHandler, ICoreWebView2*,
-                  ICoreWebView2ScriptDialogOpeningEventArgs*>(
-          IID_ICoreWebView2ScriptDialogOpeningEventHandler,
-          [self](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) {
-            return self->scriptDialogs.Open(args, self.get(), self->client, self->parentHwnd);
-          })
-          .get(),
-      &token);
-  // Downloads come with the fourth version of the view, which every runtime as new as the SDK
-  // has.
-  if (auto fourth = view.As<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    fourth->add_DownloadStarting(
-        MakeHandler<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
-                    ICoreWebView2DownloadStartingEventArgs*>(
-            IID_ICoreWebView2DownloadStartingEventHandler,
-            [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-              return StartDownload(args, self.get(), self->client);
-            })
-            .get(),
-        &token);
-  } else {
+  const CefRefPtr<CefClient> own = client;
+  if (!AddDialogAndDownloadHandlers(view.get(), this, &scriptDialogs, parentHwnd,
+                                    [own] { return own; })) {
     std::fprintf(stderr, "velk-launcher: engine: this WebView2 Runtime cannot hand downloads on\n");
   }
   view->add_ProcessFailed(MakeHandler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
@@ -312,28 +277,20 @@ void WebView2Browser::AddEventHandlers() {
 
 HRESULT WebView2Browser::OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args,
                                               bool mainFrame) {
-  LPWSTR uri = nullptr;
-  args->get_Uri(&uri);
-  const std::string url = TakeNarrow(uri);
-  BOOL userInitiated = FALSE;
-  args->get_IsUserInitiated(&userInitiated);
-  BOOL redirected = FALSE;
-  args->get_IsRedirected(&redirected);
-  UINT64 navigationId = 0;
-  args->get_NavigationId(&navigationId);
-
-  bool cancel = false;
-  if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
-    cancel = requests->OnBeforeBrowse(
-        this, new FrameSnapshot(url, mainFrame), new RequestSnapshot(url),
-        userInitiated ? CefNavigationType::LinkClicked : CefNavigationType::Other,
-        redirected != FALSE);
+  const NavigationStart start = ReadNavigationStart(args);
+  // The client's error page is the binding's own document, no navigation of the page's: the
+  // client is not asked about it, as the Linux binding's error page asks no policy.
+  if (mainFrame && errorPage && IsTextDocumentAddress(start.url)) {
+    errorPage->navigation = start.id;
+    return S_OK;
   }
-  if (cancel) {
+  if (AskBeforeBrowse(*client, this, start, mainFrame)) {
     args->put_Cancel(TRUE);
     return S_OK;
   }
-  (mainFrame ? mainNavigations : frameNavigations)[navigationId] = url;
+  // Another document replaces the error page.
+  if (mainFrame) errorPage.reset();
+  (mainFrame ? mainNavigations : frameNavigations)[start.id] = start.url;
   return S_OK;
 }
 
@@ -359,9 +316,12 @@ HRESULT WebView2Browser::OnFrameNavigationCompleted(
 HRESULT WebView2Browser::OnSourceChanged() {
   LPWSTR source = nullptr;
   if (FAILED(view->get_Source(&source))) return S_OK;
-  const std::string url = TakeNarrow(source);
+  const std::string committed = TakeNarrow(source);
   // The client's error page and blank pages are no address to come back to after a crash.
-  if (url.rfind("about:", 0) != 0 && url.rfind("data:", 0) != 0) committedUrl = url;
+  if (committed.rfind("about:", 0) != 0 && committed.rfind("data:", 0) != 0) {
+    committedUrl = committed;
+  }
+  const std::string url = ShownAddress(committed);
   if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler()) {
     display->OnAddressChange(this, new FrameSnapshot(url, true), CefString(url));
   }
@@ -372,7 +332,7 @@ HRESULT WebView2Browser::OnContentLoading() {
   hasDocument = true;
   LPWSTR source = nullptr;
   view->get_Source(&source);
-  const std::string url = TakeNarrow(source);
+  const std::string url = ShownAddress(TakeNarrow(source));
   if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler()) {
     load->OnLoadStart(this, new FrameSnapshot(url, true));
   }
@@ -390,6 +350,9 @@ HRESULT WebView2Browser::OnNavigationCompleted(ICoreWebView2NavigationCompletedE
   BOOL success = FALSE;
   args->get_IsSuccess(&success);
   CefRefPtr<CefLoadHandler> load = client->GetLoadHandler();
+  // An error page that could not be shown is no load error of its own: nothing follows.
+  const bool errorPageLoad = errorPage && errorPage->navigation == navigationId;
+  if (!success && errorPageLoad) return S_OK;
   if (success) {
     int status = 0;
     if (auto second = ComPtr<ICoreWebView2NavigationCompletedEventArgs>(args)
@@ -399,7 +362,9 @@ HRESULT WebView2Browser::OnNavigationCompleted(ICoreWebView2NavigationCompletedE
     }
     LPWSTR source = nullptr;
     view->get_Source(&source);
-    if (load) load->OnLoadEnd(this, new FrameSnapshot(TakeNarrow(source), true), status);
+    if (load) {
+      load->OnLoadEnd(this, new FrameSnapshot(ShownAddress(TakeNarrow(source)), true), status);
+    }
     return S_OK;
   }
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
@@ -410,7 +375,9 @@ HRESULT WebView2Browser::OnNavigationCompleted(ICoreWebView2NavigationCompletedE
   CefString errorText;
   const bool handled = load->OnLoadError(this, new FrameSnapshot(address, true), code,
                                          CefString(address), errorText);
-  if (!handled && !errorText.empty()) view->NavigateToString(errorText.ToWString().c_str());
+  if (handled || errorText.empty()) return S_OK;
+  errorPage = ErrorPage{address, std::nullopt};
+  view->NavigateToString(errorText.ToWString().c_str());
   return S_OK;
 }
 
@@ -513,6 +480,13 @@ void WebView2Browser::ShowDevTools() {
   platform::PostTask([self] {
     if (self->view && !self->settings.developer_tools_disabled) self->view->OpenDevToolsWindow();
   });
+}
+
+std::string WebView2Browser::ShownAddress(std::string source) const {
+  if (errorPage && !errorPage->failedAddress.empty() && IsTextDocumentAddress(source)) {
+    return errorPage->failedAddress;
+  }
+  return source;
 }
 
 void WebView2Browser::Close() {

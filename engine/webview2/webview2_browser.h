@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/cef_browser.h"
@@ -73,6 +74,11 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   HRESULT OnAcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   HRESULT OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args);
 
+  // The address the client hears for what the view shows at `source`: the failed address while
+  // the client's error page is shown in its place (WebView2 gives such a page about:blank or
+  // its data: address), `source` otherwise.
+  std::string ShownAddress(std::string source) const;
+
   // Drops the controller and the view; WebView2 calls none of the handlers afterwards.
   void Close();
 
@@ -129,6 +135,14 @@ class WebView2Browser final : public CefBrowser, public CefRefCounted {
   // the failed address of its load error, the sub-frames' for their address once they commit.
   std::map<std::uint64_t, std::string> mainNavigations;
   std::map<std::uint64_t, std::string> frameNavigations;
+  // The client's error page for a failed main-frame load, from its NavigateToString until the
+  // next main-frame navigation of another document starts: the address that failed, which the
+  // client sees for it as on Linux, and the id of the page's own navigation once it started.
+  struct ErrorPage {
+    std::string failedAddress;
+    std::optional<std::uint64_t> navigation;
+  };
+  std::optional<ErrorPage> errorPage;
   // The pages' script dialogs and their limit, which loads do not lift.
   ScriptDialogs scriptDialogs;
 };

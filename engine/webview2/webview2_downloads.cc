@@ -35,7 +35,7 @@ class FunctionTask final : public CefTask, public CefRefCounted {
 };
 
 void OnFileThread(std::function<void()> function) {
-  PostTask(TID_FILE, new FunctionTask(std::move(function)));
+  engine_binding::PostTask(TID_FILE, new FunctionTask(std::move(function)));
 }
 
 std::wstring& StagingFolder() {

@@ -5,14 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "engine/cef_frame.h"
 #include "engine/cef_life_span_handler.h"
 #include "engine/cef_popup_features.h"
-#include "engine/cef_request.h"
-#include "engine/event_objects.h"
 #include "engine/webview2/environment_options.h"
 #include "engine/webview2/runtime_loader.h"
 #include "engine/webview2/webview2_browser.h"
+#include "engine/webview2/webview2_script_dialogs.h"
+#include "engine/webview2/webview2_view_events.h"
 
 namespace engine_webview2 {
 
@@ -23,23 +22,24 @@ std::size_t g_hiddenPopups = 0;
 // Set by the first blank popup refused for the limit; cleared once there is room again.
 bool g_limitReported = false;
 
-using engine_events::FrameSnapshot;
-using engine_events::RequestSnapshot;
-
 // A blank popup with a hidden view: made from the opener's environment in the opener's host
 // window, given to WebView2 as the request's new window, never shown. Its navigations go to the
 // client's OnBeforeBrowse; the client closes it.
-class HiddenPopup final : public CefBrowser, public CefRefCounted {
+class HiddenPopup final : public WindowlessPopup {
  public:
   HiddenPopup(CefRefPtr<CefClient> client, ComPtr<ICoreWebView2NewWindowRequestedEventArgs> args,
               ComPtr<ICoreWebView2Deferral> deferral)
-      : client(std::move(client)), request(std::move(args)), deferral(std::move(deferral)) {
+      : WindowlessPopup(std::move(client)),
+        request(std::move(args)),
+        deferral(std::move(deferral)) {
     ++g_hiddenPopups;
   }
 
-  // Asks `environment` for the hidden view in `parent`; false when it refused, and the request
-  // is then answered with no window.
+  // Asks `environment` for the hidden view in `parent`, the opener's host window, over which
+  // the popup's script dialogs show too; false when it refused, and the request is then
+  // answered with no window.
   bool Start(ICoreWebView2Environment* environment, HWND parent) {
+    owner = parent;
     CefRefPtr<HiddenPopup> self = this;
     auto completed = MakeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
                                  ICoreWebView2Controller*>(
@@ -55,30 +55,11 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
     return true;
   }
 
-  void ParentWindowWillClose() override {}
-  // Asks the client's DoClose, closes the view and delivers OnBeforeClose once, from a task of
-  // its own.
-  void CloseBrowser() override {
-    if (closing.exchange(true)) return;
-    CefRefPtr<HiddenPopup> self = this;
-    platform::PostTask([self] {
-      CefRefPtr<CefLifeSpanHandler> life = self->client->GetLifeSpanHandler();
-      if (life && self->created) life->DoClose(self.get());
-      self->CloseView();
-      if (life && self->created) life->OnBeforeClose(self.get());
-      self->Finish();
-    });
-  }
-  platform::Window GetWindowHandle() override { return platform::NO_WINDOW; }
-  bool IsPopup() override { return true; }
-  bool HasDocument() override { return false; }
-  void ShowDevTools() override {}
-
  private:
   void Attach(ICoreWebView2Controller* made) {
     controller = made;
     if (controller) controller->get_CoreWebView2(view.Receive());
-    if (!view || closing.load()) {
+    if (!view || Closing()) {
       if (!view) std::fprintf(stderr, "velk-launcher: engine: WebView2 made no popup view\n");
       // The page's window.open returns none.
       AnswerRequest();
@@ -93,8 +74,15 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
       settings->put_AreDefaultContextMenusEnabled(FALSE);
       settings->put_AreHostObjectsAllowed(FALSE);
       settings->put_IsWebMessageEnabled(FALSE);
+      // Its dialogs come to the binding, which limits them, as a shown browser's do.
+      settings->put_AreDefaultScriptDialogsEnabled(FALSE);
     }
     CefRefPtr<HiddenPopup> self = this;
+    // Before it navigates, its opener's script may already make it open a dialog or start a
+    // download: both are answered as a shown browser's are. The client is asked for at each
+    // event, since the popup lets it go once it is finished.
+    AddDialogAndDownloadHandlers(view.get(), this, &scriptDialogs, owner,
+                                 [popup = this] { return popup->client; });
     EventRegistrationToken token{};
     view->add_NavigationStarting(
         MakeHandler<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
@@ -163,24 +151,10 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
   }
 
   HRESULT OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
-    LPWSTR uri = nullptr;
-    args->get_Uri(&uri);
-    const std::string url = Narrow(TakeString(uri));
-    BOOL userInitiated = FALSE;
-    args->get_IsUserInitiated(&userInitiated);
-    BOOL redirected = FALSE;
-    args->get_IsRedirected(&redirected);
     // A popup that is closing loads nothing more.
-    bool cancel = closing.load();
-    if (!cancel) {
-      if (CefRefPtr<CefRequestHandler> requests = client->GetRequestHandler()) {
-        cancel = requests->OnBeforeBrowse(
-            this, new FrameSnapshot(url, true), new RequestSnapshot(url),
-            userInitiated ? CefNavigationType::LinkClicked : CefNavigationType::Other,
-            redirected != FALSE);
-      }
+    if (Closing() || !client || AskBeforeBrowse(*client, this, ReadNavigationStart(args), true)) {
+      args->put_Cancel(TRUE);
     }
-    if (cancel) args->put_Cancel(TRUE);
     return S_OK;
   }
 
@@ -191,15 +165,17 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
     request = nullptr;
   }
 
+  bool Announced() const override { return created; }
+
   // Closing the controller drops the handlers it and its view hold, and their references here.
-  void CloseView() {
+  void CloseView() override {
     ComPtr<ICoreWebView2Controller> ending = std::move(controller);
     view = nullptr;
     if (ending) ending->Close();
   }
 
   // The popup is gone: its place under the limit is free and its client is let go.
-  void Finish() {
+  void Finish() override {
     if (finished) return;
     finished = true;
     AnswerRequest();
@@ -209,19 +185,32 @@ class HiddenPopup final : public CefBrowser, public CefRefCounted {
     client = nullptr;
   }
 
-  CefRefPtr<CefClient> client;
   ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
   ComPtr<ICoreWebView2Deferral> deferral;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
+  // The opener's host window.
+  HWND owner = nullptr;
+  // The popup's script dialogs and their limit, its own as each browser's is.
+  ScriptDialogs scriptDialogs;
   // Set once the client heard OnAfterCreated; main thread.
   bool created = false;
   bool finished = false;
-  // Set by the first close, from whichever thread asked.
-  std::atomic<bool> closing{false};
 };
 
 }  // namespace
+
+void WindowlessPopup::CloseBrowser() {
+  if (closing.exchange(true)) return;
+  CefRefPtr<WindowlessPopup> self = this;
+  platform::PostTask([self] {
+    CefRefPtr<CefLifeSpanHandler> life = self->client->GetLifeSpanHandler();
+    if (life && self->Announced()) life->DoClose(self.get());
+    self->CloseView();
+    if (life && self->Announced()) life->OnBeforeClose(self.get());
+    self->Finish();
+  });
+}
 
 std::size_t HiddenPopupCount() {
   return g_hiddenPopups;

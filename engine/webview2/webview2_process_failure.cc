@@ -90,7 +90,7 @@ void WebView2Browser::ScheduleRecovery(const char* what, std::function<void()> r
     self->crashSchedule.Reloaded(engine_schedule::CrashReloadSchedule::Clock::now());
     recover();
   };
-  if (!PostDelayedTask(TID_UI, new FunctionTask(std::move(task)), delay.count())) {
+  if (!engine_binding::PostDelayedTask(TID_UI, new FunctionTask(std::move(task)), delay.count())) {
     recoveryWaits = false;
   }
 }

@@ -20,7 +20,7 @@ TEST(MissingRuntimeTest, InitializeFailsWithOneLineAndNothingRuns) {
   ASSERT_TRUE(platform::InitializePlatform());
   CefSettings settings;
   ::testing::internal::CaptureStderr();
-  const bool started = engine_webview2::Initialize(settings, nullptr);
+  const bool started = engine_binding::Initialize(settings, nullptr);
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(started);
   // One line of ours; Wine may add lines of its own to the same stream.
@@ -31,9 +31,9 @@ TEST(MissingRuntimeTest, InitializeFailsWithOneLineAndNothingRuns) {
   windowInfo.parent_window = 1;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(
-      engine_webview2::CreateBrowser(windowInfo, nullptr, "about:blank", CefBrowserSettings()));
+      engine_binding::CreateBrowser(windowInfo, nullptr, "about:blank", CefBrowserSettings()));
   ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_UI));
+  EXPECT_FALSE(engine_binding::CurrentlyOn(TID_UI));
 }
 
 }  // namespace

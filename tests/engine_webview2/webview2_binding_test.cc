@@ -139,10 +139,10 @@ CefSettings EngineSettings() {
 void StartEngineOnce() {
   platform::InitializePlatform();
   // Running already (the start test started it): the engine answers for the main thread.
-  if (engine_webview2::CurrentlyOn(TID_UI)) return;
+  if (engine_binding::CurrentlyOn(TID_UI)) return;
   engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
   Runtime::versionResult = S_OK;
-  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  ASSERT_TRUE(engine_binding::Initialize(EngineSettings(), new ProxyApp()));
   ASSERT_TRUE(Runtime::waiting);
   Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
 }
@@ -152,7 +152,7 @@ TEST(EngineStartTest, WithoutTheRuntimeNothingStartsAndWithItTheOptionsCarryTheS
   engine_webview2::UseRuntimeEntryPoints({Runtime::CreateEnvironment, Runtime::BrowserVersion});
   Runtime::versionResult = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr));
+  EXPECT_FALSE(engine_binding::Initialize(EngineSettings(), nullptr));
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("no WebView2 Runtime is installed"), std::string::npos) << errors;
   EXPECT_EQ(Runtime::environmentRequests, 0);
@@ -160,22 +160,22 @@ TEST(EngineStartTest, WithoutTheRuntimeNothingStartsAndWithItTheOptionsCarryTheS
   // With the runtime there, the environment is asked for once: the cache folder is its user
   // data, the locale its language, the proxy answer its switches.
   Runtime::versionResult = S_OK;
-  ASSERT_TRUE(engine_webview2::Initialize(EngineSettings(), new ProxyApp()));
+  ASSERT_TRUE(engine_binding::Initialize(EngineSettings(), new ProxyApp()));
   EXPECT_EQ(Runtime::environmentRequests, 1);
   EXPECT_EQ(Runtime::userDataFolder, L"C:\\games\\velk\\cef\\cache");
   EXPECT_EQ(Runtime::language, L"zh-CN");
   EXPECT_EQ(Runtime::arguments, L"--proxy-server=proxy.example.com:8080");
   EXPECT_FALSE(Runtime::targetVersion.empty());
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_webview2::Initialize(EngineSettings(), nullptr)) << "it starts once";
+  EXPECT_FALSE(engine_binding::Initialize(EngineSettings(), nullptr)) << "it starts once";
   ::testing::internal::GetCapturedStderr();
 
   // A browser asked for before the environment is there waits for it.
   CefWindowInfo windowInfo;
   windowInfo.parent_window = HOST_WINDOW_NUMBER;
   CefRefPtr<RecordingClient> client = new RecordingClient();
-  EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client.get(), "about:blank",
-                                             CefBrowserSettings()));
+  EXPECT_TRUE(
+      engine_binding::CreateBrowser(windowInfo, client.get(), "about:blank", CefBrowserSettings()));
   EXPECT_TRUE(TheEnvironment()->parents.empty());
   ASSERT_TRUE(Runtime::waiting);
   Runtime::waiting->Invoke(S_OK, TheEnvironment().get());
@@ -204,7 +204,7 @@ class BrowserTest : public ::testing::Test {
     windowInfo.width = 580;
     windowInfo.height = 350;
     windowInfo.parent_window = HOST_WINDOW_NUMBER;
-    EXPECT_TRUE(engine_webview2::CreateBrowser(windowInfo, client, url, settings));
+    EXPECT_TRUE(engine_binding::CreateBrowser(windowInfo, client, url, settings));
     auto controller = ComPtr<Controller>::Adopt(new Controller());
     EXPECT_EQ(TheEnvironment()->waiting.size(), 1u);
     if (!TheEnvironment()->waiting.empty()) {
@@ -411,6 +411,52 @@ TEST_F(BrowserTest, ReportsAddressesLoadsTitlesAndErrorsAsTheLinuxBindingDoes) {
   EXPECT_EQ(client->events, expected);
   ASSERT_EQ(view.htmlPages.size(), 1u);
   EXPECT_EQ(view.htmlPages[0], L"<p>failed</p>");
+}
+
+// The client's error page is seen under the address that failed, as on Linux, though WebView2
+// gives the page given as text about:blank; its own navigation is the binding's, not the page's.
+TEST_F(BrowserTest, TheErrorPageIsSeenUnderTheFailedAddressUntilAnotherPageStarts) {
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  auto controller = Make(client.get(), "about:blank");
+  WebView& view = *controller->view.get();
+  client->events.clear();
+
+  Start(view, L"http://down.example.com/login", 1);
+  Complete(view, 1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  ASSERT_EQ(view.htmlPages.size(), 1u);
+  // WebView2's part: the page given as text starts on a data: address and shows as about:blank.
+  EXPECT_FALSE(Start(view, L"data:text/html;charset=utf-8;base64,PHA+ZmFpbGVkPC9wPg==", 2));
+  ChangeSource(view, L"about:blank");
+  view.handlers.contentLoading->Invoke(&view, nullptr);
+  Complete(view, 2, true);
+  // The next page is itself again, and a blank page after it is blank.
+  Start(view, L"http://a.example.com/", 3);
+  ChangeSource(view, L"http://a.example.com/");
+  Complete(view, 3, true);
+  Start(view, L"about:blank", 4);
+  ChangeSource(view, L"about:blank");
+  // An error page that cannot be shown is no load error of its own, and no page again.
+  Start(view, L"http://down.example.com/again", 5);
+  Complete(view, 5, false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
+  Start(view, L"data:text/html;charset=utf-8;base64,PHA+ZmFpbGVkPC9wPg==", 6);
+  Complete(view, 6, false, COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR);
+
+  const std::vector<std::string> expected = {
+      "browse main http://down.example.com/login other",
+      "load-error -102 http://down.example.com/login",
+      "address main http://down.example.com/login",
+      "load-start http://down.example.com/login",
+      "load-end http://down.example.com/login 200",
+      "browse main http://a.example.com/ other",
+      "address main http://a.example.com/",
+      "load-end http://a.example.com/ 200",
+      "browse main about:blank other",
+      "address main about:blank",
+      "browse main http://down.example.com/again other",
+      "load-error -105 http://down.example.com/again",
+  };
+  EXPECT_EQ(client->events, expected);
+  EXPECT_EQ(view.htmlPages.size(), 2u);
 }
 
 struct ErrorStatusCase {
@@ -663,9 +709,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirThread) {
   StartEngineOnce();
   std::atomic<int> ranOnUi{0};
-  EXPECT_TRUE(engine_webview2::PostTask(TID_UI, Task([&] {
-                                          if (engine_webview2::CurrentlyOn(TID_UI)) ++ranOnUi;
-                                        })));
+  EXPECT_TRUE(engine_binding::PostTask(TID_UI, Task([&] {
+                                         if (engine_binding::CurrentlyOn(TID_UI)) ++ranOnUi;
+                                       })));
   EXPECT_EQ(ranOnUi, 0) << "never inside the post";
   platform::fake::DeliverPostedMessages();
   EXPECT_EQ(ranOnUi, 1);
@@ -674,13 +720,13 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   std::atomic<int> onFile{0};
   std::atomic<bool> done{false};
   for (int i = 0; i < 3; ++i) {
-    engine_webview2::PostTask(TID_FILE, Task([&, i] {
-                                order.push_back(i);
-                                if (engine_webview2::CurrentlyOn(TID_FILE)) ++onFile;
-                              }));
+    engine_binding::PostTask(TID_FILE, Task([&, i] {
+                               order.push_back(i);
+                               if (engine_binding::CurrentlyOn(TID_FILE)) ++onFile;
+                             }));
   }
   const auto start = std::chrono::steady_clock::now();
-  engine_webview2::PostDelayedTask(TID_FILE, Task([&] { done = true; }), 100);
+  engine_binding::PostDelayedTask(TID_FILE, Task([&] { done = true; }), 100);
   while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -688,7 +734,7 @@ TEST(EngineThreadsTest, UiTasksWaitInTheMainQueueAndFileTasksRunInOrderOnTheirTh
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onFile, 3);
-  EXPECT_FALSE(engine_webview2::CurrentlyOn(TID_FILE));
+  EXPECT_FALSE(engine_binding::CurrentlyOn(TID_FILE));
 }
 
 // The crash reload: what each kind of process failure brings about.
@@ -896,6 +942,32 @@ TEST_F(ProcessEndTest, ABrowserProcessThatCannotStartAgainIsTriedAgainOnTheSched
   platform::fake::DeliverPostedMessages();
 }
 
+// A page of `opener` calling window.open('') or window.open('about:blank'); the request as
+// WebView2 holds it.
+ComPtr<NewWindowRequestedArgs> RequestBlankWindow(WebView& opener, const std::wstring& url,
+                                                  bool user) {
+  auto args = ComPtr<NewWindowRequestedArgs>::Adopt(new NewWindowRequestedArgs());
+  args->uri = url;
+  args->userInitiated = user;
+  EXPECT_TRUE(opener.handlers.newWindowRequested);
+  if (opener.handlers.newWindowRequested) {
+    opener.handlers.newWindowRequested->Invoke(&opener, args.get());
+  }
+  EXPECT_TRUE(args->handled);
+  return args;
+}
+
+// WebView2's part: completes the oldest hidden view asked for.
+ComPtr<Controller> CompleteHiddenView() {
+  auto hidden = ComPtr<Controller>::Adopt(new Controller());
+  EXPECT_FALSE(TheEnvironment()->waiting.empty());
+  if (TheEnvironment()->waiting.empty()) return hidden;
+  auto handler = TheEnvironment()->waiting.front();
+  TheEnvironment()->waiting.erase(TheEnvironment()->waiting.begin());
+  handler->Invoke(S_OK, hidden.get());
+  return hidden;
+}
+
 // Blank popups that their opener sends on, with the launcher's own client deciding.
 class BlankPopupTest : public LauncherClientTest {
  protected:
@@ -905,26 +977,8 @@ class BlankPopupTest : public LauncherClientTest {
     LauncherClientTest::TearDown();
   }
 
-  // A page's window.open('') or window.open('about:blank'); the request as WebView2 holds it.
   ComPtr<NewWindowRequestedArgs> Open(const std::wstring& url, bool user) {
-    auto args = ComPtr<NewWindowRequestedArgs>::Adopt(new NewWindowRequestedArgs());
-    args->uri = url;
-    args->userInitiated = user;
-    EXPECT_TRUE(controller->view->handlers.newWindowRequested);
-    controller->view->handlers.newWindowRequested->Invoke(controller->view.get(), args.get());
-    EXPECT_TRUE(args->handled);
-    return args;
-  }
-
-  // WebView2's part: completes the oldest hidden view asked for.
-  ComPtr<Controller> CompleteHiddenView() {
-    auto hidden = ComPtr<Controller>::Adopt(new Controller());
-    EXPECT_FALSE(TheEnvironment()->waiting.empty());
-    if (TheEnvironment()->waiting.empty()) return hidden;
-    auto handler = TheEnvironment()->waiting.front();
-    TheEnvironment()->waiting.erase(TheEnvironment()->waiting.begin());
-    handler->Invoke(S_OK, hidden.get());
-    return hidden;
+    return RequestBlankWindow(*controller->view.get(), url, user);
   }
 };
 
@@ -1377,7 +1431,7 @@ class DownloadTest : public BrowserTest {
   // Waits until what was posted to the file thread ran, then runs the main thread's tasks.
   static void Settle() {
     std::atomic<bool> done{false};
-    engine_webview2::PostTask(TID_FILE, Task([&] { done = true; }));
+    engine_binding::PostTask(TID_FILE, Task([&] { done = true; }));
     const auto start = std::chrono::steady_clock::now();
     while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1534,6 +1588,35 @@ TEST_F(DownloadTest, StagingLeftoversAreRemovedWhenTheFolderIsSetAndOthersKept) 
   ::DeleteFileW(other.c_str());
 }
 
+// A blank popup's page may start a download before its opener sends it anywhere: it reaches the
+// popup's client as a shown browser's does, staged and handed on.
+TEST_F(DownloadTest, AHiddenPopupsDownloadGoesToItsClientsHandler) {
+  CefRefPtr<DownloadClient> client = new DownloadClient();
+  auto controller = Make(client.get(), "about:blank");
+  CefRefPtr<CefBrowser> opener = client->browser;
+  RequestBlankWindow(*controller->view.get(), L"", true);
+  auto hidden = CompleteHiddenView();
+  platform::fake::DeliverPostedMessages();
+  ASSERT_TRUE(client->browser && client->browser->IsPopup()) << "the popup shares the client";
+  auto args = Begin(*hidden->view.get(), L"C:\\users\\player\\Downloads\\report.pdf", 3);
+  EXPECT_TRUE(args->handled) << "WebView2's download dialog never shows";
+  ASSERT_FALSE(args->cancelled);
+  EXPECT_EQ(client->asked, std::vector<std::string>{"application/pdf report.pdf 3"});
+  Write(*args->operation.get(), "pdf");
+  End(*args->operation.get(), COREWEBVIEW2_DOWNLOAD_STATE_COMPLETED);
+  Settle();
+  {
+    std::lock_guard<std::mutex> hold(client->record->lock);
+    EXPECT_EQ(client->record->bytes, "pdf");
+    EXPECT_EQ(client->record->completions, 1);
+  }
+  client->browser->CloseBrowser();
+  opener->CloseBrowser();
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(hidden->closed);
+  EXPECT_EQ(engine_webview2::HiddenPopupCount(), 0u);
+}
+
 TEST(DownloadNameTest, IsTheLastPartOfWebView2sProposedPath) {
   EXPECT_EQ(engine_webview2::FileNameOf(L"C:\\Users\\p\\Downloads\\report.pdf"), L"report.pdf");
   EXPECT_EQ(engine_webview2::FileNameOf(L"C:/Users/p/a b.zip"), L"a b.zip");
@@ -1606,6 +1689,92 @@ TEST_F(LauncherDownloadTest, GoesToDocumentsUnderItsCompanionNameThenItsOwnNever
     EXPECT_EQ(Read(finalPath), "first-last") << expected;
     EXPECT_FALSE(DownloadTest::Exists(finalPath + L".part")) << expected;
   }
+}
+
+// A blank popup of the launcher's own client, waiting for its opener: its page's script dialogs
+// are the binding's, under a limit of the popup's own, and its downloads are the popup client's
+// to take, which takes none, as on Linux.
+class WaitingPopupPagesTest : public LauncherDownloadTest {
+ protected:
+  void SetUp() override {
+    LauncherDownloadTest::SetUp();
+    PlayerBox::shown.clear();
+    PlayerBox::owners.clear();
+    PlayerBox::accepts = true;
+    engine_webview2::UseNativeScriptDialog(&PlayerBox::Answer);
+    RequestBlankWindow(*controller->view.get(), L"", false);
+    hidden = CompleteHiddenView();
+    platform::fake::DeliverPostedMessages();
+  }
+  void TearDown() override {
+    engine_webview2::UseNativeScriptDialog(nullptr);
+    platform::fake::DeliverPostedMessages();
+    EXPECT_EQ(engine_webview2::HiddenPopupCount(), 0u);
+    LauncherDownloadTest::TearDown();
+  }
+
+  static ComPtr<ScriptDialogArgs> Dialog(ICoreWebView2ScriptDialogOpeningEventHandler* handler,
+                                         WebView& view, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind) {
+    auto args = ComPtr<ScriptDialogArgs>::Adopt(new ScriptDialogArgs());
+    args->uri = L"about:blank";
+    args->kind = kind;
+    args->message = L"支付";
+    EXPECT_TRUE(handler) << "the hidden view answers script dialogs";
+    if (handler) handler->Invoke(&view, args.get());
+    return args;
+  }
+
+  ComPtr<Controller> hidden;
+};
+
+TEST_F(WaitingPopupPagesTest, DialogsAreLimitedOverTheHostWindowAndDownloadsAreRefused) {
+  ASSERT_FALSE(hidden->closed);
+  WebView& popup = *hidden->view.get();
+  EXPECT_FALSE(popup.settings->scriptDialogs) << "WebView2's own dialogs are off";
+  std::vector<ComPtr<ScriptDialogArgs>> dialogs;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) {
+    dialogs.push_back(Dialog(popup.handlers.scriptDialogOpening.get(), popup,
+                             COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT));
+  }
+  platform::fake::DeliverPostedMessages();
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PlayerBox::shown.size(), 3u) << "the launcher's client leaves them to the player";
+  for (HWND owner : PlayerBox::owners) {
+    EXPECT_EQ(owner, platform::win32::NativeWindow(HOST_WINDOW_NUMBER));
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dialogs[i]->accepts, 1) << "dialog " << i;
+  EXPECT_FALSE(dialogs[3]->deferral) << "the fourth is answered unseen";
+
+  auto download = DownloadTest::Begin(popup, L"C:\\users\\player\\Downloads\\report.pdf", 10);
+  EXPECT_TRUE(download->handled) << "WebView2's download dialog never shows";
+  EXPECT_TRUE(download->cancelled) << "a popup's client takes no download";
+  EXPECT_FALSE(DownloadTest::Exists(documents + L"\\report.pdf.part"));
+  platform::fake::DeliverPostedMessages();
+  EXPECT_FALSE(hidden->closed) << "the popup still waits for its opener";
+
+  // Events WebView2 had under way when the opener closed the popup reach no client.
+  ComPtr<ICoreWebView2ScriptDialogOpeningEventHandler> dialogHandler =
+      popup.handlers.scriptDialogOpening;
+  ComPtr<ICoreWebView2DownloadStartingEventHandler> downloadHandler =
+      popup.handlers.downloadStarting;
+  ASSERT_TRUE(popup.handlers.windowCloseRequested);
+  popup.handlers.windowCloseRequested->Invoke(&popup, nullptr);
+  platform::fake::DeliverPostedMessages();
+  ASSERT_TRUE(hidden->closed);
+  PlayerBox::shown.clear();
+  auto late = Dialog(dialogHandler.get(), popup, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM);
+  platform::fake::DeliverPostedMessages();
+  EXPECT_TRUE(PlayerBox::shown.empty());
+  EXPECT_EQ(late->accepts, 0);
+  EXPECT_FALSE(late->deferral);
+  auto operation = ComPtr<DownloadOperation>::Adopt(new DownloadOperation());
+  operation->resultPath = L"C:\\users\\player\\Downloads\\late.pdf";
+  auto lateDownload = ComPtr<DownloadStartingArgs>::Adopt(new DownloadStartingArgs(operation));
+  ASSERT_TRUE(downloadHandler);
+  downloadHandler->Invoke(&popup, lateDownload.get());
+  EXPECT_TRUE(lateDownload->handled);
+  EXPECT_TRUE(lateDownload->cancelled);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The binding's table for programs that link the binding's objects themselves (its own tests):
-// the table is part of those objects, so there is nothing to load or wait for.
+// The binding's table for programs that link the binding's objects themselves (each binding's
+// own tests), compiled into each binding's linked form: the table is part of those objects, so
+// there is nothing to load or wait for.
 
 #include "engine/engine.h"
 #include "engine/engine_module.h"
