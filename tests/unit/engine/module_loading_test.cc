@@ -50,8 +50,8 @@ TEST(ModuleLoadingTest, TheFirstWaiterGetsTheTableAndTheEndIsPostedOnce) {
   windowClass.name = "LoadingWaiter";
   windowClass.procedure = &CountingProc;
   ASSERT_TRUE(platform::RegisterWindowClass(windowClass));
-  const platform::Window window = platform::CreateTopLevelWindow(
-      "LoadingWaiter", "", 0, 0, 0, 10, 10, platform::NO_WINDOW);
+  const platform::Window window =
+      platform::CreateTopLevelWindow("LoadingWaiter", "", 0, 0, 0, 10, 10, platform::NO_WINDOW);
   ASSERT_NE(window, platform::NO_WINDOW);
 
   StartLoadingEngine();
