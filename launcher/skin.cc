@@ -77,10 +77,7 @@ platform::ImageBound LargestOnThisScreen() {
 
 }  // namespace
 
-void LoadSkinImages() {
-  DecodeSkinImages(platform::GetDisplayScale() >= 2, LargestOnThisScreen());
-}
-
+// The display is asked on the calling thread: only the decoding runs on the image thread.
 void StartLoadingSkinImages() {
   g_skinImageLoading =
       std::thread(DecodeSkinImages, platform::GetDisplayScale() >= 2, LargestOnThisScreen());
@@ -88,6 +85,12 @@ void StartLoadingSkinImages() {
 
 void FinishLoadingSkinImages() {
   if (g_skinImageLoading.joinable()) g_skinImageLoading.join();
+}
+
+// The entry point's two halves with nothing between them, so one way of loading serves both.
+void LoadSkinImages() {
+  StartLoadingSkinImages();
+  FinishLoadingSkinImages();
 }
 
 void ComposeSkin(platform::Surface& surface) {
